@@ -1,0 +1,225 @@
+// Sending, receiving and the link state.
+#include "serial_object.h"
+
+#include <string.h>
+
+namespace {
+
+_zvo_link_t g_default_link;
+_zvo_link_t *g_link = &g_default_link;
+
+inline uint8_t *raw(_zvo_serial_data_t *f) { return reinterpret_cast<uint8_t *>(f); }
+
+void reset_all_queues(_zvo_serial_queue_t *rx, _zvo_serial_queue_t *tx)
+{
+    serial_queue_reset(rx, 0);
+    serial_queue_reset(rx, 1);
+    serial_queue_reset(tx, 0);
+    serial_queue_reset(tx, 1);
+}
+
+// Removes the frames of an unfinished message from the end of receive queue
+// 0: everything behind the last frame that ends a message.
+void drop_unfinished(_zvo_serial_queue_t *rx)
+{
+    if (!rx || !rx->storage0 || !rx->capacity0)
+        return;
+    uint16_t keep = rx->read0;
+    for (uint16_t i = rx->read0; i != rx->write0; i = (uint16_t)((i + 1u) % rx->capacity0))
+        if (!(rx->storage0[i].flags & SERIAL_FRAME_MORE))
+            keep = (uint16_t)((i + 1u) % rx->capacity0);
+    rx->write0 = keep;
+}
+
+void queue_control(_zvo_serial_queue_t *tx, uint8_t code)
+{
+    serial_send(tx, SERIAL_FRAME_CONTROL, SERIAL_CONTROL_OBJECT, 15, 1, &code, 1);
+}
+
+} // namespace
+
+_zvo_link_t *serial_link_use(_zvo_link_t *link)
+{
+    _zvo_link_t *prev = g_link;
+    g_link = link ? link : &g_default_link;
+    return prev;
+}
+
+_zvo_link_t *serial_link_current(void) { return g_link; }
+
+uint32_t serial_link_flags(void) { return g_link->flags; }
+
+void serial_link_set_flags(uint32_t flags) { g_link->flags = flags; }
+
+void serial_link_init(void)
+{
+    g_link->flags = 0;
+    g_link->subs = nullptr;
+    g_link->sub_count = 0;
+}
+
+void serial_link_reset_state(void)
+{
+    memset(g_link, 0, sizeof(*g_link));
+}
+
+int serial_send(_zvo_serial_queue_t *tx, uint8_t flags, uint16_t object_id, uint8_t command,
+                uint16_t length, const uint8_t *data, uint8_t queue)
+{
+    const uint16_t needed = serial_frames_needed(length);
+    if (!tx || queue > 1 || serial_queue_free(tx, queue) < needed)
+        return 0;
+    if (length == 0)
+        return 1;
+    if (!data)
+        return 0;
+
+    uint32_t seed = SERIAL_CRC_SEED;
+    uint8_t sequence = 0;
+    uint32_t remaining = length;
+    const uint8_t *src = data;
+    while (remaining) {
+        _zvo_serial_data_t f;
+        memset(&f, 0, sizeof f);
+        f.start = SERIAL_START_BYTE;
+        uint32_t chunk;
+        if (remaining > SERIAL_MAX_PAYLOAD) {
+            chunk = SERIAL_MAX_PAYLOAD;
+            f.flags = (uint8_t)(flags | SERIAL_FRAME_MORE);
+        } else {
+            chunk = remaining;
+            f.flags = flags;
+        }
+        uint32_t plen;
+        if (sequence == 0) {
+            f.payload[0] = (uint8_t)(object_id >> 4);
+            f.payload[1] = (uint8_t)(((object_id & 0x0Fu) << 4) | (command & 0x0Fu));
+            f.payload[2] = (uint8_t)(remaining >> 8);
+            f.payload[3] = (uint8_t)remaining;
+            if (chunk > SERIAL_MAX_PAYLOAD - SERIAL_MSG_HEADER_SIZE) {
+                f.flags |= SERIAL_FRAME_MORE;
+                chunk -= SERIAL_MSG_HEADER_SIZE;
+            }
+            memcpy(f.payload + SERIAL_MSG_HEADER_SIZE, src, chunk);
+            plen = chunk + SERIAL_MSG_HEADER_SIZE;
+        } else {
+            memcpy(f.payload, src, chunk);
+            plen = chunk;
+        }
+        f.length_hi = 0;
+        f.length_lo = (uint8_t)plen;
+        f.sequence = sequence++;
+        const uint32_t crc = serial_crc32(f.payload, plen, seed);
+        f.check_hi = (uint8_t)(crc >> 8);
+        f.check_lo = (uint8_t)crc;
+        seed = crc;
+        serial_queue_push(tx, &f, queue);   // room was reserved above
+        src += chunk;
+        remaining -= chunk;
+    }
+    return 1;
+}
+
+int serial_receive(uint8_t *chunk, size_t length, _zvo_serial_queue_t *rx, _zvo_serial_queue_t *tx)
+{
+    int event = SERIAL_EVENT_NONE;
+    if (!chunk)
+        return event;
+    _zvo_link_t *L = g_link;
+    uint8_t *buf = raw(&L->frame);
+
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t b = chunk[i];
+        if (!(L->flags & SERIAL_LINK_IN_FRAME)) {
+            if (b == SERIAL_START_BYTE) {
+                L->flags |= SERIAL_LINK_IN_FRAME;
+                memset(&L->frame, 0, sizeof L->frame);
+                buf[0] = b;
+                L->count = 1;
+            }
+            continue;
+        }
+        if (L->count >= SERIAL_FRAME_SIZE) {   // cannot happen: length is checked at byte 7
+            L->flags &= ~SERIAL_LINK_IN_FRAME;
+            continue;
+        }
+        buf[L->count++] = b;
+        if (L->count < SERIAL_HEADER_SIZE)
+            continue;
+        const uint16_t plen = serial_frame_payload_length(&L->frame);
+        if (plen > SERIAL_MAX_PAYLOAD) {
+            L->flags &= ~SERIAL_LINK_IN_FRAME;
+            continue;
+        }
+        if (L->count < plen + SERIAL_HEADER_SIZE)
+            continue;
+
+        // A whole frame.
+        L->flags &= ~SERIAL_LINK_IN_FRAME;
+        const uint32_t before = L->chain;
+        const uint32_t seed = L->frame.sequence == 0 ? SERIAL_CRC_SEED : L->chain;
+        const uint32_t result = serial_crc32(L->frame.payload, plen, seed);
+        L->chain = result;
+        const uint16_t check = (uint16_t)((L->frame.check_hi << 8) | L->frame.check_lo);
+        if (check != (uint16_t)result) {
+            L->chain = seed;
+            queue_control(tx, SERIAL_CODE_NAK);
+            event = SERIAL_EVENT_NAK;
+            memset(chunk, 0, i + 1);
+            continue;
+        }
+
+        const uint8_t fflags = L->frame.flags;
+        bool reset = false;
+        if (fflags & SERIAL_FRAME_RESET) {
+            serial_sub_clear();
+            L->flags &= ~(SERIAL_LINK_AWAIT_ACK | SERIAL_LINK_IN_FRAME | SERIAL_LINK_PEER_INCOMPLETE);
+            L->discarding = 0;
+            reset_all_queues(rx, tx);
+            reset = true;
+        }
+
+        if (fflags & SERIAL_FRAME_CONTROL) {
+            const uint8_t code = L->frame.payload[SERIAL_MSG_HEADER_SIZE];
+            if (code == SERIAL_CODE_ACK) {
+                L->flags &= ~SERIAL_LINK_AWAIT_ACK;
+                event = SERIAL_EVENT_ACK;
+            } else if (code == SERIAL_CODE_NAK) {
+                L->flags |= SERIAL_LINK_NAK_RECEIVED;
+                event = SERIAL_EVENT_NAK;
+            }
+            L->chain = reset ? result : before;
+        } else {
+            const bool more = (fflags & SERIAL_FRAME_MORE) != 0;
+            if (L->frame.sequence == 0) {
+                // A new message: fragments of an unfinished one are dropped,
+                // never glued to this one.
+                drop_unfinished(rx);
+                L->discarding = 0;
+            }
+            bool complete = false;
+            if (!L->discarding) {
+                if (serial_queue_push(rx, &L->frame, 0)) {
+                    complete = !more;
+                } else {
+                    // No room: the message cannot be whole any more.
+                    drop_unfinished(rx);
+                    L->discarding = more ? 1 : 0;
+                }
+            } else if (!more) {
+                L->discarding = 0;
+            }
+            if (!(fflags & SERIAL_FRAME_NOACK))
+                queue_control(tx, SERIAL_CODE_ACK);
+            if (more) {
+                L->flags |= SERIAL_LINK_PEER_INCOMPLETE;
+            } else {
+                L->flags &= ~SERIAL_LINK_PEER_INCOMPLETE;
+                if (complete)
+                    event = SERIAL_EVENT_MESSAGE;
+            }
+        }
+        memset(chunk, 0, i + 1);
+    }
+    return event;
+}
