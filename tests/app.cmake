@@ -1,0 +1,2 @@
+zvo_add_qtest(tst_mainwindow)
+target_link_libraries(tst_mainwindow PRIVATE zvo_app zvo_resources)
