@@ -127,32 +127,49 @@ int serial_receive(uint8_t *chunk, size_t length, _zvo_serial_queue_t *rx, _zvo_
         return event;
     _zvo_link_t *L = g_link;
     uint8_t *buf = raw(&L->frame);
+    size_t zeroed = 0;   // chunk[0 .. zeroed) is already cleared
 
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t b = chunk[i];
+    size_t i = 0;
+    while (i < length) {
         if (!(L->flags & SERIAL_LINK_IN_FRAME)) {
-            if (b == SERIAL_START_BYTE) {
-                L->flags |= SERIAL_LINK_IN_FRAME;
-                memset(&L->frame, 0, sizeof L->frame);
-                buf[0] = b;
-                L->count = 1;
-            }
+            // Hunting: skip to the next start byte.
+            const void *p = memchr(chunk + i, SERIAL_START_BYTE, length - i);
+            if (!p)
+                break;
+            i = (size_t)((const uint8_t *)p - chunk) + 1;
+            L->flags |= SERIAL_LINK_IN_FRAME;
+            memset(&L->frame, 0, sizeof L->frame);
+            buf[0] = SERIAL_START_BYTE;
+            L->count = 1;
             continue;
         }
-        if (L->count >= SERIAL_FRAME_SIZE) {   // cannot happen: length is checked at byte 7
-            L->flags &= ~SERIAL_LINK_IN_FRAME;
-            continue;
+        // Collecting: the header first, then the rest of the frame, in bulk.
+        // A start byte inside a frame is data.
+        if (L->count < SERIAL_HEADER_SIZE) {
+            size_t n = SERIAL_HEADER_SIZE - L->count;
+            if (n > length - i)
+                n = length - i;
+            memcpy(buf + L->count, chunk + i, n);
+            L->count += (uint32_t)n;
+            i += n;
+            if (L->count < SERIAL_HEADER_SIZE)
+                continue;
         }
-        buf[L->count++] = b;
-        if (L->count < SERIAL_HEADER_SIZE)
-            continue;
         const uint16_t plen = serial_frame_payload_length(&L->frame);
         if (plen > SERIAL_MAX_PAYLOAD) {
-            L->flags &= ~SERIAL_LINK_IN_FRAME;
+            L->flags &= ~SERIAL_LINK_IN_FRAME;   // abandoned; hunt from the next byte
             continue;
         }
-        if (L->count < plen + SERIAL_HEADER_SIZE)
-            continue;
+        {
+            size_t n = plen + SERIAL_HEADER_SIZE - L->count;
+            if (n > length - i)
+                n = length - i;
+            memcpy(buf + L->count, chunk + i, n);
+            L->count += (uint32_t)n;
+            i += n;
+            if (L->count < plen + SERIAL_HEADER_SIZE)
+                continue;
+        }
 
         // A whole frame.
         L->flags &= ~SERIAL_LINK_IN_FRAME;
@@ -165,7 +182,8 @@ int serial_receive(uint8_t *chunk, size_t length, _zvo_serial_queue_t *rx, _zvo_
             L->chain = seed;
             queue_control(tx, SERIAL_CODE_NAK);
             event = SERIAL_EVENT_NAK;
-            memset(chunk, 0, i + 1);
+            memset(chunk + zeroed, 0, i - zeroed);
+            zeroed = i;
             continue;
         }
 
@@ -219,7 +237,8 @@ int serial_receive(uint8_t *chunk, size_t length, _zvo_serial_queue_t *rx, _zvo_
                     event = SERIAL_EVENT_MESSAGE;
             }
         }
-        memset(chunk, 0, i + 1);
+        memset(chunk + zeroed, 0, i - zeroed);
+        zeroed = i;
     }
     return event;
 }
