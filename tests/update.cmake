@@ -1,3 +1,7 @@
 # Update layer: settings store, car-list dataset, module brands.
 zvo_add_qtest(tst_settings)
 target_link_libraries(tst_settings PRIVATE zvo_update)
+zvo_add_qtest(tst_brands)
+target_link_libraries(tst_brands PRIVATE zvo_update)
+zvo_add_qtest(tst_dataset)
+target_link_libraries(tst_dataset PRIVATE zvo_dataset)
