@@ -1,11 +1,357 @@
 #include "mainwindow.h"
 
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace {
+
+const char *const kLanguageDir = ":/myBin/languages";
+const char *const kCatalogue = ":/myBin/languages/zvoTonwerk_%1.qm";
+const char *const kFallbackLanguage = "en";
+
+const int kVersionMajor = 1;
+const int kVersionMinor = 5;
+const int kVersionPatch = 0;
+
+const int kPumpIntervalMs = 10;
+const int kSysStatePollMs = 10000;
+
+QString catalogueFile(const QString &language)
+{
+    return QString::fromLatin1(kCatalogue).arg(language);
+}
+
+QString languageName(const QString &language)
+{
+    return QLocale::languageToString(QLocale(language).language());
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
-    resize(1456, 917);
+    // 1. widget tree, style sheet, menus, object-name connections
+    ui = new Ui_MainWindow;
+    ui->setupUi(this);
+
+    // 2. title until the first catalogue replaces it
     setWindowTitle(tr("zvoTonwerk"));
     setMinimumSize(800, 600);
+
+    // 3. settings: geometry and the language to start with
+    m_settings.load();
+    restoreGeometryFromSettings();
+    m_currLang = m_settings.language();
+
+    // 4. language menu, loads the language
+    createLanguageMenu();
+
+    // 5. serial port, closed until the user connects
+    m_serial = new QSerialPort(this);
+    connect(m_serial, &QSerialPort::readyRead, this, &MainWindow::serialhasData);
+
+    // 6. a profile page shown tells the module which profile is edited
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MainWindow::tabSelected);
+
+    // 7. look for modules once
+    on_Rescan_Button_clicked();
+
+    // 8. the drive-select table stays hidden until the module sends it
+    ui->profile_select->hide();
+    ui->profile_select->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->profile_select->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    // 9. the message layer joins here
+
+    // 10. transmit pump
+    auto *pump = new QTimer(this);
+    connect(pump, &QTimer::timeout, this, &MainWindow::ApplicationHasDataToSend);
+    pump->start(kPumpIntervalMs);
+
+    // 11. system-state poll
+    auto *poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, &MainWindow::CheckSysState);
+    poll->start(kSysStatePollMs);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_settings.setLanguage(m_currLang);
+    m_settings.setLocation(pos());
+    m_settings.setSize(geometry().width(), geometry().height());
+    // the message layer hands over its car list here; until then the store
+    // keeps the list it loaded
+    m_settings.save();
+    if (m_serial->isOpen())
+        m_serial->close();
+    delete ui;
+    ui = nullptr;
+}
+
+// Stored size and position; a position that no screen shows any more (a
+// monitor unplugged since the last run) keeps the window where it is.
+void MainWindow::restoreGeometryFromSettings()
+{
+    resize(m_settings.size());
+    const QPoint location = m_settings.location();
+    const QRect titleBar(location, QSize(qMin(width(), 200), 30));
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(titleBar)) {
+            move(location);
+            return;
+        }
+    }
+}
+
+int MainWindow::profileNumberOfPage(const QString &objectName)
+{
+    if (!objectName.contains(QLatin1String("TabMAP")))
+        return 0;
+    bool ok = false;
+    const int number = objectName.mid(objectName.lastIndexOf(QLatin1Char('_')) + 1).toInt(&ok, 10);
+    if (!ok || number < 1 || number > 255)
+        return 0;
+    return number;
+}
+
+// ---------------------------------------------------------------- languages
+
+void MainWindow::createLanguageMenu()
+{
+    auto *languages = new QActionGroup(ui->menuSprache);
+    languages->setExclusive(true);
+    connect(languages, &QActionGroup::triggered, this, &MainWindow::slotLanguageChanged);
+
+    const QString stored = m_currLang;
+    bool found = false;
+    const QStringList files = QDir(QString::fromLatin1(kLanguageDir)).entryList(QStringList(QStringLiteral("*.qm")));
+    for (const QString &file : files) {
+        QString code = file.left(file.lastIndexOf(QLatin1Char('.')));
+        code.remove(0, code.indexOf(QLatin1Char('_')) + 1);
+
+        auto *action = new QAction(languageName(code), this);
+        action->setCheckable(true);
+        action->setData(code);
+        ui->menuSprache->addAction(action);
+        languages->addAction(action);
+
+        if (code == stored) {
+            action->setChecked(true);
+            m_currLang.clear();
+            loadLanguage(code);
+            found = true;
+        }
+    }
+    if (!found)
+        loadLanguage(QString::fromLatin1(kFallbackLanguage));
+}
+
+// A code without catalogue changes nothing: the texts stay in the language
+// that is loaded instead of falling back to the untranslated sources.
+void MainWindow::loadLanguage(const QString &language)
+{
+    if (m_currLang == language)
+        return;
+    const QString file = catalogueFile(language);
+    if (language.isEmpty() || !QFile::exists(file))
+        return;
+    m_currLang = language;
+    QLocale::setDefault(QLocale(language));
+    switchTranslator(m_translator, file);
+    ui->statusbar->showMessage(tr("Sprache umgestellt zu %1").arg(languageName(language)));
+}
+
+void MainWindow::switchTranslator(QTranslator &translator, const QString &fileName)
+{
+    QCoreApplication::removeTranslator(&translator);
+    if (translator.load(fileName))
+        QCoreApplication::installTranslator(&translator);
+}
+
+void MainWindow::slotLanguageChanged(QAction *action)
+{
+    if (!action)
+        return;
+    loadLanguage(action->data().toString());
+
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::Information);
+    box.setWindowTitle(windowTitle());
+    box.setText(tr("Neustart erforderlich!"));
+    box.addButton(tr("&Ok"), QMessageBox::AcceptRole);
+    box.exec();
+    close();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event && ui) {
+        switch (event->type()) {
+        case QEvent::LanguageChange:
+            retranslateKeepingModuleState();
+            break;
+        case QEvent::LocaleChange:
+            loadLanguage(languageOfLocaleName(QLocale::system().name()));
+            break;
+        default:
+            break;
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
+// retranslateUi resets every text of the tree, including the labels that
+// show what the connected module reported and the connect button; those are
+// kept so that a language change does not blank a running connection.
+void MainWindow::retranslateKeepingModuleState()
+{
+    QLabel *const moduleLabels[] = {ui->label_article_id, ui->label_sw_info, ui->label_OnlineAvailable,
+                                    ui->label_activeProfile, ui->label_sysstate, ui->label_activeCarType};
+    QString kept[sizeof moduleLabels / sizeof moduleLabels[0]];
+    for (size_t i = 0; i < sizeof moduleLabels / sizeof moduleLabels[0]; ++i)
+        kept[i] = moduleLabels[i]->text();
+
+    ui->retranslateUi(this);
+
+    for (size_t i = 0; i < sizeof moduleLabels / sizeof moduleLabels[0]; ++i)
+        moduleLabels[i]->setText(kept[i]);
+    if (m_serial && m_serial->isOpen())
+        ui->Connect_Button->setText(tr("&Verbindung trennen"));
+}
+
+// -------------------------------------------------------------------- about
+
+void MainWindow::on_actionAbout_triggered()
+{
+    QMessageBox box(this);
+    box.setWindowTitle(tr("About"));
+    box.setIconPixmap(QPixmap(QStringLiteral(":/myBin/icons/zvoTonwerk.png"))
+                          .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    box.setTextFormat(Qt::RichText);
+    box.setText(tr("<p><center><b>zvoTonwerk v %1.%2.%3.0</b></center></p>")
+                    .arg(kVersionMajor)
+                    .arg(kVersionMinor)
+                    .arg(kVersionPatch)
+                + tr("<p>Konfigurationsprogramm für das Tonwerk Soundmodul: Fahrzeug, ESM und Fahrprofile "
+                     "einstellen, Kennfelder bearbeiten und die Modul-Software aktuell halten.</p>"
+                     "<p>© Zelvano</p>"));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+// ---------------------------------------------------------------- window
+
+void MainWindow::on_actionExit_triggered()
+{
+    close();
+}
+
+void MainWindow::tabSelected()
+{
+    const QWidget *page = ui->tabWidget->currentWidget();
+    if (!page)
+        return;
+    if (profileNumberOfPage(page->objectName()) == 0)
+        return;
+    // the message layer joins here: it queues the profile selection and
+    // sets the page's test slider to its test speed
+}
+
+// ------------------------------------------------- discovery and connection
+
+void MainWindow::on_Rescan_Button_clicked()
+{
+    // filled in with the connection code
+}
+
+void MainWindow::on_Connect_Button_clicked()
+{
+    // filled in with the connection code
+}
+
+void MainWindow::serialhasData()
+{
+    // filled in with the connection code
+}
+
+void MainWindow::ApplicationHasDataToSend()
+{
+    // filled in with the connection code
+}
+
+void MainWindow::CheckSysState()
+{
+    // filled in with the connection code
+}
+
+void MainWindow::TransferData(_zvo_serial_data_t * /*sendData*/)
+{
+    // filled in with the connection code
+}
+
+// ------------------------------------------------- vehicle and module commands
+
+void MainWindow::on_Update_Button_clicked()
+{
+    // filled in with the command code
+}
+
+void MainWindow::on_FactoryDefault_Button_pressed()
+{
+    // filled in with the command code
+}
+
+void MainWindow::on_ManualSet_Button_pressed()
+{
+    // filled in with the command code
+}
+
+void MainWindow::on_comboBox_manual_supportedCars_currentIndexChanged(int /*index*/)
+{
+    // filled in with the command code
+}
+
+void MainWindow::on_DSStore_Button_pressed()
+{
+    // filled in with the command code
+}
+
+void MainWindow::on_cb_CControl_clicked(bool /*checked*/)
+{
+    // filled in with the command code
+}
+
+void MainWindow::on_ESM_Button_pressed()
+{
+    // filled in with the command code
+}
+
+void MainWindow::on_comboBox_ESM_activated(int /*index*/)
+{
+    // filled in with the command code
+}
+
+void MainWindow::on_cb_IgnoreDriveSelect_clicked(bool /*checked*/)
+{
+    // filled in with the command code
+}
+
+void MainWindow::on_OnlineUpdate_Button_pressed()
+{
+    // filled in with the command code
+}

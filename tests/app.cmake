@@ -1,2 +1,8 @@
-zvo_add_qtest(tst_mainwindow)
-target_link_libraries(tst_mainwindow PRIVATE zvo_app zvo_resources)
+# Main window: widget tree, style, resources, about box and settings at exit.
+# "ui_mainwindow.h" comes from zvo_ui, not from this target's own uic.
+zvo_add_qtest(tst_mainwindow tst_mainwindow_fixture.h)
+target_link_libraries(tst_mainwindow PRIVATE zvo_app zvo_resources Qt5::Widgets)
+set_target_properties(tst_mainwindow PROPERTIES AUTOUIC OFF)
+# Language menu, catalogues and the switch between them.
+zvo_add_qtest(tst_language tst_mainwindow_fixture.h)
+target_link_libraries(tst_language PRIVATE zvo_app zvo_resources Qt5::Widgets)

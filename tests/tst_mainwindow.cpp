@@ -1,24 +1,538 @@
-// The main window as the program builds it at start-up.
-#include "mainwindow.h"
+// The main window's widget tree, menus, style, resources, about box, exit
+// and the settings it leaves behind.
+#include "tst_mainwindow_fixture.h"
+#include "ui_mainwindow.h"
 
-#include <QApplication>
-#include <QtTest>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTranslator>
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void titleAndSizes();
+    void controlPanel_data();
+    void controlPanel();
+    void statusBoxes_data();
+    void statusBoxes();
+    void windowAndContainers();
+    void tabOrderAndBuddy();
+    void menusAndActions_data();
+    void menusAndActions();
+    void menuPlacement();
+    void buttonStyle_data();
+    void buttonStyle();
+    void windowStyleUsesResources();
+    void resources_data();
+    void resources();
+    void aboutBox();
+    void exitCloses();
+    void profileNumberOfPage_data();
+    void profileNumberOfPage();
+    void destructionWritesSettings();
+    void storedCarListSurvives();
 };
 
-void TestMainWindow::titleAndSizes()
+namespace {
+
+template <typename T>
+T *child(QObject *w, const char *name)
 {
-    MainWindow w;
-    QCOMPARE(w.minimumSize(), QSize(800, 600));
-    QVERIFY(!w.windowTitle().isEmpty());
-    QVERIFY(!QIcon(QStringLiteral(":/myBin/icons/zvoTonwerk.png")).isNull());
+    return w->findChild<T *>(QLatin1String(name));
 }
 
-QTEST_MAIN(TestMainWindow)
+QGridLayout *controlGrid(QWidget *w)
+{
+    return w->findChild<QGridLayout *>(QStringLiteral("gridLayout_ControlPanel"));
+}
+
+QString textOf(QWidget *w, const QString &property)
+{
+    return w->property(property.toLatin1().constData()).toString();
+}
+
+} // namespace
+
+// Control panel: object, class, grid cell, text (or tooltip) in both
+// catalogues, initial enabled state.
+void TestMainWindow::controlPanel_data()
+{
+    QTest::addColumn<QString>("cls");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("german");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<bool>("enabled");
+
+    const QString text = QStringLiteral("text");
+    const QString tip = QStringLiteral("toolTip");
+    auto row = [](const char *name, const char *cls, int r, int c, const QString &prop, const QString &de,
+                  const QString &en, bool enabled) {
+        QTest::newRow(name) << QString::fromLatin1(cls) << r << c << prop << de << en << enabled;
+    };
+    row("label", "QLabel", 0, 0, text, QStringLiteral("Gerät:"), QStringLiteral("Device:"), true);
+    row("Rescan_Button", "QPushButton", 0, 1, text, QStringLiteral("&Suchen"), QStringLiteral("&Search"), true);
+    row("comboBox_Serialports", "QComboBox", 0, 2, QString(), QString(), QString(), true);
+    row("Connect_Button", "QPushButton", 0, 3, text, QStringLiteral("&Verbinden"), QStringLiteral("&Connect"), true);
+    row("label_2", "QLabel", 1, 0, text, QStringLiteral("Artikel-Nummer:"), QStringLiteral("Articlenumber:"), true);
+    row("label_article_id", "QLabel", 1, 1, text, QString(), QString(), true);
+    row("Update_Button", "QPushButton", 1, 3, text, QStringLiteral("SW-&Update"), QStringLiteral("SW-&Update"), true);
+    row("label_3", "QLabel", 2, 0, text, QStringLiteral("Software:"), QStringLiteral("Software:"), true);
+    row("label_sw_info", "QLabel", 2, 1, text, QString(), QString(), true);
+    row("label_OnlineAvailable", "QLabel", 2, 2, text, QString(), QString(), true);
+    row("OnlineUpdate_Button", "QPushButton", 2, 3, text, QStringLiteral("&Online-Update"),
+        QStringLiteral("&Online-Update"), true);
+    row("label_7", "QLabel", 3, 0, text, QStringLiteral("Aktives Profil:"), QStringLiteral("Active profile:"), true);
+    row("label_activeProfile", "QLabel", 3, 1, text, QString(), QString(), true);
+    row("FactoryDefault_Button", "QPushButton", 3, 3, text, QStringLiteral("&Werkseinstellungen"),
+        QStringLiteral("&Factory Defaults"), true);
+    row("label_5", "QLabel", 4, 0, text, QStringLiteral("System-Status:"), QStringLiteral("Systemstate:"), true);
+    row("label_sysstate", "QLabel", 4, 1, text, QString(), QString(), true);
+    row("label_8", "QLabel", 6, 0, text, QStringLiteral("Fahrzeug:"), QStringLiteral("Car:"), true);
+    row("label_activeCarType", "QLabel", 6, 1, text, QString(), QString(), true);
+    row("comboBox_manual_supportedCars", "QComboBox", 6, 2, tip,
+        QStringLiteral("Fahrzeug manuell einstellen. Achtung: Sobald das Fahrzeug automatisch erkannt wird, wird "
+                       "dieser Wert im Modul überschrieben."),
+        QStringLiteral("Setup car manually. Warning: Once a valid VIN is detected, this settings will be "
+                       "overwritten."),
+        false);
+    row("ManualSet_Button", "QPushButton", 6, 3, text, QStringLiteral("&Fahrzeug Speichern"),
+        QStringLiteral("S&ave Car"), false);
+    row("label_4", "QLabel", 7, 0, text, QStringLiteral("ESM"), QStringLiteral("ESM"), true);
+    row("comboBox_ESM", "QComboBox", 7, 2, QString(), QString(), QString(), false);
+    row("ESM_Button", "QPushButton", 7, 3, text, QStringLiteral("&ESM Speichern"), QStringLiteral("Save &ESM"), false);
+    row("label_profileSelector", "QLabel", 11, 0, text, QStringLiteral("Komfort Profilselektor"),
+        QStringLiteral("Comfort Profileselector"), true);
+    row("profile_select", "QTableWidget", 11, 1, QString(), QString(), QString(), false);
+    row("DSStore_Button", "QPushButton", 11, 3, text, QStringLiteral("Selekt&or Speichern"),
+        QStringLiteral("Save Select&or"), true);
+}
+
+void TestMainWindow::controlPanel()
+{
+    QFETCH(QString, cls);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, property);
+    QFETCH(QString, german);
+    QFETCH(QString, english);
+    QFETCH(bool, enabled);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+
+    auto de = windowIn(QStringLiteral("de"));
+    QWidget *w = de->findChild<QWidget *>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), cls);
+    QGridLayout *grid = controlGrid(de.get());
+    QVERIFY(grid);
+    const int index = grid->indexOf(w);
+    QVERIFY2(index >= 0, "not in the control panel grid");
+    int r = -1, c = -1, rs = 0, cs = 0;
+    grid->getItemPosition(index, &r, &c, &rs, &cs);
+    QCOMPARE(r, row);
+    QCOMPARE(c, col);
+    QCOMPARE(w->isEnabled(), enabled);
+    if (!property.isEmpty())
+        QCOMPARE(textOf(w, property), german);
+    de.reset();
+
+    auto en = windowIn(QStringLiteral("en"));
+    w = en->findChild<QWidget *>(name);
+    QVERIFY(w);
+    if (!property.isEmpty())
+        QCOMPARE(textOf(w, property), english);
+}
+
+// The status check boxes sit in vertical layouts of the grid; most of them
+// take no keyboard focus.
+void TestMainWindow::statusBoxes_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("german");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<bool>("focus");
+
+    auto row = [](const char *name, const char *layout, int pos, int r, int c, const char *de, const char *en,
+                  bool focus) {
+        QTest::newRow(name) << QString::fromLatin1(layout) << pos << r << c << QString::fromUtf8(de)
+                            << QString::fromUtf8(en) << focus;
+    };
+    row("cb_CAN1Data", "verticalLayout", 0, 4, 2, "CAN 1 - Daten", "CAN 1 - Data", false);
+    row("cb_CAN2Data", "verticalLayout", 1, 4, 2, "CAN 2 - Daten", "CAN 2 - Data", false);
+    row("cb_EcuConnected", "verticalLayout", 2, 4, 2, "ESM", "ESM", false);
+    row("cb_RPMDetected", "verticalLayout", 3, 4, 2, "Motordrehzahl", "RPM - Data", true);
+    row("cb_ThrottleDetected", "verticalLayout_2", 0, 4, 3, "Gaspedalstellung", "Throttle - Data", true);
+    row("cb_SpeedSignalDetected", "verticalLayout_2", 1, 4, 3, "Fahrzeug-Geschwindigkeit", "Speed-Data", true);
+    row("cb_DriveSelectDetected", "verticalLayout_2", 2, 4, 3, "Fahrprofil-Info", "Driveselect - Data", false);
+    row("cb_CCDetected", "verticalLayout_2", 3, 4, 3, "Tempomat-Info", "ACC/CC - Data", false);
+    row("cb_IgnoreDriveSelect", "verticalLayout_3", 0, 11, 2, "Driveselect ignorieren", "Ignore Driveselect", true);
+    row("cb_CControl", "verticalLayout_3", 1, 11, 2, "Tempomathebel", "Cruise Control Stalk", true);
+}
+
+void TestMainWindow::statusBoxes()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, position);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, german);
+    QFETCH(QString, english);
+    QFETCH(bool, focus);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+
+    auto de = windowIn(QStringLiteral("de"));
+    auto *box = de->findChild<QCheckBox *>(name);
+    QVERIFY2(box, qPrintable(name));
+    auto *column = de->findChild<QLayout *>(layout);
+    QVERIFY(column);
+    QCOMPARE(column->indexOf(box), position);
+    QGridLayout *grid = controlGrid(de.get());
+    int r = -1, c = -1, rs = 0, cs = 0;
+    const int index = grid->indexOf(column);
+    QVERIFY(index >= 0);
+    grid->getItemPosition(index, &r, &c, &rs, &cs);
+    QCOMPARE(r, row);
+    QCOMPARE(c, col);
+    QVERIFY(!box->isEnabled());
+    QVERIFY(!box->isChecked());
+    QCOMPARE(box->focusPolicy() != Qt::NoFocus, focus);
+    QVERIFY(box->styleSheet().contains(QLatin1String("#d1d1d1")));
+    QCOMPARE(box->text(), german);
+    de.reset();
+
+    auto en = windowIn(QStringLiteral("en"));
+    QCOMPARE(en->findChild<QCheckBox *>(name)->text(), english);
+}
+
+void TestMainWindow::windowAndContainers()
+{
+    // the tree alone, before the window applies the stored geometry
+    QMainWindow bare;
+    Ui_MainWindow tree;
+    tree.setupUi(&bare);
+    QCOMPARE(bare.objectName(), QStringLiteral("MainWindow"));
+    QCOMPARE(bare.size(), QSize(1456, 917));
+    QCOMPARE(bare.windowTitle(), QStringLiteral("MainWindow"));
+    QCOMPARE(tree.MainGrid->spacing(), 5);
+    QCOMPARE(tree.gridLayout_ControlPanel->spacing(), 5);
+    int r = -1, c = -1, rs = 0, cs = 0;
+    tree.gridLayout->getItemPosition(tree.gridLayout->indexOf(tree.MainGrid), &r, &c, &rs, &cs);
+    QCOMPARE(QPoint(c, r), QPoint(0, 0));
+    tree.MainGrid->getItemPosition(tree.MainGrid->indexOf(tree.tabWidget), &r, &c, &rs, &cs);
+    QCOMPARE(QPoint(c, r), QPoint(0, 0));
+    QVERIFY(tree.tabWidget->isEnabled());
+    QVERIFY(!tree.tabWidget->autoFillBackground());
+    QCOMPARE(tree.tabWidget->count(), 1);
+    QCOMPARE(tree.tabWidget->widget(0), tree.tab);
+    QCOMPARE(tree.tab->objectName(), QStringLiteral("tab"));
+    QVERIFY(tree.tab->styleSheet().isEmpty());
+    tree.gridLayout_2->getItemPosition(tree.gridLayout_2->indexOf(tree.gridLayout_ControlPanel), &r, &c, &rs, &cs);
+    QCOMPARE(QPoint(c, r), QPoint(0, 0));
+    QLayoutItem *spacer = tree.gridLayout_2->itemAtPosition(1, 0);
+    QVERIFY(spacer && spacer->spacerItem());
+    QCOMPARE(spacer->spacerItem()->sizeHint(), QSize(20, 40));
+    QVERIFY(tree.label_5->alignment() & Qt::AlignTop);
+    QVERIFY(tree.label_sysstate->alignment() & Qt::AlignTop);
+    QCOMPARE(tree.profile_select->columnCount(), 0);
+    QVERIFY(tree.profile_select->horizontalHeader()->isHidden());
+    QCOMPARE(tree.profile_select->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(tree.profile_select->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QVERIFY(tree.verticalLayout_3->itemAt(2) && tree.verticalLayout_3->itemAt(2)->spacerItem());
+
+    // the window as constructed: translated title, first page current, table hidden and fixed
+    auto w = windowIn(QStringLiteral("de"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("zvoTonwerk Pro"));
+    QCOMPARE(w->minimumSize(), QSize(800, 600));
+    auto *tabs = child<QTabWidget>(w.get(), "tabWidget");
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("&Diagnose"));
+    auto *table = child<QTableWidget>(w.get(), "profile_select");
+    QVERIFY(table->isHidden());
+    QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QVERIFY(child<QStatusBar>(w.get(), "statusbar"));
+    QVERIFY(child<QMenuBar>(w.get(), "menubar"));
+}
+
+void TestMainWindow::tabOrderAndBuddy()
+{
+    auto w = windowIn(QStringLiteral("de"));
+    const char *order[] = {"Rescan_Button", "comboBox_Serialports", "Connect_Button", "Update_Button",
+                           "comboBox_manual_supportedCars"};
+    for (int i = 0; i + 1 < 5; ++i) {
+        QWidget *a = w->findChild<QWidget *>(QLatin1String(order[i]));
+        QWidget *b = w->findChild<QWidget *>(QLatin1String(order[i + 1]));
+        QVERIFY(a && b);
+        QWidget *next = a->nextInFocusChain();
+        while (next != a && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, b);
+    }
+    QCOMPARE(child<QLabel>(w.get(), "label")->buddy(), w->findChild<QWidget *>(QStringLiteral("comboBox_Serialports")));
+}
+
+void TestMainWindow::menusAndActions_data()
+{
+    QTest::addColumn<QString>("german");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("tipGerman");
+    QTest::addColumn<QString>("tipEnglish");
+    QTest::addColumn<QKeySequence>("shortcut");
+
+    QTest::newRow("menuFile") << "&Programm"
+                              << "&Program" << QString() << QString() << QKeySequence();
+    QTest::newRow("menuSprache") << "&Sprache"
+                                 << "&Language" << QString() << QString() << QKeySequence();
+    QTest::newRow("menuInfo") << "Inf&o"
+                              << "Inf&o" << QString() << QString() << QKeySequence();
+    QTest::newRow("actionExit") << "&Beenden"
+                                << "&Exit"
+                                << "Applikation beenden"
+                                << "Terminate Application" << QKeySequence(QStringLiteral("Alt+X"));
+    QTest::newRow("actionAbout") << QStringLiteral("Ü&ber") << "A&bout" << QStringLiteral("Über") << "About"
+                                 << QKeySequence(Qt::Key_F1);
+    QTest::newRow("actionNach_Update_suchen") << "Nach Update suchen"
+                                              << "Search for Update" << QString() << QString() << QKeySequence();
+}
+
+void TestMainWindow::menusAndActions()
+{
+    QFETCH(QString, german);
+    QFETCH(QString, english);
+    QFETCH(QString, tipGerman);
+    QFETCH(QString, tipEnglish);
+    QFETCH(QKeySequence, shortcut);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+
+    for (const QString &lang : {QStringLiteral("de"), QStringLiteral("en")}) {
+        auto w = windowIn(lang);
+        const bool de = lang == QLatin1String("de");
+        QAction *action = nullptr;
+        if (auto *menu = w->findChild<QMenu *>(name)) {
+            action = menu->menuAction();
+            QCOMPARE(menu->title(), de ? german : english);
+        } else {
+            action = w->findChild<QAction *>(name);
+            QVERIFY2(action, qPrintable(name));
+            QCOMPARE(action->text(), de ? german : english);
+            if (!tipGerman.isEmpty())
+                QCOMPARE(action->toolTip(), de ? tipGerman : tipEnglish);
+        }
+        QCOMPARE(action->shortcut(), shortcut);
+    }
+}
+
+void TestMainWindow::menuPlacement()
+{
+    auto w = windowIn(QStringLiteral("de"));
+    auto *bar = child<QMenuBar>(w.get(), "menubar");
+    auto *file = child<QMenu>(w.get(), "menuFile");
+    auto *info = child<QMenu>(w.get(), "menuInfo");
+    auto *language = child<QMenu>(w.get(), "menuSprache");
+    QCOMPARE(bar->actions(), (QList<QAction *>{file->menuAction(), info->menuAction()}));
+
+    const QList<QAction *> fileActions = file->actions();
+    QCOMPARE(fileActions.size(), 3);
+    QCOMPARE(fileActions.at(0), language->menuAction());
+    QVERIFY(fileActions.at(1)->isSeparator());
+    QCOMPARE(fileActions.at(2), child<QAction>(w.get(), "actionExit"));
+
+    const QList<QAction *> infoActions = info->actions();
+    QCOMPARE(infoActions.size(), 2);
+    QCOMPARE(infoActions.at(0), child<QAction>(w.get(), "actionAbout"));
+    QVERIFY(infoActions.at(1)->isSeparator());
+    QAction *about = child<QAction>(w.get(), "actionAbout");
+    QCOMPARE(about->iconText(), about->toolTip());
+
+    QVERIFY(child<QAction>(w.get(), "actionNach_Update_suchen")->associatedWidgets().isEmpty());
+}
+
+void TestMainWindow::buttonStyle_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("Rescan_Button") << ":/myBin/media/scan-button_small.png";
+    QTest::newRow("ManualSet_Button") << ":/myBin/media/button_manual_select_car.png";
+    QTest::newRow("Connect_Button") << ":/myBin/media/button_disconnect_connect.png";
+    QTest::newRow("Update_Button") << ":/myBin/media/button_sw_update.png";
+    QTest::newRow("OnlineUpdate_Button") << ":/myBin/media/button_sw_update.png";
+    QTest::newRow("FactoryDefault_Button") << ":/myBin/media/button_reset.png";
+    QTest::newRow("DSStore_Button") << QString();
+    QTest::newRow("ESM_Button") << QString();
+}
+
+void TestMainWindow::buttonStyle()
+{
+    QFETCH(QString, picture);
+    QMainWindow bare;
+    Ui_MainWindow tree;
+    tree.setupUi(&bare);
+    auto *button = bare.findChild<QPushButton *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(button);
+    const QString sheet = button->styleSheet();
+    QVERIFY(sheet.contains(QLatin1String("padding: 10px;")));
+    if (picture.isEmpty()) {
+        QVERIFY(!sheet.contains(QLatin1String("url(")));
+    } else {
+        QVERIFY(sheet.contains(QStringLiteral("url(%1)").arg(picture)));
+        QVERIFY(sheet.contains(QLatin1String("no-repeat")));
+        QVERIFY(sheet.contains(QLatin1String("background-position: left")));
+        QVERIFY(!QImage(picture).isNull());
+    }
+}
+
+// Every picture the window style sheet names is in the resources.
+void TestMainWindow::windowStyleUsesResources()
+{
+    QMainWindow bare;
+    Ui_MainWindow tree;
+    tree.setupUi(&bare);
+    const QString sheet = bare.styleSheet();
+    for (const char *needle : {"#d1d1d1", "font-size: 17px", "#1c2f56", "rgba(29, 48, 87", "rgba(106, 128, 189",
+                               "#6A80BC", "QWidget#TabMAP_8", "QWidget#tab_2"})
+        QVERIFY2(sheet.contains(QLatin1String(needle)), needle);
+    QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\)"));
+    int found = 0;
+    for (auto it = url.globalMatch(sheet); it.hasNext(); ++found) {
+        const QString path = it.next().captured(1);
+        QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+    }
+    QVERIFY(found >= 6);
+    for (const char *picture : {":/myBin/media/backgnd.png", ":/myBin/media/haken-hover.png",
+                                ":/myBin/media/haken-active.png", ":/myBin/images/down_arrow.png",
+                                ":/myBin/images/handle.png"})
+        QVERIFY2(sheet.contains(QLatin1String(picture)), picture);
+}
+
+void TestMainWindow::resources_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *p : {":/myBin/icons/zvoTonwerk.png", ":/myBin/media/scan-button_small.png",
+                          ":/myBin/media/button_manual_select_car.png", ":/myBin/media/button_disconnect_connect.png",
+                          ":/myBin/media/button_sw_update.png", ":/myBin/media/button_reset.png",
+                          ":/myBin/media/backgnd.png", ":/myBin/media/haken-active.png",
+                          ":/myBin/media/haken-hover.png", ":/myBin/images/checkbox.png",
+                          ":/myBin/images/down_arrow.png", ":/myBin/images/handle.png",
+                          ":/myBin/languages/zvoTonwerk_de.qm", ":/myBin/languages/zvoTonwerk_en.qm"})
+        QTest::newRow(p) << QString::fromLatin1(p);
+}
+
+void TestMainWindow::resources()
+{
+    QFETCH(QString, path);
+    QVERIFY(QFile::exists(path));
+    if (path.endsWith(QLatin1String(".qm"))) {
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(path));
+        QVERIFY(!catalogue.isEmpty());
+        QCOMPARE(catalogue.translate("MainWindow", "MainWindow"), QStringLiteral("zvoTonwerk Pro"));
+    } else {
+        const QImage picture(path);
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.hasAlphaChannel());
+    }
+}
+
+void TestMainWindow::aboutBox()
+{
+    auto w = windowIn(QStringLiteral("en"));
+    ModalCatcher catcher;
+    child<QAction>(w.get(), "actionAbout")->trigger();
+    QCOMPARE(catcher.seen, 1);
+    QVERIFY(catcher.text.startsWith(QLatin1String("<p><center><b>zvoTonwerk v 1.5.0.0</b></center></p>")));
+    QVERIFY(catcher.text.contains(QLatin1String("Configuration tool")));
+    QVERIFY(catcher.hadIcon);
+}
+
+void TestMainWindow::exitCloses()
+{
+    auto w = windowIn(QStringLiteral("de"));
+    w->show();
+    QVERIFY(w->isVisible());
+    child<QAction>(w.get(), "actionExit")->trigger();
+    QVERIFY(!w->isVisible());
+}
+
+void TestMainWindow::profileNumberOfPage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("profile");
+    QTest::newRow("first profile") << "TabMAP_1" << 1;
+    QTest::newRow("two digits") << "TabMAP_12" << 12;
+    QTest::newRow("fixed page") << "tab" << 0;
+    QTest::newRow("diagnostics page") << "TabDEBUG" << 0;
+    QTest::newRow("case matters") << "tabmap_3" << 0;
+    QTest::newRow("no number") << "TabMAP_x" << 0;
+    QTest::newRow("no separator") << "TabMAP" << 0;
+    QTest::newRow("zero") << "TabMAP_0" << 0;
+    QTest::newRow("beyond one byte") << "TabMAP_256" << 0;
+    QTest::newRow("last separator counts") << "TabMAP_1_7" << 7;
+}
+
+void TestMainWindow::profileNumberOfPage()
+{
+    QFETCH(QString, name);
+    QFETCH(int, profile);
+    QCOMPARE(MainWindow::profileNumberOfPage(name), profile);
+}
+
+// Closing writes the store although no module was ever connected.
+void TestMainWindow::destructionWritesSettings()
+{
+    auto w = windowIn(QStringLiteral("de"));
+    w->show();
+    w->resize(900, 640);
+    w->move(40, 30);
+    QCoreApplication::processEvents();
+    const QPoint pos = w->pos();
+    const QSize size = w->geometry().size();
+    QCOMPARE(size, QSize(900, 640));
+    w.reset();
+
+    std::unique_ptr<QSettings> store(openStore());
+    QCOMPARE(store->value(QStringLiteral("language")).toString(), QStringLiteral("de"));
+    QCOMPARE(store->value(QStringLiteral("size")).toSize(), size);
+    QCOMPARE(store->value(QStringLiteral("location")).toPoint(), pos);
+    QVERIFY(store->contains(QStringLiteral("ZMagic")));
+
+    // and the next start takes them up again
+    std::unique_ptr<MainWindow> again(new MainWindow);
+    QCOMPARE(again->size(), size);
+    QCOMPARE(again->pos(), pos);
+    QCOMPARE(again->currentLanguage(), QStringLiteral("de"));
+}
+
+// A valid stored car list goes out the way it came in.
+void TestMainWindow::storedCarListSurvives()
+{
+    resetStore(QStringLiteral("en"));
+    const QString list = QStringLiteral("AAECAwQFBgc=");
+    const QByteArray utf8 = list.toUtf8();
+    {
+        std::unique_ptr<QSettings> store(openStore());
+        store->setValue(QStringLiteral("listofCars"), list);
+        store->setValue(QStringLiteral("ZMagic"),
+                        int(qChecksum(utf8.constData(), uint(utf8.size()), Qt::ChecksumIso3309)));
+    }
+    { MainWindow w; }
+    std::unique_ptr<QSettings> store(openStore());
+    QCOMPARE(store->value(QStringLiteral("listofCars")).toString(), list);
+}
+
+ZVO_ISOLATED_TEST_MAIN(TestMainWindow, (void)0)
 #include "tst_mainwindow.moc"

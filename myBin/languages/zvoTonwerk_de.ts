@@ -1,0 +1,592 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>zvoTonwerk Pro</translation>
+    </message>
+    <message>
+        <source>zvoTonwerk</source>
+        <translation>zvoTonwerk</translation>
+    </message>
+    <message>
+        <source>&amp;Diagnose</source>
+        <translation>&amp;Diagnose</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Gerät:</translation>
+    </message>
+    <message>
+        <source>&amp;Suchen</source>
+        <translation>&amp;Suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Verbinden</source>
+        <translation>&amp;Verbinden</translation>
+    </message>
+    <message>
+        <source>Artikel-Nummer:</source>
+        <translation>Artikel-Nummer:</translation>
+    </message>
+    <message>
+        <source>SW-&amp;Update</source>
+        <translation>SW-&amp;Update</translation>
+    </message>
+    <message>
+        <source>Software:</source>
+        <translation>Software:</translation>
+    </message>
+    <message>
+        <source>&amp;Online-Update</source>
+        <translation>&amp;Online-Update</translation>
+    </message>
+    <message>
+        <source>Aktives Profil:</source>
+        <translation>Aktives Profil:</translation>
+    </message>
+    <message>
+        <source>&amp;Werkseinstellungen</source>
+        <translation>&amp;Werkseinstellungen</translation>
+    </message>
+    <message>
+        <source>System-Status:</source>
+        <translation>System-Status:</translation>
+    </message>
+    <message>
+        <source>CAN 1 - Daten</source>
+        <translation>CAN 1 - Daten</translation>
+    </message>
+    <message>
+        <source>CAN 2 - Daten</source>
+        <translation>CAN 2 - Daten</translation>
+    </message>
+    <message>
+        <source>ESM</source>
+        <translation>ESM</translation>
+    </message>
+    <message>
+        <source>Motordrehzahl</source>
+        <translation>Motordrehzahl</translation>
+    </message>
+    <message>
+        <source>Gaspedalstellung</source>
+        <translation>Gaspedalstellung</translation>
+    </message>
+    <message>
+        <source>Fahrzeug-Geschwindigkeit</source>
+        <translation>Fahrzeug-Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Fahrprofil-Info</source>
+        <translation>Fahrprofil-Info</translation>
+    </message>
+    <message>
+        <source>Tempomat-Info</source>
+        <translation>Tempomat-Info</translation>
+    </message>
+    <message>
+        <source>Fahrzeug:</source>
+        <translation>Fahrzeug:</translation>
+    </message>
+    <message>
+        <source>Fahrzeug manuell einstellen. Achtung: Sobald das Fahrzeug automatisch erkannt wird, wird dieser Wert im Modul überschrieben.</source>
+        <translation>Fahrzeug manuell einstellen. Achtung: Sobald das Fahrzeug automatisch erkannt wird, wird dieser Wert im Modul überschrieben.</translation>
+    </message>
+    <message>
+        <source>&amp;Fahrzeug Speichern</source>
+        <translation>&amp;Fahrzeug Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;ESM Speichern</source>
+        <translation>&amp;ESM Speichern</translation>
+    </message>
+    <message>
+        <source>Komfort Profilselektor</source>
+        <translation>Komfort Profilselektor</translation>
+    </message>
+    <message>
+        <source>Driveselect ignorieren</source>
+        <translation>Driveselect ignorieren</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nur für &lt;span style=&quot; font-weight:600;&quot;&gt;A6 4G, A7 4G, SQ5,SQ7&lt;/span&gt; - bei allen anderen Fahrzeugen hat diese Einstellung keinen Einfluss.&lt;/p&gt;&lt;p&gt;Falls kein Driveselect verbaut ist, muss diese Option aktiviert werden, ansonsten funktioniert das System nicht.&lt;/p&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nur für &lt;span style=&quot; font-weight:600;&quot;&gt;A6 4G, A7 4G, SQ5,SQ7&lt;/span&gt; - bei allen anderen Fahrzeugen hat diese Einstellung keinen Einfluss.&lt;/p&gt;&lt;p&gt;Falls kein Driveselect verbaut ist, muss diese Option aktiviert werden, ansonsten funktioniert das System nicht.&lt;/p&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Tempomathebel</source>
+        <translation>Tempomathebel</translation>
+    </message>
+    <message>
+        <source>Selekt&amp;or Speichern</source>
+        <translation>Selekt&amp;or Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Programm</source>
+        <translation>&amp;Programm</translation>
+    </message>
+    <message>
+        <source>&amp;Sprache</source>
+        <translation>&amp;Sprache</translation>
+    </message>
+    <message>
+        <source>&amp;Beenden</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Applikation beenden</source>
+        <translation>Applikation beenden</translation>
+    </message>
+    <message>
+        <source>Alt+X</source>
+        <translation>Alt+X</translation>
+    </message>
+    <message>
+        <source>Inf&amp;o</source>
+        <translation>Inf&amp;o</translation>
+    </message>
+    <message>
+        <source>A&amp;bout</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>Nach Update suchen</source>
+        <translation>Nach Update suchen</translation>
+    </message>
+    <message>
+        <source>Sprache umgestellt zu %1</source>
+        <translation>Sprache umgestellt zu %1</translation>
+    </message>
+    <message>
+        <source>Neustart erforderlich!</source>
+        <translation>Neustart erforderlich!</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;Ok</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;zvoTonwerk v %1.%2.%3.0&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;center&gt;&lt;b&gt;zvoTonwerk v %1.%2.%3.0&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Konfigurationsprogramm für das Tonwerk Soundmodul: Fahrzeug, ESM und Fahrprofile einstellen, Kennfelder bearbeiten und die Modul-Software aktuell halten.&lt;/p&gt;&lt;p&gt;© Zelvano&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Konfigurationsprogramm für das Tonwerk Soundmodul: Fahrzeug, ESM und Fahrprofile einstellen, Kennfelder bearbeiten und die Modul-Software aktuell halten.&lt;/p&gt;&lt;p&gt;© Zelvano&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Tonwerk Pro</source>
+        <translation>Tonwerk Pro</translation>
+    </message>
+    <message>
+        <source>%1 [%2]</source>
+        <translation>%1 [%2]</translation>
+    </message>
+    <message>
+        <source>Module is in updatemode</source>
+        <translation>Modul in Updatemodus gefunden</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Module is in update-mode.&lt;br&gt;In order to exit from this mode, please follow these instructions:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;&lt;p&gt;Copy valid firmware to usb drive&lt;/p&gt;&lt;/li&gt;&lt;li&gt;or remove power from module. For this, remove USB cable AND turn off ignition&lt;/li&gt;&lt;/ul&gt;In order to use this application you always need to turn on ignition first and &lt;b&gt;then&lt;/b&gt; connect by USB. Otherwise the module will always start in Updatemode.</source>
+        <translation>&lt;p&gt;Modul befindet sich im Update-Modus.&lt;br&gt;Um den Update-Modus zu beenden bitte folgendermassen vorgehen:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;&lt;p&gt;Entweder eine gültige Updatedatei auf das USB-Laufwerk kopieren&lt;/p&gt;&lt;/li&gt;&lt;li&gt;oder das Modul vollständig stromlos machen, d.h. USB-Kabel abziehen und auch die Zündung ausschalten&lt;/li&gt;&lt;/ul&gt;Beachten Sie bitte, dass zuerst die Zündung eingeschaltet und &lt;b&gt;dann&lt;/b&gt; das Modul per USB verbunden werden muss, ansonsten wird das Modul im Updatemodus gestartet.</translation>
+    </message>
+    <message>
+        <source>Verbunden!</source>
+        <translation>Verbunden!</translation>
+    </message>
+    <message>
+        <source>Verbindung beendet!</source>
+        <translation>Verbindung beendet!</translation>
+    </message>
+    <message>
+        <source>Verbindung zu %1 fehlgeschlagen!</source>
+        <translation>Verbindung zu %1 fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>Kein Gerät gefunden</source>
+        <translation>Kein Gerät gefunden</translation>
+    </message>
+    <message>
+        <source>Kommunikationsfehler %1</source>
+        <translation>Kommunikationsfehler %1</translation>
+    </message>
+    <message>
+        <source>&amp;Verbindung trennen</source>
+        <translation>&amp;Verbindung trennen</translation>
+    </message>
+    <message>
+        <source>Werkseinstellungen</source>
+        <translation>Werkseinstellungen</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Sind Sie sicher, dass die Werkseinstellungen geladen werden sollen ?&lt;/p&gt;
+Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</source>
+        <translation>&lt;p&gt;Sind Sie sicher, dass die Werkseinstellungen geladen werden sollen ?&lt;/p&gt;
+Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
+    </message>
+    <message>
+        <source>&amp;Ja</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>&amp;Nein</source>
+        <translation>&amp;Nein</translation>
+    </message>
+    <message>
+        <source>Funktion abgebrochen</source>
+        <translation>Funktion abgebrochen</translation>
+    </message>
+    <message>
+        <source>Software update</source>
+        <translation>Software-Update</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to enter Updatemode ? You need to have a valid firmware.</source>
+        <translation>Sind Sie sicher, dass das Modul in den Update-Modus versetzt werden soll ?&lt;br&gt;Hierfür muss Ihnen eine gültige Update-Datei vorliegen.</translation>
+    </message>
+</context>
+<context>
+    <name>zvoRemoteMessage</name>
+    <message>
+        <source>Datatransfer to ECU</source>
+        <translation>Datentransfer zum Steuergerät</translation>
+    </message>
+    <message>
+        <source>All settings were stored temporarily.</source>
+        <translation>Einstellungen wurden im Steuergerät temporär abgelegt.</translation>
+    </message>
+    <message>
+        <source>All settings were stored permanently.</source>
+        <translation>Einstellungen wurden im Steuergerät permanent gespeichert.</translation>
+    </message>
+    <message>
+        <source>Profilesettings stored temporarily in ECU.</source>
+        <translation>Profil Einstellungen wurden im Steuergerät temporär abgelegt.</translation>
+    </message>
+    <message>
+        <source>Factory Defaults</source>
+        <translation>Werkseinstellungen</translation>
+    </message>
+    <message>
+        <source>Factory defaults loaded.</source>
+        <translation>Werkseinstellungen wurden zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>Error on transfer! Errorcode:</source>
+        <translation>Übertragungsfehler! Fehlercode:</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;Incompatible ECU Software&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;In order to use this application a newer software needs to be installed on the Zelvano ECU..&lt;/p&gt;&lt;p&gt;Current Software: &lt;b&gt;%1.%2&lt;/b&gt;&lt;br/&gt;Required Software: &lt;b&gt;%3.%4&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates are only available under this URL:&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;center&gt;&lt;b&gt;Steuergerätesoftware inkompatibel&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Um dieses Konfigurationstool verwenden zu können, muss ein Software-Update auf dem Zelvano-Steuergerät durchgeführt werden.&lt;/p&gt;&lt;p&gt;Aktuelle Software: &lt;b&gt;%1.%2&lt;/b&gt;&lt;br/&gt;Benötigte Software: &lt;b&gt;%3.%4&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates erhalten Sie ausschliesslich unter&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Start &amp;Onlineupdate</source>
+        <translation>&amp;Onlineupdate starten</translation>
+    </message>
+    <message>
+        <source>Activate &amp;Updatemode</source>
+        <translation>&amp;Updatemodus starten</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;Application too old&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;A newer version of this application is required in order to be able to connect to this ECU.&lt;/p&gt;&lt;p&gt;Current Software: &lt;b&gt;%1.%2.%3&lt;/b&gt;&lt;br/&gt;Required Software: &lt;b&gt;%4.%5.%6&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates are only available under this URL:&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;center&gt;&lt;b&gt;Konfigurationstool zu alt&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Es wird eine neuere Version dieses Programmes benötigt, damit dieses Steuergerät konfiguriert werden kann.&lt;/p&gt;&lt;p&gt;Aktuelle Software: &lt;b&gt;%1.%2.%3&lt;/b&gt;&lt;br/&gt;Benötigte Software: &lt;b&gt;%4.%5.%6&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates erhalten Sie ausschliesslich unter&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;font color=red&gt;%1&lt;/font&gt; - Modul passiv!</source>
+        <translation>&lt;font color=red&gt;%1&lt;/font&gt; - Modul passiv!</translation>
+    </message>
+    <message>
+        <source>No car detected!</source>
+        <translation>Kein Fahrzeug erkannt!</translation>
+    </message>
+    <message>
+        <source>Connections ok</source>
+        <translation>Anschlüsse i.O</translation>
+    </message>
+    <message>
+        <source>Please check connection to CAN 1&lt;br&gt;</source>
+        <translation>Bitte Anschluss CAN 1 prüfen&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Please check connection to CAN 2&lt;br&gt;</source>
+        <translation>Bitte Anschluss CAN 2 prüfen&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Please check connection to ESM&lt;br&gt;</source>
+        <translation>Bitte Anschluss ESM prüfen&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Online: </source>
+        <translation>Online: </translation>
+    </message>
+    <message>
+        <source>Selektor</source>
+        <translation>Selektor</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Passiv</translation>
+    </message>
+    <message>
+        <source>Map %1</source>
+        <translation>Map %1</translation>
+    </message>
+    <message>
+        <source>%1 u/min</source>
+        <translation>%1 u/min</translation>
+    </message>
+    <message>
+        <source>Profildaten exportieren</source>
+        <translation>Profildaten exportieren</translation>
+    </message>
+    <message>
+        <source>Profildaten importieren</source>
+        <translation>Profildaten importieren</translation>
+    </message>
+    <message>
+        <source>Profil %1 exportiert</source>
+        <translation>Profil %1 exportiert</translation>
+    </message>
+    <message>
+        <source>Profil %1 importiert</source>
+        <translation>Profil %1 importiert</translation>
+    </message>
+    <message>
+        <source>Fehler beim schreiben von %1:
+%2.</source>
+        <translation>Fehler beim schreiben von %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Fehler beim lesen von %1:
+%2.</source>
+        <translation>Fehler beim lesen von %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Fehlerhafte oder inkompatible Datei!</source>
+        <translation>Fehlerhafte oder inkompatible Datei!</translation>
+    </message>
+    <message>
+        <source>&amp;stream</source>
+        <translation>&amp;stream</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>&amp;Clear</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>Daten export</source>
+        <translation>Daten export</translation>
+    </message>
+    <message>
+        <source>logfile</source>
+        <translation>logfile</translation>
+    </message>
+    <message>
+        <source>Aktiv</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>Profil aktivieren / deaktivieren</source>
+        <translation>Profil aktivieren / deaktivieren</translation>
+    </message>
+    <message>
+        <source>PowerStart-1</source>
+        <translation>PowerStart-1</translation>
+    </message>
+    <message>
+        <source>PowerStart-2</source>
+        <translation>PowerStart-2</translation>
+    </message>
+    <message>
+        <source>Powerstart</source>
+        <translation>Powerstart</translation>
+    </message>
+    <message>
+        <source>Nur bei A6 4G, A7 4G, Q5 8R: Motor dreht beim Starten hoch, wenn unter Fahrprofilauswahl Motor auf dynamik gestellt ist</source>
+        <translation>Nur bei A6 4G, A7 4G, Q5 8R: Motor dreht beim Starten hoch, wenn unter Fahrprofilauswahl Motor auf dynamik gestellt ist</translation>
+    </message>
+    <message>
+        <source>Bei allen anderen Fahrzeugen: Motor dreht beim Starten hoch. Diese Einstellung hat Vorrang zu PowerStart-1.</source>
+        <translation>Bei allen anderen Fahrzeugen: Motor dreht beim Starten hoch. Diese Einstellung hat Vorrang zu PowerStart-1.</translation>
+    </message>
+    <message>
+        <source>Unrunder Leerlauf</source>
+        <translation>Unrunder Leerlauf</translation>
+    </message>
+    <message>
+        <source>Im eingestellten Bereich schwankt die Drehzahl maximal um die Y-Amplitude. So wird ein unrunder Motorlauf simuliert.</source>
+        <translation>Im eingestellten Bereich schwankt die Drehzahl maximal um die Y-Amplitude. So wird ein unrunder Motorlauf simuliert.</translation>
+    </message>
+    <message>
+        <source>&amp;Test</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>Daten werden temporär ins Modul geladen - Nach Zündungswechsel sind die Einstellungen weg.</source>
+        <translation>Daten werden temporär ins Modul geladen - Nach Zündungswechsel sind die Einstellungen weg.</translation>
+    </message>
+    <message>
+        <source>&amp;Sichern</source>
+        <translation>&amp;Sichern</translation>
+    </message>
+    <message>
+        <source>Daten werden permanent ins Modul geladen. Die alten Einstellungen werden überschrieben.</source>
+        <translation>Daten werden permanent ins Modul geladen. Die alten Einstellungen werden überschrieben.</translation>
+    </message>
+    <message>
+        <source>&amp;Laden</source>
+        <translation>&amp;Laden</translation>
+    </message>
+    <message>
+        <source>Daten aus dem Modul laden</source>
+        <translation>Daten aus dem Modul laden</translation>
+    </message>
+    <message>
+        <source>&amp;Werkseinstellung Laden</source>
+        <translation>&amp;Werkseinstellung Laden</translation>
+    </message>
+    <message>
+        <source>Werkseinstellungen für dieses Profil laden. Achtung: Die Werte müssen gespeichert werden, sofern diese permanent wiederhergestellt werden sollen.</source>
+        <translation>Werkseinstellungen für dieses Profil laden. Achtung: Die Werte müssen gespeichert werden, sofern diese permanent wiederhergestellt werden sollen.</translation>
+    </message>
+    <message>
+        <source>Datei &amp;Import</source>
+        <translation>Datei &amp;Import</translation>
+    </message>
+    <message>
+        <source>Profileinstellungen aus Datei importieren.</source>
+        <translation>Profileinstellungen aus Datei importieren.</translation>
+    </message>
+    <message>
+        <source>Datei &amp;Export</source>
+        <translation>Datei &amp;Export</translation>
+    </message>
+    <message>
+        <source>Profileinstellungen in Datei speichern.</source>
+        <translation>Profileinstellungen in Datei speichern.</translation>
+    </message>
+    <message>
+        <source>U/min Translation</source>
+        <translation>U/min Translation</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>Spreizung (unrunder Leerlauf)</source>
+        <translation>Spreizung (unrunder Leerlauf)</translation>
+    </message>
+    <message>
+        <source>Lastschwankung</source>
+        <translation>Lastschwankung</translation>
+    </message>
+    <message>
+        <source>Lastschwankungen</source>
+        <translation>Lastschwankungen</translation>
+    </message>
+    <message>
+        <source>Speed dependent volume adjustment</source>
+        <translation>Geschwindigkeitsabhängige Lautstärkenanpassung</translation>
+    </message>
+    <message>
+        <source>GALA</source>
+        <translation>GALA</translation>
+    </message>
+    <message>
+        <source>Throttle dependent volume adjustment</source>
+        <translation>Gaspedalabhängige Lautstärkenanpassung</translation>
+    </message>
+    <message>
+        <source>Throttle</source>
+        <translation>Gaspedal</translation>
+    </message>
+    <message>
+        <source>Engine Roar Map</source>
+        <translation>Kennfeld für Motorbrüllen</translation>
+    </message>
+    <message>
+        <source>Virtual throttle. Please turn on only Ignition!</source>
+        <translation>Virtuelles Gaspedal. Bitte zum testen nur die Zündung einschalten!</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;center&gt;Volume map&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Try not to use the &lt;font color=red&gt;&lt;b&gt;red&lt;/b&gt;&lt;/font&gt; marked area . If you still want to use it, the volume will be dropped if the engine RPM lasts more than &lt;font color=red&gt;&lt;b&gt;30&lt;/b&gt;&lt;/font&gt; seconds in this area.. This limitation is &lt;font color=red&gt;&lt;b&gt;required&lt;/b&gt;&lt;/font&gt; otherwise the external noise generator will be damaged.&lt;/p&gt;&lt;p&gt;In order to use this area, set a new spot outside the area and move it into the area.&lt;/p&gt;&lt;p&gt;Left mousebutton: Creates a new spot&lt;br/&gt;Right mousebutton:  Removes existing spot close to the mouse pointer&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;center&gt;Kennfeld für die Lautstärke&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Der &lt;font color=red&gt;&lt;b&gt;rot&lt;/b&gt;&lt;/font&gt; schraffierte Bereich sollte nach Möglichkeit nicht genutzt werden. Es erfolgt eine Absenkung der Lautstärke, wenn die Motordrehlzahl länger wie &lt;font color=red&gt;&lt;b&gt;30&lt;/b&gt;&lt;/font&gt; Sekunden in dem Bereich ist. Diese Absenkung ist &lt;font color=red&gt;&lt;b&gt;notwendig&lt;/b&gt;&lt;/font&gt;, ansonsten wird der Aussgeräuscherzeuger beschädigt.&lt;/p&gt;&lt;p&gt;Um diesen Bereich zu nutzen, müssen die Punkte ausserhalb der markierten Fläche erstellt und dann entsprechend platziert werden.&lt;/p&gt;&lt;p&gt;Linke Maustaste: Erstellt einen neuen Kontenpunkt&lt;br/&gt;Rechte Maustaste: Entfernt den Knotenpunkt im Bereich des Mauszeigers&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;This map adjust the overall volume of the module as a function of the vehicle speed.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the speed signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</source>
+        <translation>&lt;p&gt;Dieses Kennfeld steuert die Gesamtlautstärke des Moduls in Abhängigkeit zur Fahrzeuggeschwindigkeit.&lt;/p&gt;&lt;p&gt;Achtung: Wird nur bei Fahrzeugen unterstützt, bei denen das Geschwindigkeitssignal erkannt ist.&lt;/p&gt;&lt;p&gt;Sollte dieses Signal bei ihrem Fahrzeug nicht unterstützt sein, so kontaktieren Sie uns per E-Mail &lt;b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;This map adjust the overall volume of the module as a function of the throttle position.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the throttle signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</source>
+        <translation>&lt;p&gt;Dieses Kennfeld steuert die Gesamtlautstärke des Moduls in Abhängigkeit zur Gaspedalstellung.&lt;/p&gt;&lt;p&gt;Achtung: Wird nur bei Fahrzeugen unterstützt, bei denen die Gaspedalstellung erkannt ist.&lt;/p&gt;&lt;p&gt;Sollte dieses Signal bei ihrem Fahrzeug nicht unterstützt sein, so kontaktieren Sie uns per E-Mail &lt;b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;This map defines the power start behaviour.&lt;/p&gt;&lt;p&gt;Make sure that powerstart 1 or 2 are enabled. If the car has a delay on ignition line, one should move the map to a later point in order to get proper roar sound. Time is defined in milliseconds&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Dieses Kennfeld steuert das Motor Brüllen.&lt;/p&gt;&lt;p&gt;Hierzu muss Powerstart-1 oder -2 aktiviert sein. Wenn das brüllen des Motors beim Starten verzögert kommt, muss das Kennfeld entsprechend nach rechts verschoben werden. Die Zeitangabe ist in millisekunden.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>looking for %1</source>
+        <translation>suche nach %1</translation>
+    </message>
+    <message>
+        <source>Using 68924 as update</source>
+        <translation>Verwende 68924 als Update</translation>
+    </message>
+    <message>
+        <source>Using 61795 as update</source>
+        <translation>Verwende 61795 als Update</translation>
+    </message>
+    <message>
+        <source>No updatefile found. Please contact Zelvano support</source>
+        <translation>Keine Updatedatei gefunden. Bitte kontaktieren Sie den Zelvano-Support</translation>
+    </message>
+    <message>
+        <source>Download failed %1</source>
+        <translation>Download fehlgeschlagen %1</translation>
+    </message>
+    <message>
+        <source>Download finished</source>
+        <translation>Download abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Trying to remove old Firmware [..%1]</source>
+        <translation>Versuche alte Firmware zu entfernen [..%1]</translation>
+    </message>
+    <message>
+        <source>Old Firmware removed [..%1]</source>
+        <translation>Alte Firmware entfernt [..%1]</translation>
+    </message>
+    <message>
+        <source>New Firmware saved. Trying Reboot.</source>
+        <translation>Neue Firmware gespeichert. Versuche Neustart.</translation>
+    </message>
+    <message>
+        <source>New Firmware cannot be saved!</source>
+        <translation>Neue Firmware kann nicht gespeichert werden!</translation>
+    </message>
+    <message>
+        <source>Update successfull. Done.</source>
+        <translation>Update erfolgreich. Fertig.</translation>
+    </message>
+    <message>
+        <source>Reboot failed. Please contact Zelvano Support.</source>
+        <translation>Neustart fehlgeschlagen. Bitte kontaktieren Sie den Zelvano-Support.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,590 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>zvoTonwerk Pro</translation>
+    </message>
+    <message>
+        <source>zvoTonwerk</source>
+        <translation>zvoTonwerk</translation>
+    </message>
+    <message>
+        <source>&amp;Diagnose</source>
+        <translation>&amp;Diagnostics</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Device:</translation>
+    </message>
+    <message>
+        <source>&amp;Suchen</source>
+        <translation>&amp;Search</translation>
+    </message>
+    <message>
+        <source>&amp;Verbinden</source>
+        <translation>&amp;Connect</translation>
+    </message>
+    <message>
+        <source>Artikel-Nummer:</source>
+        <translation>Articlenumber:</translation>
+    </message>
+    <message>
+        <source>SW-&amp;Update</source>
+        <translation>SW-&amp;Update</translation>
+    </message>
+    <message>
+        <source>Software:</source>
+        <translation>Software:</translation>
+    </message>
+    <message>
+        <source>&amp;Online-Update</source>
+        <translation>&amp;Online-Update</translation>
+    </message>
+    <message>
+        <source>Aktives Profil:</source>
+        <translation>Active profile:</translation>
+    </message>
+    <message>
+        <source>&amp;Werkseinstellungen</source>
+        <translation>&amp;Factory Defaults</translation>
+    </message>
+    <message>
+        <source>System-Status:</source>
+        <translation>Systemstate:</translation>
+    </message>
+    <message>
+        <source>CAN 1 - Daten</source>
+        <translation>CAN 1 - Data</translation>
+    </message>
+    <message>
+        <source>CAN 2 - Daten</source>
+        <translation>CAN 2 - Data</translation>
+    </message>
+    <message>
+        <source>ESM</source>
+        <translation>ESM</translation>
+    </message>
+    <message>
+        <source>Motordrehzahl</source>
+        <translation>RPM - Data</translation>
+    </message>
+    <message>
+        <source>Gaspedalstellung</source>
+        <translation>Throttle - Data</translation>
+    </message>
+    <message>
+        <source>Fahrzeug-Geschwindigkeit</source>
+        <translation>Speed-Data</translation>
+    </message>
+    <message>
+        <source>Fahrprofil-Info</source>
+        <translation>Driveselect - Data</translation>
+    </message>
+    <message>
+        <source>Tempomat-Info</source>
+        <translation>ACC/CC - Data</translation>
+    </message>
+    <message>
+        <source>Fahrzeug:</source>
+        <translation>Car:</translation>
+    </message>
+    <message>
+        <source>Fahrzeug manuell einstellen. Achtung: Sobald das Fahrzeug automatisch erkannt wird, wird dieser Wert im Modul überschrieben.</source>
+        <translation>Setup car manually. Warning: Once a valid VIN is detected, this settings will be overwritten.</translation>
+    </message>
+    <message>
+        <source>&amp;Fahrzeug Speichern</source>
+        <translation>S&amp;ave Car</translation>
+    </message>
+    <message>
+        <source>&amp;ESM Speichern</source>
+        <translation>Save &amp;ESM</translation>
+    </message>
+    <message>
+        <source>Komfort Profilselektor</source>
+        <translation>Comfort Profileselector</translation>
+    </message>
+    <message>
+        <source>Driveselect ignorieren</source>
+        <translation>Ignore Driveselect</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nur für &lt;span style=&quot; font-weight:600;&quot;&gt;A6 4G, A7 4G, SQ5,SQ7&lt;/span&gt; - bei allen anderen Fahrzeugen hat diese Einstellung keinen Einfluss.&lt;/p&gt;&lt;p&gt;Falls kein Driveselect verbaut ist, muss diese Option aktiviert werden, ansonsten funktioniert das System nicht.&lt;/p&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Only for &lt;span style=&quot; font-weight:600;&quot;&gt;A6 4G, A7 4G, SQ5,SQ7&lt;/span&gt; - this option has no effect on other cars than listed.&lt;/p&gt;&lt;p&gt;This option must be enabled if no driveselect is installed. Otherwise this system will not work.&lt;/p&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Tempomathebel</source>
+        <translation>Cruise Control Stalk</translation>
+    </message>
+    <message>
+        <source>Selekt&amp;or Speichern</source>
+        <translation>Save Select&amp;or</translation>
+    </message>
+    <message>
+        <source>&amp;Programm</source>
+        <translation>&amp;Program</translation>
+    </message>
+    <message>
+        <source>&amp;Sprache</source>
+        <translation>&amp;Language</translation>
+    </message>
+    <message>
+        <source>&amp;Beenden</source>
+        <translation>&amp;Exit</translation>
+    </message>
+    <message>
+        <source>Applikation beenden</source>
+        <translation>Terminate Application</translation>
+    </message>
+    <message>
+        <source>Alt+X</source>
+        <translation>Alt+X</translation>
+    </message>
+    <message>
+        <source>Inf&amp;o</source>
+        <translation>Inf&amp;o</translation>
+    </message>
+    <message>
+        <source>A&amp;bout</source>
+        <translation>A&amp;bout</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>Nach Update suchen</source>
+        <translation>Search for Update</translation>
+    </message>
+    <message>
+        <source>Sprache umgestellt zu %1</source>
+        <translation>Language set to %1</translation>
+    </message>
+    <message>
+        <source>Neustart erforderlich!</source>
+        <translation>Restart required!</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;Ok</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;zvoTonwerk v %1.%2.%3.0&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;center&gt;&lt;b&gt;zvoTonwerk v %1.%2.%3.0&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Konfigurationsprogramm für das Tonwerk Soundmodul: Fahrzeug, ESM und Fahrprofile einstellen, Kennfelder bearbeiten und die Modul-Software aktuell halten.&lt;/p&gt;&lt;p&gt;© Zelvano&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Configuration tool for the Tonwerk sound module: set up car, ESM and drive profiles, edit the maps and keep the module software up to date.&lt;/p&gt;&lt;p&gt;© Zelvano&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Tonwerk Pro</source>
+        <translation>Tonwerk Pro</translation>
+    </message>
+    <message>
+        <source>%1 [%2]</source>
+        <translation>%1 [%2]</translation>
+    </message>
+    <message>
+        <source>Module is in updatemode</source>
+        <translation>Module is in updatemode</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Module is in update-mode.&lt;br&gt;In order to exit from this mode, please follow these instructions:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;&lt;p&gt;Copy valid firmware to usb drive&lt;/p&gt;&lt;/li&gt;&lt;li&gt;or remove power from module. For this, remove USB cable AND turn off ignition&lt;/li&gt;&lt;/ul&gt;In order to use this application you always need to turn on ignition first and &lt;b&gt;then&lt;/b&gt; connect by USB. Otherwise the module will always start in Updatemode.</source>
+        <translation>&lt;p&gt;Module is in update-mode.&lt;br&gt;In order to exit from this mode, please follow these instructions:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;&lt;p&gt;Copy valid firmware to usb drive&lt;/p&gt;&lt;/li&gt;&lt;li&gt;or remove power from module. For this, remove USB cable AND turn off ignition&lt;/li&gt;&lt;/ul&gt;In order to use this application you always need to turn on ignition first and &lt;b&gt;then&lt;/b&gt; connect by USB. Otherwise the module will always start in Updatemode.</translation>
+    </message>
+    <message>
+        <source>Verbunden!</source>
+        <translation>Connected!</translation>
+    </message>
+    <message>
+        <source>Verbindung beendet!</source>
+        <translation>Connection terminated!</translation>
+    </message>
+    <message>
+        <source>Verbindung zu %1 fehlgeschlagen!</source>
+        <translation>Failed to connect to %1!</translation>
+    </message>
+    <message>
+        <source>Kein Gerät gefunden</source>
+        <translation>No device detected</translation>
+    </message>
+    <message>
+        <source>Kommunikationsfehler %1</source>
+        <translation>Communicationerror %1</translation>
+    </message>
+    <message>
+        <source>&amp;Verbindung trennen</source>
+        <translation>Dis&amp;connect</translation>
+    </message>
+    <message>
+        <source>Werkseinstellungen</source>
+        <translation>Factory Defaults</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Sind Sie sicher, dass die Werkseinstellungen geladen werden sollen ?&lt;/p&gt;
+Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</source>
+        <translation>&lt;P&gt;Are you sure that you want to reset to factory defaults ?&lt;/p&gt;
+All settings including maps will be resetted!</translation>
+    </message>
+    <message>
+        <source>&amp;Ja</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;Nein</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Funktion abgebrochen</source>
+        <translation>Request cancelled</translation>
+    </message>
+    <message>
+        <source>Software update</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to enter Updatemode ? You need to have a valid firmware.</source>
+        <translation>Are you sure that you want to enter Updatemode ? You need to have a valid firmware.</translation>
+    </message>
+</context>
+<context>
+    <name>zvoRemoteMessage</name>
+    <message>
+        <source>Datatransfer to ECU</source>
+        <translation>Datatransfer to ECU</translation>
+    </message>
+    <message>
+        <source>All settings were stored temporarily.</source>
+        <translation>All settings were stored temporarily.</translation>
+    </message>
+    <message>
+        <source>All settings were stored permanently.</source>
+        <translation>All settings were stored permanently.</translation>
+    </message>
+    <message>
+        <source>Profilesettings stored temporarily in ECU.</source>
+        <translation>Profilesettings stored temporarily in ECU.</translation>
+    </message>
+    <message>
+        <source>Factory Defaults</source>
+        <translation>Factory Defaults</translation>
+    </message>
+    <message>
+        <source>Factory defaults loaded.</source>
+        <translation>Factory defaults loaded.</translation>
+    </message>
+    <message>
+        <source>Error on transfer! Errorcode:</source>
+        <translation>Error on transfer! Errorcode:</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;Incompatible ECU Software&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;In order to use this application a newer software needs to be installed on the Zelvano ECU..&lt;/p&gt;&lt;p&gt;Current Software: &lt;b&gt;%1.%2&lt;/b&gt;&lt;br/&gt;Required Software: &lt;b&gt;%3.%4&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates are only available under this URL:&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;center&gt;&lt;b&gt;Incompatible ECU Software&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;In order to use this application a newer software needs to be installed on the Zelvano ECU..&lt;/p&gt;&lt;p&gt;Current Software: &lt;b&gt;%1.%2&lt;/b&gt;&lt;br/&gt;Required Software: &lt;b&gt;%3.%4&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates are only available under this URL:&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Start &amp;Onlineupdate</source>
+        <translation>Start &amp;Onlineupdate</translation>
+    </message>
+    <message>
+        <source>Activate &amp;Updatemode</source>
+        <translation>Activate &amp;Updatemode</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;Application too old&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;A newer version of this application is required in order to be able to connect to this ECU.&lt;/p&gt;&lt;p&gt;Current Software: &lt;b&gt;%1.%2.%3&lt;/b&gt;&lt;br/&gt;Required Software: &lt;b&gt;%4.%5.%6&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates are only available under this URL:&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;center&gt;&lt;b&gt;Application too old&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;A newer version of this application is required in order to be able to connect to this ECU.&lt;/p&gt;&lt;p&gt;Current Software: &lt;b&gt;%1.%2.%3&lt;/b&gt;&lt;br/&gt;Required Software: &lt;b&gt;%4.%5.%6&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates are only available under this URL:&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;font color=red&gt;%1&lt;/font&gt; - Modul passiv!</source>
+        <translation>&lt;font color=red&gt;%1&lt;/font&gt; - Module inactive!</translation>
+    </message>
+    <message>
+        <source>No car detected!</source>
+        <translation>No car detected!</translation>
+    </message>
+    <message>
+        <source>Connections ok</source>
+        <translation>Connections ok</translation>
+    </message>
+    <message>
+        <source>Please check connection to CAN 1&lt;br&gt;</source>
+        <translation>Please check connection to CAN 1&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Please check connection to CAN 2&lt;br&gt;</source>
+        <translation>Please check connection to CAN 2&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Please check connection to ESM&lt;br&gt;</source>
+        <translation>Please check connection to ESM&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Online: </source>
+        <translation>Online: </translation>
+    </message>
+    <message>
+        <source>Selektor</source>
+        <translation>Selector</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Passive</translation>
+    </message>
+    <message>
+        <source>Map %1</source>
+        <translation>Map %1</translation>
+    </message>
+    <message>
+        <source>%1 u/min</source>
+        <translation>%1 rpm</translation>
+    </message>
+    <message>
+        <source>Profildaten exportieren</source>
+        <translation>Export profiledata</translation>
+    </message>
+    <message>
+        <source>Profildaten importieren</source>
+        <translation>Import profiledata</translation>
+    </message>
+    <message>
+        <source>Profil %1 exportiert</source>
+        <translation>Profile %1 has been exported</translation>
+    </message>
+    <message>
+        <source>Profil %1 importiert</source>
+        <translation>Profile %1 has been imported</translation>
+    </message>
+    <message>
+        <source>Fehler beim schreiben von %1:
+%2.</source>
+        <translation>Write error %1:%2.</translation>
+    </message>
+    <message>
+        <source>Fehler beim lesen von %1:
+%2.</source>
+        <translation>Error reading %1: %2.</translation>
+    </message>
+    <message>
+        <source>Fehlerhafte oder inkompatible Datei!</source>
+        <translation>Incompatible or invalid file!</translation>
+    </message>
+    <message>
+        <source>&amp;stream</source>
+        <translation>&amp;stream</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>&amp;Clear</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>Daten export</source>
+        <translation>Export data</translation>
+    </message>
+    <message>
+        <source>logfile</source>
+        <translation>logfile</translation>
+    </message>
+    <message>
+        <source>Aktiv</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Profil aktivieren / deaktivieren</source>
+        <translation>Activate / Deactive Profile</translation>
+    </message>
+    <message>
+        <source>PowerStart-1</source>
+        <translation>PowerStart-1</translation>
+    </message>
+    <message>
+        <source>PowerStart-2</source>
+        <translation>PowerStart-2</translation>
+    </message>
+    <message>
+        <source>Powerstart</source>
+        <translation>Powerstart</translation>
+    </message>
+    <message>
+        <source>Nur bei A6 4G, A7 4G, Q5 8R: Motor dreht beim Starten hoch, wenn unter Fahrprofilauswahl Motor auf dynamik gestellt ist</source>
+        <translation>Only for A6 4G, A7 4G, Q5 8R: Engine will roar on first start. Select dynamic for engine in driveselect menu</translation>
+    </message>
+    <message>
+        <source>Bei allen anderen Fahrzeugen: Motor dreht beim Starten hoch. Diese Einstellung hat Vorrang zu PowerStart-1.</source>
+        <translation>For all other cars. Engine will roar on first start. This setting overrides PowerStart-1.</translation>
+    </message>
+    <message>
+        <source>Unrunder Leerlauf</source>
+        <translation>Irregular idle</translation>
+    </message>
+    <message>
+        <source>Im eingestellten Bereich schwankt die Drehzahl maximal um die Y-Amplitude. So wird ein unrunder Motorlauf simuliert.</source>
+        <translation>In the set range the rpm will fluctuate by a maximu of the Y-amplitude. This way an irregular run is simulated.</translation>
+    </message>
+    <message>
+        <source>&amp;Test</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>Daten werden temporär ins Modul geladen - Nach Zündungswechsel sind die Einstellungen weg.</source>
+        <translation>Load data temporarily to module. All modifications are lost after ignition is turned off.</translation>
+    </message>
+    <message>
+        <source>&amp;Sichern</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Daten werden permanent ins Modul geladen. Die alten Einstellungen werden überschrieben.</source>
+        <translation>Store data permanently to module. Previous settings will be overwritten.</translation>
+    </message>
+    <message>
+        <source>&amp;Laden</source>
+        <translation>&amp;Load</translation>
+    </message>
+    <message>
+        <source>Daten aus dem Modul laden</source>
+        <translation>Retrieve data from module</translation>
+    </message>
+    <message>
+        <source>&amp;Werkseinstellung Laden</source>
+        <translation>Load &amp;Factory Defaults</translation>
+    </message>
+    <message>
+        <source>Werkseinstellungen für dieses Profil laden. Achtung: Die Werte müssen gespeichert werden, sofern diese permanent wiederhergestellt werden sollen.</source>
+        <translation>Load factory defaults for this profile. Attention: If you want them to be permanently loaded, you need to save them after loading. </translation>
+    </message>
+    <message>
+        <source>Datei &amp;Import</source>
+        <translation>File &amp;Import</translation>
+    </message>
+    <message>
+        <source>Profileinstellungen aus Datei importieren.</source>
+        <translation>Import settings from file.</translation>
+    </message>
+    <message>
+        <source>Datei &amp;Export</source>
+        <translation>File &amp;Export</translation>
+    </message>
+    <message>
+        <source>Profileinstellungen in Datei speichern.</source>
+        <translation>Save profile to file.</translation>
+    </message>
+    <message>
+        <source>U/min Translation</source>
+        <translation>rpm-Translation</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Spreizung (unrunder Leerlauf)</source>
+        <translation>bracing (irregular run)</translation>
+    </message>
+    <message>
+        <source>Lastschwankung</source>
+        <translation>Irregular Load</translation>
+    </message>
+    <message>
+        <source>Lastschwankungen</source>
+        <translation>Irregular Load</translation>
+    </message>
+    <message>
+        <source>Speed dependent volume adjustment</source>
+        <translation>Speed dependent volume adjustment</translation>
+    </message>
+    <message>
+        <source>GALA</source>
+        <translation>SDVA</translation>
+    </message>
+    <message>
+        <source>Throttle dependent volume adjustment</source>
+        <translation>Throttle dependent volume adjustment</translation>
+    </message>
+    <message>
+        <source>Throttle</source>
+        <translation>Throttle</translation>
+    </message>
+    <message>
+        <source>Engine Roar Map</source>
+        <translation>Engine Roar Map</translation>
+    </message>
+    <message>
+        <source>Virtual throttle. Please turn on only Ignition!</source>
+        <translation>Virtual throttle. Please turn on only Ignition!</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;center&gt;Volume map&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Try not to use the &lt;font color=red&gt;&lt;b&gt;red&lt;/b&gt;&lt;/font&gt; marked area . If you still want to use it, the volume will be dropped if the engine RPM lasts more than &lt;font color=red&gt;&lt;b&gt;30&lt;/b&gt;&lt;/font&gt; seconds in this area.. This limitation is &lt;font color=red&gt;&lt;b&gt;required&lt;/b&gt;&lt;/font&gt; otherwise the external noise generator will be damaged.&lt;/p&gt;&lt;p&gt;In order to use this area, set a new spot outside the area and move it into the area.&lt;/p&gt;&lt;p&gt;Left mousebutton: Creates a new spot&lt;br/&gt;Right mousebutton:  Removes existing spot close to the mouse pointer&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;center&gt;Volume map&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Try not to use the &lt;font color=red&gt;&lt;b&gt;red&lt;/b&gt;&lt;/font&gt; marked area . If you still want to use it, the volume will be dropped if the engine RPM lasts more than &lt;font color=red&gt;&lt;b&gt;30&lt;/b&gt;&lt;/font&gt; seconds in this area.. This limitation is &lt;font color=red&gt;&lt;b&gt;required&lt;/b&gt;&lt;/font&gt; otherwise the external noise generator will be damaged.&lt;/p&gt;&lt;p&gt;In order to use this area, set a new spot outside the area and move it into the area.&lt;/p&gt;&lt;p&gt;Left mousebutton: Creates a new spot&lt;br/&gt;Right mousebutton:  Removes existing spot close to the mouse pointer&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;This map adjust the overall volume of the module as a function of the vehicle speed.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the speed signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</source>
+        <translation>&lt;p&gt;This map adjust the overall volume of the module as a function of the vehicle speed.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the speed signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;This map adjust the overall volume of the module as a function of the throttle position.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the throttle signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</source>
+        <translation>&lt;p&gt;This map adjust the overall volume of the module as a function of the throttle position.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the throttle signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;This map defines the power start behaviour.&lt;/p&gt;&lt;p&gt;Make sure that powerstart 1 or 2 are enabled. If the car has a delay on ignition line, one should move the map to a later point in order to get proper roar sound. Time is defined in milliseconds&lt;/p&gt;</source>
+        <translation>&lt;p&gt;This map defines the power start behaviour.&lt;/p&gt;&lt;p&gt;Make sure that powerstart 1 or 2 are enabled. If the car has a delay on ignition line, one should move the map to a later point in order to get proper roar sound. Time is defined in milliseconds&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>looking for %1</source>
+        <translation>looking for %1</translation>
+    </message>
+    <message>
+        <source>Using 68924 as update</source>
+        <translation>Using 68924 as update</translation>
+    </message>
+    <message>
+        <source>Using 61795 as update</source>
+        <translation>Using 61795 as update</translation>
+    </message>
+    <message>
+        <source>No updatefile found. Please contact Zelvano support</source>
+        <translation>No updatefile found. Please contact Zelvano support</translation>
+    </message>
+    <message>
+        <source>Download failed %1</source>
+        <translation>Download failed %1</translation>
+    </message>
+    <message>
+        <source>Download finished</source>
+        <translation>Download finished</translation>
+    </message>
+    <message>
+        <source>Trying to remove old Firmware [..%1]</source>
+        <translation>Trying to remove old Firmware [..%1]</translation>
+    </message>
+    <message>
+        <source>Old Firmware removed [..%1]</source>
+        <translation>Old Firmware removed [..%1]</translation>
+    </message>
+    <message>
+        <source>New Firmware saved. Trying Reboot.</source>
+        <translation>New Firmware saved. Trying Reboot.</translation>
+    </message>
+    <message>
+        <source>New Firmware cannot be saved!</source>
+        <translation>New Firmware cannot be saved!</translation>
+    </message>
+    <message>
+        <source>Update successfull. Done.</source>
+        <translation>Update successfull. Done.</translation>
+    </message>
+    <message>
+        <source>Reboot failed. Please contact Zelvano Support.</source>
+        <translation>Reboot failed. Please contact Zelvano Support.</translation>
+    </message>
+</context>
+</TS>
