@@ -1,0 +1,221 @@
+#include "zvodevices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QSerialPortInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QtDebug>
+
+#include <cmath>
+
+namespace zvoDevices {
+
+namespace {
+
+// Largest file we read as a device description; anything bigger is not one.
+constexpr qint64 kMaxDescriptionSize = 64 * 1024;
+
+// The JSON files of one subfolder, sorted by file name.
+QStringList descriptionFiles(const QString &subfolder)
+{
+    QDir dir(simulatedDeviceDirectory() + QLatin1Char('/') + subfolder);
+    if (!dir.exists())
+        return {};
+    const QStringList names = dir.entryList(QStringList{QStringLiteral("*.json")},
+                                            QDir::Files | QDir::Readable, QDir::Name);
+    QStringList paths;
+    paths.reserve(names.size());
+    for (const QString &name : names)
+        paths << dir.filePath(name);
+    return paths;
+}
+
+bool readObject(const QString &path, QJsonObject &out)
+{
+    QFile file(path);
+    if (file.size() > kMaxDescriptionSize) {
+        qWarning("zvoDevices: %s skipped: larger than %lld bytes", qPrintable(path),
+                 static_cast<long long>(kMaxDescriptionSize));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("zvoDevices: %s skipped: %s", qPrintable(path), qPrintable(file.errorString()));
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxDescriptionSize), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning("zvoDevices: %s skipped: %s at offset %d", qPrintable(path),
+                 qPrintable(error.errorString()), error.offset);
+        return false;
+    }
+    if (!doc.isObject()) {
+        qWarning("zvoDevices: %s skipped: not a JSON object", qPrintable(path));
+        return false;
+    }
+    out = doc.object();
+    return true;
+}
+
+// A whole number held in a JSON value, within [min, max].
+bool wholeNumber(const QJsonValue &v, double min, double max, qint64 &out)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d < min || d > max || std::floor(d) != d)
+        return false;
+    out = static_cast<qint64>(d);
+    return true;
+}
+
+// Optional 16-bit id: absent is fine, present must be valid.
+bool optionalId(const QJsonObject &o, const char *key, bool &has, quint16 &id, QString &why)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull()) {
+        has = false;
+        return true;
+    }
+    qint64 n = 0;
+    if (!wholeNumber(v, 0, 65535, n)) {
+        why = QStringLiteral("\"%1\" is not an integer 0..65535").arg(QLatin1String(key));
+        return false;
+    }
+    has = true;
+    id = static_cast<quint16>(n);
+    return true;
+}
+
+bool portExists(const QString &portName)
+{
+    if (QDir::isAbsolutePath(portName))
+        return QFileInfo::exists(portName);
+    // A bare name (COM5 and the like) exists when the system knows it.
+    return !QSerialPortInfo(portName).isNull();
+}
+
+QList<SerialPortEntry> simulatedPorts()
+{
+    QList<SerialPortEntry> result;
+    for (const QString &path : descriptionFiles(QStringLiteral("ports"))) {
+        QJsonObject o;
+        if (!readObject(path, o))
+            continue;
+        SerialPortEntry e;
+        QString why;
+        const QJsonValue name = o.value(QLatin1String("portName"));
+        if (!name.isString() || name.toString().isEmpty()) {
+            qWarning("zvoDevices: %s skipped: \"portName\" missing or not a non-empty string",
+                     qPrintable(path));
+            continue;
+        }
+        e.portName = name.toString();
+        if (!optionalId(o, "vendorId", e.hasVendorIdentifier, e.vendorIdentifier, why)
+            || !optionalId(o, "productId", e.hasProductIdentifier, e.productIdentifier, why)) {
+            qWarning("zvoDevices: %s skipped: %s", qPrintable(path), qPrintable(why));
+            continue;
+        }
+        if (!portExists(e.portName))
+            continue;   // a stale file of a device that has gone: not an error
+        result << e;
+    }
+    return result;
+}
+
+QList<VolumeEntry> simulatedVolumes()
+{
+    QList<VolumeEntry> result;
+    for (const QString &path : descriptionFiles(QStringLiteral("volumes"))) {
+        QJsonObject o;
+        if (!readObject(path, o))
+            continue;
+        VolumeEntry e;
+        const QJsonValue root = o.value(QLatin1String("rootPath"));
+        if (!root.isString() || root.toString().isEmpty()) {
+            qWarning("zvoDevices: %s skipped: \"rootPath\" missing or not a non-empty string",
+                     qPrintable(path));
+            continue;
+        }
+        e.rootPath = root.toString();
+        const QJsonValue label = o.value(QLatin1String("label"));
+        if (!label.isUndefined() && !label.isNull() && !label.isString()) {
+            qWarning("zvoDevices: %s skipped: \"label\" is not a string", qPrintable(path));
+            continue;
+        }
+        e.label = label.toString();
+        // 2^53: the largest size a JSON number holds exactly.
+        constexpr double kMaxBytes = 9007199254740992.0;
+        if (!wholeNumber(o.value(QLatin1String("bytesTotal")), 0, kMaxBytes, e.bytesTotal)
+            || !wholeNumber(o.value(QLatin1String("bytesAvailable")), 0, kMaxBytes, e.bytesAvailable)) {
+            qWarning("zvoDevices: %s skipped: \"bytesTotal\" and \"bytesAvailable\" must be "
+                     "whole numbers >= 0", qPrintable(path));
+            continue;
+        }
+        const QJsonValue ready = o.value(QLatin1String("ready"));
+        if (!ready.isUndefined() && !ready.isNull() && !ready.isBool()) {
+            qWarning("zvoDevices: %s skipped: \"ready\" is not a boolean", qPrintable(path));
+            continue;
+        }
+        e.ready = ready.isBool() ? ready.toBool() : true;
+        if (!QFileInfo(e.rootPath).isDir()) {
+            qWarning("zvoDevices: %s skipped: %s is not a directory", qPrintable(path),
+                     qPrintable(e.rootPath));
+            continue;
+        }
+        e.displayName = e.label.isEmpty() ? e.rootPath : e.label;
+        result << e;
+    }
+    return result;
+}
+
+} // namespace
+
+QString simulatedDeviceDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+        + QStringLiteral("/zvoTonwerk");
+}
+
+QList<SerialPortEntry> serialPorts()
+{
+    QList<SerialPortEntry> result;
+    const QList<QSerialPortInfo> real = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : real) {
+        SerialPortEntry e;
+        e.portName = info.portName();
+        e.hasVendorIdentifier = info.hasVendorIdentifier();
+        e.vendorIdentifier = info.vendorIdentifier();
+        e.hasProductIdentifier = info.hasProductIdentifier();
+        e.productIdentifier = info.productIdentifier();
+        result << e;
+    }
+    result << simulatedPorts();
+    return result;
+}
+
+QList<VolumeEntry> volumes()
+{
+    QList<VolumeEntry> result;
+    const QList<QStorageInfo> real = QStorageInfo::mountedVolumes();
+    for (const QStorageInfo &info : real) {
+        VolumeEntry e;
+        e.rootPath = info.rootPath();
+        e.label = info.name();
+        e.displayName = e.label.isEmpty() ? e.rootPath : e.label;
+        e.bytesTotal = info.bytesTotal();
+        e.bytesAvailable = info.bytesAvailable();
+        e.ready = info.isReady();
+        result << e;
+    }
+    result << simulatedVolumes();
+    return result;
+}
+
+} // namespace zvoDevices

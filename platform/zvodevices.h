@@ -1,0 +1,64 @@
+// Serial ports and mounted volumes as the rest of the program sees them.
+//
+// Two sources feed both lists: the system (QSerialPortInfo, QStorageInfo)
+// and the simulated-device directory, where stand-ins for real devices
+// announce themselves with one small JSON file each:
+//
+//   <runtime dir>/zvoTonwerk/ports/*.json
+//     {"portName": "/dev/pts/7", "vendorId": 65535, "productId": 5}
+//     portName (non-empty string) is required; vendorId and productId are
+//     optional integers 0..65535 (missing = no id reported). An entry whose
+//     port does not exist on the system is not listed.
+//
+//   <runtime dir>/zvoTonwerk/volumes/*.json
+//     {"rootPath": "/abs/dir", "label": "ZELVANOFLSH", "bytesTotal": 512000,
+//      "bytesAvailable": 0, "ready": true}
+//     rootPath (an existing directory), bytesTotal and bytesAvailable
+//     (numbers >= 0) are required; label (string, default empty) and ready
+//     (bool, default true) are optional. The display name is the label, or
+//     the root path when the label is empty.
+//
+// A file that does not parse or breaks these rules is skipped with a
+// warning on the developer log; it never stops the listing.
+//
+// This is the one place of the program that asks the system for serial
+// ports and volumes.
+#ifndef ZVODEVICES_H
+#define ZVODEVICES_H
+
+#include <QList>
+#include <QString>
+
+namespace zvoDevices {
+
+struct SerialPortEntry {
+    QString portName;
+    bool hasVendorIdentifier = false;
+    quint16 vendorIdentifier = 0;
+    bool hasProductIdentifier = false;
+    quint16 productIdentifier = 0;
+};
+
+struct VolumeEntry {
+    QString rootPath;
+    QString label;
+    QString displayName;
+    qint64 bytesTotal = 0;
+    qint64 bytesAvailable = 0;
+    bool ready = false;
+};
+
+// Real ports first (in the system's enumeration order), then simulated ones
+// sorted by file name.
+QList<SerialPortEntry> serialPorts();
+
+// Real volumes first (in the system's order), then simulated ones sorted by
+// file name.
+QList<VolumeEntry> volumes();
+
+// QStandardPaths::RuntimeLocation + "/zvoTonwerk" (may not exist).
+QString simulatedDeviceDirectory();
+
+} // namespace zvoDevices
+
+#endif

@@ -1,0 +1,30 @@
+// Turns the system's termination requests (SIGINT, SIGTERM and SIGHUP on
+// Unix) into a Qt signal delivered in the event loop, so a program can clean
+// up before it quits. One instance per process; elsewhere nothing is caught.
+#ifndef ZVOTERMINATION_H
+#define ZVOTERMINATION_H
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class zvoTermination : public QObject
+{
+    Q_OBJECT
+public:
+    explicit zvoTermination(QObject *parent = nullptr);
+    ~zvoTermination() override;
+
+    // False when the handlers could not be installed or the system has none.
+    bool isActive() const { return m_notifier != nullptr; }
+
+signals:
+    void terminationRequested(int signalNumber);
+
+private:
+    void drain();
+
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+#endif

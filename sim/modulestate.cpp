@@ -1,0 +1,710 @@
+#include "modulestate.h"
+
+#include "serial_object.h"
+#include "zvodevices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace zvoSim {
+
+namespace {
+
+constexpr quint8 kResultApplied = 3;
+constexpr quint8 kResultRefused = 4;
+constexpr quint8 kResultStored = 5;
+constexpr quint8 kResultNotStored = 6;
+
+constexpr quint8 kEsmIds[] = {1, 2, 3};
+constexpr int kStateFormat = 1;
+constexpr qint64 kMaxStateFileSize = 1024 * 1024;
+
+quint32 be32(const QByteArray &d, int at)
+{
+    return (quint32(quint8(d[at])) << 24) | (quint32(quint8(d[at + 1])) << 16)
+        | (quint32(quint8(d[at + 2])) << 8) | quint32(quint8(d[at + 3]));
+}
+
+void append16(QByteArray &a, int v)
+{
+    a.append(char(v >> 8));
+    a.append(char(v));
+}
+
+void append32(QByteArray &a, quint32 v)
+{
+    a.append(char(v >> 24));
+    a.append(char(v >> 16));
+    a.append(char(v >> 8));
+    a.append(char(v));
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray a;
+    a.reserve(int(values.size()));
+    for (int v : values)
+        a.append(char(v));
+    return a;
+}
+
+QByteArray counted(const QByteArray &entries, quint32 count)
+{
+    QByteArray a;
+    append32(a, count);
+    return a + entries;
+}
+
+int entrySize(int type)
+{
+    switch (type) {
+    case 1: case 4: case 6: return 3;
+    case 2: case 3: case 5: return 4;
+    case 7: return 2;
+    default: return 0;
+    }
+}
+
+struct MapRecord {
+    quint8 type;
+    QVector<QPair<int, int>> points;   // (x, y), ascending x
+};
+
+void appendEntry(QByteArray &a, int type, int x, int y)
+{
+    switch (type) {
+    case 1: case 4: case 6: append16(a, x); a.append(char(y)); break;
+    case 2: case 3: append16(a, x); append16(a, y); break;
+    case 5: append16(a, y); append16(a, x); break;
+    case 7: a.append(char(x)); a.append(char(y)); break;
+    default: break;
+    }
+}
+
+// Records in the order the tool writes them, each naming the next one.
+QByteArray buildChain(quint8 options, const QVector<MapRecord> &records)
+{
+    QByteArray chain;
+    for (int i = 0; i < records.size(); ++i) {
+        const MapRecord &r = records[i];
+        chain.append(char(r.type));
+        chain.append(char(i + 1 < records.size() ? records[i + 1].type : 0xFF));
+        chain.append(char(options));
+        append32(chain, quint32(r.points.size() * entrySize(r.type)));
+        for (const auto &pt : r.points)
+            appendEntry(chain, r.type, pt.first, pt.second);
+    }
+    return chain;
+}
+
+QString defaultStateFile(const QString &article)
+{
+    QString safe = article;
+    safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    return zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/state/module-") + safe
+        + QStringLiteral(".json");
+}
+
+bool knownEsm(int id)
+{
+    return std::find(std::begin(kEsmIds), std::end(kEsmIds), id) != std::end(kEsmIds);
+}
+
+// Drive-select table check: row count, range, uniqueness.
+bool checkDriveSelect(quint16 carId, const QByteArray &rows, quint8 &d1, quint8 &d2)
+{
+    const int modes = ModuleState::selectorModeCount(carId);
+    if (modes == 0) {
+        d1 = 4;
+        d2 = 0;
+        return false;
+    }
+    if (rows.size() != kProfileCount + 1) {
+        d1 = 1;
+        d2 = quint8(std::min(rows.size(), 255));
+        return false;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const int v = quint8(rows[i]);
+        if (v > modes) {
+            d1 = 2;
+            d2 = quint8(i);
+            return false;
+        }
+        if (v != 0 && rows.left(i).contains(char(v))) {
+            d1 = 3;
+            d2 = quint8(i);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ModuleState::ModuleState(const SimConfig &config)
+    : m_config(config),
+      m_stateFile(config.stateFile.isEmpty() ? defaultStateFile(config.article) : config.stateFile),
+      m_connections(config.connections),
+      m_signals(config.signalBits)
+{
+    m_firmware.article = config.article;
+    m_firmware.major = config.swMajor;
+    m_firmware.minor = config.swMinor;
+    m_firmware.date = config.swDate;
+    m_stored = factorySettings();
+    m_working = m_stored;
+}
+
+QVector<quint16> ModuleState::supportedCars() { return {4101, 4102, 4201, 4301}; }
+
+int ModuleState::selectorModeCount(quint16 carId)
+{
+    switch (carId) {
+    case 4101: case 4102: return 5;   // Comfort, Auto, Dynamic, Individual, Efficiency
+    case 4201: return 4;              // Comfort, Normal, Sport, Offroad
+    default: return 0;
+    }
+}
+
+QByteArray ModuleState::defaultDriveSelect(quint16 carId)
+{
+    const int modes = selectorModeCount(carId);
+    if (modes == 0)
+        return {};
+    // Passive row unassigned, then one mode per profile while modes last.
+    QByteArray rows(kProfileCount + 1, '\0');
+    for (int m = 1; m <= modes && m <= kProfileCount; ++m)
+        rows[m] = char(m);
+    return rows;
+}
+
+QByteArray ModuleState::defaultProfile(int n)
+{
+    static const quint8 options[kProfileCount] = {0x01, 0x01, 0x03, 0x07, 0x09, 0x0B};
+    n = std::clamp(n, 1, kProfileCount);
+    const int base = 10 + 8 * n;
+    const QVector<MapRecord> records = {
+        {1, {{800, base}, {2000, base + 15}, {4000, base + 30},
+             {6000, std::min(100, base + 40)}, {7200, std::min(100, base + 45)}}},
+        {2, {{800, 800}, {4000, 4000 + 100 * (n - 1)}, {7200, 7200}}},
+        {3, {{600, 40 + 20 * n}, {1500, 10 * n}, {2500, 0}}},
+        {4, {{0, 100}, {60, 95 - n}, {130, 85 - 2 * n}, {340, 70}}},
+        {6, {{600, 0}, {2500, 3 * n}, {5000, 2 * n}, {7200, 0}}},
+        {7, {{0, 50 + 5 * n}, {50, 75 + 3 * n}, {100, 100}}},
+        {5, {{100, 50}, {250, 2000 + 150 * n}, {1500, 1200}, {3000, 0}}},
+    };
+    return buildChain(options[n - 1], records);
+}
+
+QByteArray ModuleState::capabilities()
+{
+    QByteArray caps;
+    caps.append(char(1));                  // valid record
+    caps.append(char(kProfileCount));      // not read by the tool: profile count
+    caps.append(char(1));                  // volume map
+    caps.append(char(1));                  // irregular-run map
+    caps.append(char(1));                  // rpm translation map
+    caps.append(char(0));
+    caps.append(char(0));
+    append16(caps, kPointMax);             // points per map
+    caps.append(char(0x0F));               // all four option switches
+    caps.append(char(1));                  // speed-dependent volume
+    caps.append(char(1));                  // engine roar
+    caps.append(char(1));                  // load fluctuation
+    caps.append(char(1));                  // throttle-dependent volume
+    return caps;
+}
+
+bool ModuleState::checkProfile(const QByteArray &chain, quint8 &d1, quint8 &d2)
+{
+    int pos = 0;
+    int index = 0;
+    bool seen[8] = {};
+    for (;;) {
+        d2 = quint8(std::min(index, 255));
+        if (chain.size() - pos < 7) {
+            d1 = 1;
+            return false;
+        }
+        const int type = quint8(chain[pos]);
+        const int next = quint8(chain[pos + 1]);
+        const quint32 length = be32(chain, pos + 3);
+        if (type < 1 || type > 7 || seen[type]) {
+            d1 = 1;
+            return false;
+        }
+        seen[type] = true;
+        if (length > quint32(chain.size() - pos - 7) || length % quint32(entrySize(type)) != 0) {
+            d1 = 1;
+            return false;
+        }
+        if (length / quint32(entrySize(type)) > quint32(kPointMax)) {
+            d1 = 2;
+            return false;
+        }
+        pos += 7 + int(length);
+        ++index;
+        if (next == 0xFF) {
+            if (pos != chain.size()) {
+                d1 = 1;
+                return false;
+            }
+            return true;
+        }
+        if (pos >= chain.size() || quint8(chain[pos]) != next) {
+            d1 = 1;
+            d2 = quint8(std::min(index, 255));
+            return false;
+        }
+    }
+}
+
+Settings ModuleState::factorySettings() const
+{
+    Settings s;
+    s.carId = m_config.carId;
+    s.esmId = 1;
+    s.driveSelect = defaultDriveSelect(s.carId);
+    s.cruiseControlLever = true;
+    s.ignoreDriveSelect = false;
+    for (int i = 0; i < kProfileCount; ++i)
+        s.profiles[i] = defaultProfile(i + 1);
+    return s;
+}
+
+void ModuleState::restart()
+{
+    m_working = m_stored;
+    m_activeProfile = 1;
+    m_testSpeed = 0;
+    m_testSpeedProfile = 0;
+}
+
+void ModuleState::load(QStringList &messages)
+{
+    m_stored = factorySettings();
+    QFile file(m_stateFile);
+    if (!file.exists()) {
+        restart();
+        return;
+    }
+    auto setAside = [&](const QString &why) {
+        const QString aside = m_stateFile + QStringLiteral(".corrupt");
+        QFile::remove(aside);
+        const bool moved = QFile::rename(m_stateFile, aside);
+        messages << QStringLiteral("state file %1 unusable (%2); %3; starting from factory settings")
+                        .arg(m_stateFile, why,
+                             moved ? QStringLiteral("kept as ") + aside
+                                   : QStringLiteral("left in place"));
+    };
+    if (file.size() > kMaxStateFileSize) {
+        setAside(QStringLiteral("larger than 1 MiB"));
+        restart();
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        messages << QStringLiteral("state file %1 not readable: %2; starting from factory settings")
+                        .arg(m_stateFile, file.errorString());
+        restart();
+        return;
+    }
+    QJsonParseError perr;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &perr);
+    file.close();
+    if (perr.error != QJsonParseError::NoError || !doc.isObject()) {
+        setAside(perr.error != QJsonParseError::NoError ? perr.errorString()
+                                                        : QStringLiteral("not a JSON object"));
+        restart();
+        return;
+    }
+    const QJsonObject o = doc.object();
+    auto bad = [&](const QString &field) {
+        messages << QStringLiteral("state file %1: \"%2\" invalid, factory value used")
+                        .arg(m_stateFile, field);
+    };
+
+    Settings s = m_stored;
+    if (o.contains(QLatin1String("carId"))) {
+        const int car = o.value(QLatin1String("carId")).toInt(-1);
+        if (supportedCars().contains(quint16(car)) || (car == m_config.carId && car >= 0)) {
+            s.carId = quint16(car);
+            s.driveSelect = defaultDriveSelect(s.carId);
+        } else {
+            bad(QStringLiteral("carId"));
+        }
+    }
+    if (o.contains(QLatin1String("esmId"))) {
+        const int esm = o.value(QLatin1String("esmId")).toInt(-1);
+        if (knownEsm(esm))
+            s.esmId = quint8(esm);
+        else
+            bad(QStringLiteral("esmId"));
+    }
+    if (o.contains(QLatin1String("driveSelect"))) {
+        const QJsonArray a = o.value(QLatin1String("driveSelect")).toArray();
+        QByteArray rows;
+        bool ok = o.value(QLatin1String("driveSelect")).isArray();
+        for (const QJsonValue &v : a) {
+            const int m = v.toInt(-1);
+            ok = ok && m >= 0 && m <= 255;
+            rows.append(char(m));
+        }
+        quint8 d1 = 0, d2 = 0;
+        if (ok && (rows.isEmpty() ? selectorModeCount(s.carId) == 0
+                                  : checkDriveSelect(s.carId, rows, d1, d2)))
+            s.driveSelect = rows;
+        else
+            bad(QStringLiteral("driveSelect"));
+    }
+    for (const char *key : {"cruiseControlLever", "ignoreDriveSelect"}) {
+        if (!o.contains(QLatin1String(key)))
+            continue;
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isBool()) {
+            bad(QLatin1String(key));
+            continue;
+        }
+        (qstrcmp(key, "cruiseControlLever") == 0 ? s.cruiseControlLever : s.ignoreDriveSelect) =
+            v.toBool();
+    }
+    const QJsonObject profiles = o.value(QLatin1String("profiles")).toObject();
+    for (int i = 0; i < kProfileCount; ++i) {
+        const QString key = QString::number(i + 1);
+        if (!profiles.contains(key))
+            continue;
+        const QJsonValue v = profiles.value(key);
+        const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        quint8 d1 = 0, d2 = 0;
+        if (v.isString() && decoded && checkProfile(*decoded, d1, d2))
+            s.profiles[i] = *decoded;
+        else
+            bad(QStringLiteral("profiles/") + key);
+    }
+    const QJsonObject fw = o.value(QLatin1String("firmware")).toObject();
+    if (!fw.isEmpty()) {
+        FirmwareInfo info;
+        info.article = fw.value(QLatin1String("article")).toString();
+        info.date = parseDate(fw.value(QLatin1String("date")).toString());
+        if (info.article == m_config.article && info.date.isValid()
+            && parseVersion2(fw.value(QLatin1String("version")).toString(), info.major, info.minor)) {
+            m_firmwareInstalled = true;
+            if (!m_config.swGiven)
+                m_firmware = info;
+        } else {
+            bad(QStringLiteral("firmware"));
+        }
+    }
+    m_stored = s;
+    restart();
+}
+
+bool ModuleState::save(const Settings &s, QString *error)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("format"), kStateFormat);
+    o.insert(QStringLiteral("carId"), int(s.carId));
+    o.insert(QStringLiteral("esmId"), int(s.esmId));
+    QJsonArray rows;
+    for (char c : s.driveSelect)
+        rows.append(int(quint8(c)));
+    o.insert(QStringLiteral("driveSelect"), rows);
+    o.insert(QStringLiteral("cruiseControlLever"), s.cruiseControlLever);
+    o.insert(QStringLiteral("ignoreDriveSelect"), s.ignoreDriveSelect);
+    QJsonObject profiles;
+    for (int i = 0; i < kProfileCount; ++i)
+        profiles.insert(QString::number(i + 1), QString::fromLatin1(s.profiles[i].toBase64()));
+    o.insert(QStringLiteral("profiles"), profiles);
+    if (m_firmwareInstalled) {
+        QJsonObject fw;
+        fw.insert(QStringLiteral("article"), m_firmware.article);
+        fw.insert(QStringLiteral("version"), versionText(m_firmware.major, m_firmware.minor));
+        fw.insert(QStringLiteral("date"), m_firmware.date.toString(Qt::ISODate));
+        o.insert(QStringLiteral("firmware"), fw);
+    }
+
+    QDir().mkpath(QFileInfo(m_stateFile).absolutePath());
+    QSaveFile file(m_stateFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.write(QJsonDocument(o).toJson());
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void ModuleState::installFirmware(const FirmwareInfo &info, QString *error)
+{
+    m_firmware = info;
+    m_firmwareInstalled = true;
+    save(m_stored, error);
+}
+
+Reply ModuleState::confirm(quint16 object, quint8 result, quint8 d1, quint8 d2) const
+{
+    Reply r;
+    r.object = object;
+    r.command = SERIAL_CMD_CONFIRM;
+    r.data = bytes({result, d1, d2});
+    return r;
+}
+
+quint16 ModuleState::commandMask(quint16 object)
+{
+    constexpr quint16 R = 1u << SERIAL_CMD_READ, W = 1u << SERIAL_CMD_WRITE,
+                      S = 1u << SERIAL_CMD_STORE, D = 1u << SERIAL_CMD_DEFAULTS,
+                      SUB = (1u << SERIAL_CMD_SUBSCRIBE) | (1u << SERIAL_CMD_UNSUBSCRIBE);
+    switch (object) {
+    case 0x001: case 0x002: case 0x003: case 0x005: case 0x101: return R;
+    case 0x004: return W;
+    case 0x100: return W;
+    case 0x102: return R | W | SUB;
+    case 0x103: return R | S;
+    case 0x104: return R | SUB;
+    case 0x105: return W | D;
+    case 0x106: case 0x107: case 0x108: case 0x109: return R | W | S;
+    case 0x201: case 0x202: case 0x203: case 0x204: case 0x205: case 0x206:
+        return R | W | S | D;
+    default: return 0;   // object 6, the console, takes no messages
+    }
+}
+
+QByteArray ModuleState::value(quint16 object) const
+{
+    QByteArray d;
+    switch (object) {
+    case 0x001:
+        return m_firmware.article.toLatin1();
+    case 0x002:
+        return bytes({m_firmware.major, m_firmware.minor, m_firmware.date.year() - 2000,
+                      m_firmware.date.month(), m_firmware.date.day()});
+    case 0x003:
+        for (quint16 id : m_config.objects)
+            append16(d, id);
+        return d;
+    case 0x005:
+        return bytes({m_config.reqMajor, m_config.reqMinor, m_config.reqPatch,
+                      m_config.reqDate.year() - 2000, m_config.reqDate.month(), m_config.reqDate.day()});
+    case 0x101:
+        return capabilities();
+    case 0x102:
+        return QByteArray(1, char(m_activeProfile));
+    case 0x103: {
+        QVector<quint16> cars = supportedCars();
+        if (m_config.carId != 0 && !cars.contains(m_config.carId))
+            cars << m_config.carId;
+        for (quint16 id : cars)
+            append16(d, id);
+        return counted(d, quint32(cars.size()));
+    }
+    case 0x104:
+        append16(d, m_working.carId);
+        d.append(char(m_connections));
+        append16(d, 0xFFFF);
+        d.append(char(m_signals));
+        return d;
+    case 0x106:
+        return counted(m_working.driveSelect, quint32(m_working.driveSelect.size()));
+    case 0x107:
+        return counted(QByteArray(1, char(m_working.cruiseControlLever ? 1 : 0)), 1);
+    case 0x108:
+        d.append(char(m_working.esmId));
+        for (quint8 id : kEsmIds)
+            d.append(char(id));
+        return counted(d, quint32(std::size(kEsmIds)));
+    case 0x109:
+        return counted(QByteArray(1, char(m_working.ignoreDriveSelect ? 1 : 0)), 1);
+    case 0x201: case 0x202: case 0x203: case 0x204: case 0x205: case 0x206:
+        return m_working.profiles[object - 0x201];
+    default:
+        return {};
+    }
+}
+
+Outcome ModuleState::applySetting(quint16 object, quint8 command,
+                                  const std::function<void(Settings &)> &change)
+{
+    Outcome out;
+    if (command == SERIAL_CMD_STORE) {
+        Settings s = m_stored;
+        change(s);
+        QString error;
+        if (!save(s, &error)) {
+            out.replies << confirm(object, kResultNotStored, 1, 0);
+            out.note = QStringLiteral("store of object 0x%1 failed: %2")
+                           .arg(object, 3, 16, QLatin1Char('0'))
+                           .arg(error);
+            return out;
+        }
+        m_stored = s;
+        change(m_working);
+        out.replies << confirm(object, kResultStored);
+    } else {
+        change(m_working);
+        out.replies << confirm(object, kResultApplied);
+    }
+    return out;
+}
+
+Outcome ModuleState::handle(quint16 object, quint8 command, const QByteArray &data)
+{
+    Outcome out;
+    const auto refuse = [&](quint8 d1, quint8 d2) {
+        out.replies << confirm(object, kResultRefused, d1, d2);
+        out.note = QStringLiteral("object 0x%1 command %2 refused (%3, %4)")
+                       .arg(object, 3, 16, QLatin1Char('0'))
+                       .arg(command)
+                       .arg(d1)
+                       .arg(d2);
+        return out;
+    };
+
+    if (command == SERIAL_CMD_READ || command == SERIAL_CMD_REPORT) {
+        const QByteArray v = value(object);
+        if (!v.isNull()) {
+            Reply r;
+            r.object = object;
+            r.command = SERIAL_CMD_RESPONSE;
+            r.data = v;
+            out.replies << r;
+        }
+        return out;
+    }
+
+    const bool write = command == SERIAL_CMD_WRITE || command == SERIAL_CMD_STORE;
+    switch (object) {
+    case 0x004:
+        out.followUp = FollowUp::UpdateMode;
+        out.note = QStringLiteral("update mode requested");
+        return out;
+    case 0x100:
+        // Virtual engine speed; sent without acknowledgement, nothing answers it.
+        if (data.size() >= 3) {
+            m_testSpeedProfile = quint8(data[0]);
+            m_testSpeed = (quint8(data[1]) << 8) | quint8(data[2]);
+        }
+        return out;
+    case 0x102: {
+        if (!data.isEmpty() && quint8(data[0]) <= kProfileCount)
+            m_activeProfile = quint8(data[0]);
+        Reply r;
+        r.object = object;
+        r.command = SERIAL_CMD_RESPONSE;
+        r.data = QByteArray(1, char(m_activeProfile));
+        out.replies << r;
+        return out;
+    }
+    case 0x103: {
+        if (data.size() < 6 || be32(data, 0) != 1)
+            return refuse(1, 0);
+        const quint16 car = quint16((quint8(data[4]) << 8) | quint8(data[5]));
+        if (!supportedCars().contains(car) && !(car == m_config.carId && car != 0))
+            return refuse(2, 0);
+        Settings s = m_stored;
+        s.carId = car;
+        s.driveSelect = defaultDriveSelect(car);
+        QString error;
+        if (!save(s, &error)) {
+            out.replies << confirm(object, kResultNotStored, 1, 0);
+            out.note = QStringLiteral("car selection not stored: %1").arg(error);
+            return out;
+        }
+        m_stored = s;
+        out.followUp = FollowUp::Restart;
+        out.note = QStringLiteral("car %1 stored, restarting").arg(car);
+        return out;
+    }
+    case 0x105: {
+        const Settings s = factorySettings();
+        QString error;
+        if (!save(s, &error)) {
+            out.replies << confirm(object, kResultNotStored, 1, 0);
+            out.note = QStringLiteral("factory defaults not stored: %1").arg(error);
+            return out;
+        }
+        m_stored = s;
+        m_working = s;
+        out.replies << confirm(object, kResultApplied);
+        out.followUp = FollowUp::RestartWhenSent;
+        out.note = QStringLiteral("factory defaults restored, restarting");
+        return out;
+    }
+    case 0x106: {
+        if (!write)
+            break;
+        if (data.size() < 4)
+            return refuse(1, 0);
+        const quint32 n = be32(data, 0);
+        if (n > quint32(data.size() - 4))
+            return refuse(1, quint8(std::min<quint32>(n, 255)));
+        const QByteArray rows = data.mid(4, int(n));
+        quint8 d1 = 0, d2 = 0;
+        if (!checkDriveSelect(m_working.carId, rows, d1, d2))
+            return refuse(d1, d2);
+        return applySetting(object, command, [&rows](Settings &s) { s.driveSelect = rows; });
+    }
+    case 0x107:
+    case 0x109: {
+        if (!write)
+            break;
+        if (data.size() < 5 || be32(data, 0) != 1)
+            return refuse(1, 0);
+        const bool on = data[4] != 0;
+        return applySetting(object, command, [object, on](Settings &s) {
+            (object == 0x107 ? s.cruiseControlLever : s.ignoreDriveSelect) = on;
+        });
+    }
+    case 0x108: {
+        if (!write)
+            break;
+        // Byte 4 is the tool's marker byte; any value is taken.
+        if (data.size() < 6 || be32(data, 0) != 1)
+            return refuse(1, 0);
+        if (!knownEsm(quint8(data[5])))
+            return refuse(2, 0);
+        const quint8 esm = quint8(data[5]);
+        return applySetting(object, command, [esm](Settings &s) { s.esmId = esm; });
+    }
+    case 0x201: case 0x202: case 0x203: case 0x204: case 0x205: case 0x206: {
+        const int i = object - 0x201;
+        if (command == SERIAL_CMD_DEFAULTS) {
+            const QByteArray defaults = defaultProfile(i + 1);
+            Outcome o = applySetting(object, SERIAL_CMD_STORE,
+                                     [i, &defaults](Settings &s) { s.profiles[i] = defaults; });
+            if (o.note.isEmpty())
+                o.note = QStringLiteral("profile %1 reset to factory values").arg(i + 1);
+            return o;
+        }
+        if (!write)
+            break;
+        quint8 d1 = 0, d2 = 0;
+        if (!checkProfile(data, d1, d2))
+            return refuse(d1, d2);
+        return applySetting(object, command, [i, &data](Settings &s) { s.profiles[i] = data; });
+    }
+    default:
+        break;
+    }
+    out.note = QStringLiteral("object 0x%1 command %2 not handled")
+                   .arg(object, 3, 16, QLatin1Char('0'))
+                   .arg(command);
+    return out;
+}
+
+} // namespace zvoSim

@@ -1,0 +1,238 @@
+#include "simconfig.h"
+
+#include "firmwareimage.h"
+
+#include <QCommandLineParser>
+
+namespace zvoSim {
+
+const QVector<Brand> &brands()
+{
+    static const QVector<Brand> table = {
+        {QStringLiteral("Zelvano"), QStringLiteral("ZELVANOFLSH"), QStringLiteral("firmware.zvo")},
+        {QStringLiteral("Quillon"), QStringLiteral("QUILLONXDRV"), QStringLiteral("firmware.qlx")},
+        {QStringLiteral("Mirsavo"), QStringLiteral("MIRSAVOLTRA"), QStringLiteral("firmware.bin")},
+    };
+    return table;
+}
+
+const Brand *findBrand(const QString &nameOrLabel)
+{
+    for (const Brand &b : brands())
+        if (b.label == nameOrLabel || b.name.compare(nameOrLabel, Qt::CaseInsensitive) == 0)
+            return &b;
+    return nullptr;
+}
+
+QVector<quint16> defaultObjectList()
+{
+    return {0x001, 0x002, 0x003, 0x004, 0x005, 0x006, 0x100, 0x101, 0x102, 0x103, 0x104,
+            0x105, 0x106, 0x107, 0x108, 0x109, 0x201, 0x202, 0x203, 0x204, 0x205, 0x206};
+}
+
+namespace {
+
+bool parseNumber(const QString &text, qint64 min, qint64 max, qint64 &out)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok, 0);   // 0x.. hex, else decimal
+    if (!ok || v < min || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+bool parseFraction(const QString &text, double &out)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !(v >= 0.0 && v <= 1.0))
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QString &out)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Emulates a Tonwerk module: a serial port (pseudo-terminal) that speaks the module's "
+        "side of the link, and its update drive. Devices are announced in the simulated-device "
+        "directory under the runtime directory (XDG_RUNTIME_DIR)."));
+    const QCommandLineOption help = p.addHelpOption();
+    const QCommandLineOption article({QStringLiteral("article")},
+        QStringLiteral("Article number (object 1). Default 64358."), QStringLiteral("text"));
+    const QCommandLineOption swVersion({QStringLiteral("sw-version")},
+        QStringLiteral("Software version major.minor (object 2). Default 4.60."), QStringLiteral("x.y"));
+    const QCommandLineOption swDate({QStringLiteral("sw-date")},
+        QStringLiteral("Software date, e.g. 2016-04-08 (default), 08-04-2016 or 16-4-8."),
+        QStringLiteral("date"));
+    const QCommandLineOption reqVersion({QStringLiteral("required-app-version")},
+        QStringLiteral("Application version the module requires (object 5). Default 1.5.0."),
+        QStringLiteral("x.y.z"));
+    const QCommandLineOption reqDate({QStringLiteral("required-app-date")},
+        QStringLiteral("Release date of that application. Default 2016-04-08."), QStringLiteral("date"));
+    const QCommandLineOption objects({QStringLiteral("objects")},
+        QStringLiteral("Object list (object 3), comma-separated ids, e.g. 1,2,3,5,0x104,0x201. "
+                       "Default: every object."), QStringLiteral("ids"));
+    const QCommandLineOption carId({QStringLiteral("car-id")},
+        QStringLiteral("Factory car selection. Default 4101."), QStringLiteral("id"));
+    const QCommandLineOption connections({QStringLiteral("connections")},
+        QStringLiteral("Connection bits of the status: 1 ESM, 2 CAN 1, 4 CAN 2. Default 7."),
+        QStringLiteral("bits"));
+    const QCommandLineOption signalBits({QStringLiteral("signals")},
+        QStringLiteral("Detected-signal bits of the status: 1 throttle, 2 engine speed, 4 drive "
+                       "select, 8 cruise-control lever, 16 vehicle speed. Default 0x1F."),
+        QStringLiteral("bits"));
+    const QCommandLineOption state({QStringLiteral("state")},
+        QStringLiteral("State file (JSON) for stored settings. Default: "
+                       "<runtime dir>/zvoTonwerk/state/module-<article>.json."), QStringLiteral("file"));
+    const QCommandLineOption latency({QStringLiteral("latency")},
+        QStringLiteral("Delay before the module answers a message, ms. Default 0."), QStringLiteral("ms"));
+    const QCommandLineOption brand({QStringLiteral("brand")},
+        QStringLiteral("Brand of the update drive: Zelvano (default), Quillon or Mirsavo "
+                       "(or its volume label)."), QStringLiteral("name"));
+    const QCommandLineOption seed({QStringLiteral("seed")},
+        QStringLiteral("Seed of the fault injection. Default 1."), QStringLiteral("n"));
+    const QCommandLineOption badCheck({QStringLiteral("fault-bad-check")},
+        QStringLiteral("Fraction (0..1) of sent data frames given a bad check."), QStringLiteral("f"));
+    const QCommandLineOption dropAck({QStringLiteral("fault-drop-ack")},
+        QStringLiteral("Fraction (0..1) of ACKs not sent."), QStringLiteral("f"));
+    const QCommandLineOption ignoreFrame({QStringLiteral("fault-ignore-frame")},
+        QStringLiteral("Fraction (0..1) of received frames ignored."), QStringLiteral("f"));
+    const QCommandLineOption unplugAfter({QStringLiteral("unplug-after")},
+        QStringLiteral("Unplug once, this many ms after the start (as the console command "
+                       "\"unplug\")."), QStringLiteral("ms"));
+    const QCommandLineOption updateMode({QStringLiteral("update-mode")},
+        QStringLiteral("Start in update mode (as the update drive)."));
+    const QCommandLineOption makeFirmware({QStringLiteral("make-firmware")},
+        QStringLiteral("Only write a valid firmware file for --article, --fw-version and "
+                       "--fw-date to <file> and exit."), QStringLiteral("file"));
+    const QCommandLineOption fwVersion({QStringLiteral("fw-version")},
+        QStringLiteral("Version for --make-firmware. Default 4.61."), QStringLiteral("x.y"));
+    const QCommandLineOption fwDate({QStringLiteral("fw-date")},
+        QStringLiteral("Date for --make-firmware. Default 2017-01-10."), QStringLiteral("date"));
+    const QCommandLineOption fwSize({QStringLiteral("fw-size")},
+        QStringLiteral("Body size in bytes for --make-firmware. Default 16384."), QStringLiteral("bytes"));
+    p.addOptions({article, swVersion, swDate, reqVersion, reqDate, objects, carId, connections,
+                  signalBits, state, latency, brand, seed, badCheck, dropAck, ignoreFrame,
+                  unplugAfter, updateMode, makeFirmware, fwVersion, fwDate, fwSize});
+
+    if (!p.parse(arguments)) {
+        out = p.errorText();
+        return ParseResult::Error;
+    }
+    if (p.isSet(help)) {
+        out = p.helpText();
+        return ParseResult::Exit;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        out = QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first());
+        return ParseResult::Error;
+    }
+    auto fail = [&out](const QCommandLineOption &o, const QString &value) {
+        out = QStringLiteral("invalid value for --%1: %2").arg(o.names().first(), value);
+        return ParseResult::Error;
+    };
+
+    config.brand = brands().first();
+    if (p.isSet(article)) {
+        config.article = p.value(article);
+        if (config.article.isEmpty() || config.article.toLatin1().size() >= 32
+            || config.article.toLatin1().contains('\0'))
+            return fail(article, config.article);
+    }
+    if (p.isSet(swVersion)) {
+        if (!parseVersion2(p.value(swVersion), config.swMajor, config.swMinor))
+            return fail(swVersion, p.value(swVersion));
+        config.swGiven = true;
+    }
+    if (p.isSet(swDate)) {
+        config.swDate = parseDate(p.value(swDate));
+        if (!config.swDate.isValid())
+            return fail(swDate, p.value(swDate));
+        config.swGiven = true;
+    }
+    if (p.isSet(reqVersion)
+        && !parseVersion3(p.value(reqVersion), config.reqMajor, config.reqMinor, config.reqPatch))
+        return fail(reqVersion, p.value(reqVersion));
+    if (p.isSet(reqDate)) {
+        config.reqDate = parseDate(p.value(reqDate));
+        if (!config.reqDate.isValid())
+            return fail(reqDate, p.value(reqDate));
+    }
+    config.objects = defaultObjectList();
+    if (p.isSet(objects)) {
+        config.objects.clear();
+        const QStringList parts = p.value(objects).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &part : parts) {
+            qint64 id = 0;
+            if (!parseNumber(part, 1, 0xFFD, id))
+                return fail(objects, part);
+            config.objects << quint16(id);
+        }
+    }
+    qint64 n = 0;
+    if (p.isSet(carId)) {
+        if (!parseNumber(p.value(carId), 0, 0xFFFF, n))
+            return fail(carId, p.value(carId));
+        config.carId = quint16(n);
+    }
+    if (p.isSet(connections)) {
+        if (!parseNumber(p.value(connections), 0, 0xFF, n))
+            return fail(connections, p.value(connections));
+        config.connections = quint8(n);
+    }
+    if (p.isSet(signalBits)) {
+        if (!parseNumber(p.value(signalBits), 0, 0xFF, n))
+            return fail(signalBits, p.value(signalBits));
+        config.signalBits = quint8(n);
+    }
+    config.stateFile = p.value(state);
+    if (p.isSet(latency)) {
+        if (!parseNumber(p.value(latency), 0, 60000, n))
+            return fail(latency, p.value(latency));
+        config.latencyMs = int(n);
+    }
+    if (p.isSet(brand)) {
+        const Brand *b = findBrand(p.value(brand));
+        if (!b)
+            return fail(brand, p.value(brand));
+        config.brand = *b;
+    }
+    if (p.isSet(seed)) {
+        if (!parseNumber(p.value(seed), 0, 0xFFFFFFFFLL, n))
+            return fail(seed, p.value(seed));
+        config.seed = quint32(n);
+    }
+    if (p.isSet(badCheck) && !parseFraction(p.value(badCheck), config.faultBadCheck))
+        return fail(badCheck, p.value(badCheck));
+    if (p.isSet(dropAck) && !parseFraction(p.value(dropAck), config.faultDropAck))
+        return fail(dropAck, p.value(dropAck));
+    if (p.isSet(ignoreFrame) && !parseFraction(p.value(ignoreFrame), config.faultIgnoreFrame))
+        return fail(ignoreFrame, p.value(ignoreFrame));
+    if (p.isSet(unplugAfter)) {
+        if (!parseNumber(p.value(unplugAfter), 0, 24 * 3600 * 1000LL, n))
+            return fail(unplugAfter, p.value(unplugAfter));
+        config.unplugAfterMs = int(n);
+    }
+    config.startInUpdateMode = p.isSet(updateMode);
+    config.makeFirmware = p.value(makeFirmware);
+    if (p.isSet(fwVersion) && !parseVersion2(p.value(fwVersion), config.fwMajor, config.fwMinor))
+        return fail(fwVersion, p.value(fwVersion));
+    if (p.isSet(fwDate)) {
+        config.fwDate = parseDate(p.value(fwDate));
+        if (!config.fwDate.isValid())
+            return fail(fwDate, p.value(fwDate));
+    }
+    if (p.isSet(fwSize)) {
+        if (!parseNumber(p.value(fwSize), 0, kFirmwareMaxFileSize - kFirmwareHeaderSize, n))
+            return fail(fwSize, p.value(fwSize));
+        config.fwBodySize = int(n);
+    }
+    return ParseResult::Run;
+}
+
+} // namespace zvoSim

@@ -1,0 +1,692 @@
+// zvo-module-sim seen from the PC's side: a real QSerialPort on its
+// pseudo-terminal, the link library as the PC uses it, and the files the
+// emulator leaves in the simulated-device directory.
+#include "serial_object.h"
+#include "zvodevices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kWait = 10000;   // generous upper bound for anything to happen
+
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+
+struct Message {
+    quint16 object = 0;
+    quint8 command = 0;
+    QByteArray data;
+};
+
+// The emulator as a child process.
+class SimProcess
+{
+public:
+    ~SimProcess() { stop(); }
+
+    bool start(const QStringList &args)
+    {
+        m_process.setProgram(QStringLiteral(ZVO_MODULE_SIM));
+        m_process.setArguments(args);
+        m_process.start();
+        if (!m_process.waitForStarted(kWait))
+            return false;
+        return waitForPort(1);
+    }
+
+    // Waits until the emulator has announced its port `count` times.
+    bool waitForPort(int count)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                collect();
+                return m_ports.size() >= count || m_process.state() == QProcess::NotRunning;
+            },
+            kWait)
+            && m_ports.size() >= count;
+    }
+
+    bool waitForStderr(const QByteArray &text, int count = 1)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                collect();
+                return m_stderr.count(text) >= count;
+            },
+            kWait);
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();   // SIGTERM: the emulator cleans up
+        if (!m_process.waitForFinished(kWait)) {
+            m_process.kill();
+            m_process.waitForFinished(kWait);
+        }
+        collect();
+    }
+
+    QString port() const { return m_ports.isEmpty() ? QString() : m_ports.last(); }
+    int portAnnouncements() const { return m_ports.size(); }
+    QProcess &process() { return m_process; }
+    QByteArray stdErr() { collect(); return m_stderr; }
+
+private:
+    void collect()
+    {
+        m_stdout += m_process.readAllStandardOutput();
+        m_stderr += m_process.readAllStandardError();
+        int nl;
+        while ((nl = m_stdout.indexOf('\n')) >= 0) {
+            const QByteArray line = m_stdout.left(nl);
+            m_stdout.remove(0, nl + 1);
+            static const QByteArray prefix("zvo-module-sim: port ");
+            if (line.startsWith(prefix))
+                m_ports << QString::fromLocal8Bit(line.mid(prefix.size()));
+            else
+                m_otherStdout << line;
+        }
+    }
+
+    QProcess m_process;
+    QByteArray m_stdout;
+    QByteArray m_stderr;
+    QStringList m_ports;
+    QList<QByteArray> m_otherStdout;
+};
+
+// The PC's end of the link, driven by hand: every frame written at once,
+// data frames one at a time after the ACK of the previous one.
+class PcLink : public QObject
+{
+public:
+    PcLink()
+    {
+        serial_queue_setup(&m_rx, m_rxStorage, 64, nullptr, 0);
+        serial_queue_setup(&m_tx, m_txData, 64, m_txControl, 15);
+        connect(&m_port, &QSerialPort::readyRead, this, &PcLink::poll);
+    }
+
+    bool open(const QString &portName)
+    {
+        serial_link_reset_state();
+        serial_queue_reset(&m_rx, 0);
+        serial_queue_reset(&m_tx, 0);
+        serial_queue_reset(&m_tx, 1);
+        raw.clear();
+        messages.clear();
+        m_port.setPortName(portName);
+        m_port.setBaudRate(1000000);
+        return m_port.open(QIODevice::ReadWrite);
+    }
+
+    void close() { m_port.close(); }
+
+    // Sends a message and waits for the ACK of each of its frames (none
+    // for flag 0x10).
+    bool send(quint8 flags, quint16 object, quint8 command, const QByteArray &data)
+    {
+        if (!serial_send(&m_tx, flags, object, command, quint16(data.size()),
+                         reinterpret_cast<const uint8_t *>(data.constData()), 0))
+            return false;
+        while (_zvo_serial_data_t *f = serial_take_for_send(&m_tx, 0, 0)) {
+            write(*f);
+            if (!(f->flags & SERIAL_FRAME_NOACK)
+                && !QTest::qWaitFor([] { return !(serial_link_flags() & SERIAL_LINK_AWAIT_ACK); }, kWait))
+                return false;
+        }
+        return true;
+    }
+
+    bool read(quint16 object, bool reset = false) { return send(reset ? SERIAL_FRAME_RESET : 0, object, 0, hex("00")); }
+
+    // Waits for the next message for `object` and removes it (and all
+    // before it) from the list.
+    bool next(quint16 object, Message &out)
+    {
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                for (const Message &m : messages)
+                    if (m.object == object)
+                        return true;
+                return false;
+            },
+            kWait);
+        while (ok && !messages.isEmpty()) {
+            out = messages.takeFirst();
+            if (out.object == object)
+                return true;
+        }
+        return false;
+    }
+
+    void writeRaw(const QByteArray &bytes)
+    {
+        m_port.write(bytes);
+        m_port.flush();
+    }
+
+    QByteArray raw;            // every byte received
+    QList<Message> messages;   // complete messages received
+    bool nakNextData = false;  // answer the next data frame with a NAK
+
+private:
+    void write(const _zvo_serial_data_t &f)
+    {
+        writeRaw(QByteArray(reinterpret_cast<const char *>(&f), serial_frame_wire_size(&f)));
+    }
+
+    void poll()
+    {
+        QByteArray chunk = m_port.readAll();
+        raw += chunk;
+        for (int i = 0; i < chunk.size(); ++i) {
+            // One byte at a time, so a NAK can replace the ACK of exactly one frame.
+            uint8_t b = uint8_t(chunk[i]);
+            const int event = serial_receive(&b, 1, &m_rx, &m_tx);
+            while (_zvo_serial_data_t *f = serial_take_for_send(&m_tx, 0, 1)) {
+                if (nakNextData && f->payload[SERIAL_MSG_HEADER_SIZE] == SERIAL_CODE_ACK) {
+                    nakNextData = false;
+                    const uint8_t nak = SERIAL_CODE_NAK;
+                    serial_send(&m_tx, SERIAL_FRAME_CONTROL, SERIAL_CONTROL_OBJECT, 15, 1, &nak, 1);
+                    continue;
+                }
+                write(*f);
+            }
+            if (event == SERIAL_EVENT_MESSAGE) {
+                uint8_t buffer[2048];
+                const uint16_t n = serial_collect(&m_rx, buffer, sizeof buffer);
+                if (n >= SERIAL_MSG_HEADER_SIZE && n != SERIAL_COLLECT_OVERFLOW)
+                    messages << Message{serial_message_object(buffer), serial_message_command(buffer),
+                                        QByteArray(reinterpret_cast<char *>(buffer) + 4, n - 4)};
+            }
+        }
+    }
+
+    QSerialPort m_port;
+    _zvo_serial_data_t m_rxStorage[64];
+    _zvo_serial_data_t m_txData[64];
+    _zvo_serial_data_t m_txControl[15];
+    _zvo_serial_queue_t m_rx;
+    _zvo_serial_queue_t m_tx;
+};
+
+// Walks a profile record chain: types 1..7, each record naming the next,
+// the last one 0xFF, lengths adding up to the whole.
+bool wellFormedChain(const QByteArray &d)
+{
+    int pos = 0;
+    while (pos + 7 <= d.size()) {
+        const int type = quint8(d[pos]), next = quint8(d[pos + 1]);
+        const quint32 len = (quint32(quint8(d[pos + 3])) << 24) | (quint32(quint8(d[pos + 4])) << 16)
+            | (quint32(quint8(d[pos + 5])) << 8) | quint8(d[pos + 6]);
+        if (type < 1 || type > 7 || len > quint32(d.size() - pos - 7))
+            return false;
+        pos += 7 + int(len);
+        if (next == 0xFF)
+            return pos == d.size();
+        if (pos >= d.size() || quint8(d[pos]) != next)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_modulesim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void handshakeAnswersIdentity();
+    void readResponses_data();
+    void readResponses();
+    void writeConfirmations_data();
+    void writeConfirmations();
+    void badFrameIsNakedAndNakedFrameResent();
+    void storeSurvivesRestartAndPortFileGoesOnExit();
+    void carSelectionRestartsOnTheSamePort();
+    void updateModeInstallsValidFirmware();
+    void badFirmwareStaysInUpdateMode_data();
+    void badFirmwareStaysInUpdateMode();
+    void consoleUnplugComesBackAsNewPort();
+
+private:
+    QString portsDir() const { return zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/ports"); }
+    QString volumesDir() const { return zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/volumes"); }
+    QStringList files(const QString &dir) const { return QDir(dir).entryList({QStringLiteral("*.json")}, QDir::Files); }
+    QByteArray makeFirmware(const QStringList &args);
+    bool ensureShared();
+    QString updateDriveRoot() const;
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_work;
+    SimProcess *m_shared = nullptr;   // one emulator for the table-driven cases
+    PcLink *m_sharedLink = nullptr;
+    SimProcess *m_updateSim = nullptr;   // one emulator in update mode for the bad files
+};
+
+void tst_modulesim::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    QVERIFY(m_work.isValid());
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));   // inherited by the emulator
+    QVERIFY(QFile::exists(QStringLiteral(ZVO_MODULE_SIM)));
+}
+
+void tst_modulesim::init()
+{
+    // The table-driven cases share one emulator; everything else starts its own.
+    const QByteArray function = QTest::currentTestFunction();
+    if (function != "readResponses" && function != "writeConfirmations") {
+        delete m_sharedLink;
+        m_sharedLink = nullptr;
+        delete m_shared;
+        m_shared = nullptr;
+    }
+    if (function != "badFirmwareStaysInUpdateMode") {
+        delete m_updateSim;
+        m_updateSim = nullptr;
+    }
+}
+
+void tst_modulesim::cleanupTestCase()
+{
+    delete m_sharedLink;
+    delete m_shared;
+    delete m_updateSim;
+    m_sharedLink = nullptr;
+    m_shared = nullptr;
+    m_updateSim = nullptr;
+}
+
+bool tst_modulesim::ensureShared()
+{
+    if (m_shared && m_shared->process().state() == QProcess::Running)
+        return true;
+    delete m_sharedLink;
+    delete m_shared;
+    m_shared = new SimProcess;
+    m_sharedLink = new PcLink;
+    return m_shared->start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("shared.json"))})
+        && m_sharedLink->open(m_shared->port()) && m_sharedLink->read(1, true);
+}
+
+QByteArray tst_modulesim::makeFirmware(const QStringList &args)
+{
+    const QString out = m_work.filePath(QStringLiteral("fw.bin"));
+    QFile::remove(out);
+    QProcess p;
+    p.start(QStringLiteral(ZVO_MODULE_SIM), QStringList{QStringLiteral("--make-firmware"), out} + args);
+    if (!p.waitForFinished(kWait) || p.exitCode() != 0)
+        return {};
+    QFile f(out);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString tst_modulesim::updateDriveRoot() const
+{
+    for (const auto &v : zvoDevices::volumes())
+        if (v.displayName == QLatin1String("ZELVANOFLSH") && v.bytesTotal == 512000 && v.bytesAvailable == 0
+            && v.ready)
+            return v.rootPath;
+    return {};
+}
+
+void tst_modulesim::handshakeAnswersIdentity()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("handshake.json"))}));
+
+    // The port is announced as a module in the simulated-device directory.
+    bool listed = false;
+    for (const auto &p : zvoDevices::serialPorts())
+        listed |= p.portName == sim.port() && p.hasVendorIdentifier && p.vendorIdentifier == 0xFFFF
+            && p.hasProductIdentifier && p.productIdentifier == 5;
+    QVERIFY(listed);
+
+    PcLink pc;
+    QVERIFY(pc.open(sim.port()));
+    QVERIFY(pc.read(1, true));
+    // The exact ACK frame, as the PC's receiver expects it.
+    QVERIFY(pc.raw.contains(hex("A0008000051290FFFF000101")));
+    Message m;
+    QVERIFY(pc.next(1, m));
+    QCOMPARE(m.command, quint8(SERIAL_CMD_RESPONSE));
+    QCOMPARE(m.data, QByteArray("64358"));
+    QVERIFY(pc.read(2));
+    QVERIFY(pc.next(2, m));
+    QCOMPARE(m.command, quint8(SERIAL_CMD_RESPONSE));
+    QCOMPARE(m.data, hex("043C100408"));   // 4.60, 2016-04-08
+    // Console text arrives between frames.
+    QVERIFY(QTest::qWaitFor([&] { return pc.raw.contains("Tonwerk Pro 4.60 ready\n"); }, kWait));
+}
+
+void tst_modulesim::readResponses_data()
+{
+    QTest::addColumn<int>("object");
+    QTest::addColumn<QByteArray>("expected");   // empty: a well-formed profile chain
+
+    QTest::newRow("required application 1.5.0 of 2016-04-08") << 0x005 << hex("010500100408");
+    QTest::newRow("object list")
+        << 0x003 << hex("0001000200030004000500060100010101020103010401050106010701080109020102020203020402050206");
+    QTest::newRow("capabilities") << 0x101 << hex("01060101010000000F0F01010101");
+    QTest::newRow("active profile") << 0x102 << hex("01");
+    QTest::newRow("supported cars 4101 4102 4201 4301") << 0x103 << hex("0000000410051006106910CD");
+    QTest::newRow("status: car 4101, all connected") << 0x104 << hex("100507FFFF1F");
+    QTest::newRow("drive select: passive + six rows") << 0x106 << hex("0000000700010203040500");
+    QTest::newRow("cruise-control lever") << 0x107 << hex("0000000101");
+    QTest::newRow("esm: current 1 of 1, 2, 3") << 0x108 << hex("0000000301010203");
+    QTest::newRow("ignore drive select") << 0x109 << hex("0000000100");
+    for (int p = 1; p <= 6; ++p)
+        QTest::newRow(qPrintable(QStringLiteral("profile %1").arg(p))) << 0x200 + p << QByteArray();
+}
+
+void tst_modulesim::readResponses()
+{
+    QFETCH(int, object);
+    QFETCH(QByteArray, expected);
+    QVERIFY(ensureShared());
+    QVERIFY(m_sharedLink->read(quint16(object)));
+    Message m;
+    QVERIFY(m_sharedLink->next(quint16(object), m));
+    QCOMPARE(m.command, quint8(SERIAL_CMD_RESPONSE));
+    if (expected.isEmpty())
+        QVERIFY2(wellFormedChain(m.data), m.data.toHex().constData());
+    else
+        QCOMPARE(m.data.toHex(), expected.toHex());
+}
+
+void tst_modulesim::writeConfirmations_data()
+{
+    QTest::addColumn<int>("object");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("confirmation");
+
+    const QByteArray oneRecord = hex("01FF0100000006025832" "1C2064");   // volume {600: 50, 7200: 100}
+    QTest::newRow("profile tried out") << 0x202 << 1 << oneRecord << hex("030000");
+    QTest::newRow("profile stored") << 0x202 << 2 << oneRecord << hex("050000");
+    QTest::newRow("profile defaults") << 0x202 << 11 << hex("00") << hex("050000");
+    QTest::newRow("profile chain cut short") << 0x202 << 1 << oneRecord.left(10) << hex("040100");
+    QTest::newRow("profile second record missing") << 0x202 << 1 << hex("01020100000003025832") << hex("040101");
+    QTest::newRow("profile record of type 9") << 0x202 << 1 << hex("09FF0100000000") << hex("040100");
+    QTest::newRow("profile with 16 points") << 0x202 << 1
+        << hex("07FF0100000020") + QByteArray(32, '\x01') << hex("040200");
+    QTest::newRow("esm stored") << 0x108 << 2 << hex("00000001AA02") << hex("050000");
+    QTest::newRow("esm unknown") << 0x108 << 2 << hex("00000001AA09") << hex("040200");
+    QTest::newRow("esm short") << 0x108 << 2 << hex("00000001") << hex("040100");
+    QTest::newRow("lever option applied") << 0x107 << 1 << hex("0000000100") << hex("030000");
+    QTest::newRow("ignore option applied") << 0x109 << 1 << hex("0000000101") << hex("030000");
+    QTest::newRow("drive select stored") << 0x106 << 2 << hex("00000007000504030201" "00") << hex("050000");
+    QTest::newRow("drive select mode twice") << 0x106 << 2 << hex("00000007000101000000" "00") << hex("040302");
+    QTest::newRow("drive select mode 6 of 5") << 0x106 << 2 << hex("00000007000600000000" "00") << hex("040201");
+    QTest::newRow("drive select count beyond data") << 0x106 << 2 << hex("0000000700") << hex("040107");
+    QTest::newRow("car not supported") << 0x103 << 2 << hex("000000011234") << hex("040200");
+}
+
+void tst_modulesim::writeConfirmations()
+{
+    QFETCH(int, object);
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, confirmation);
+    QVERIFY(ensureShared());
+    QVERIFY(m_sharedLink->send(0, quint16(object), quint8(command), data));
+    Message m;
+    QVERIFY(m_sharedLink->next(quint16(object), m));
+    QCOMPARE(m.command, quint8(SERIAL_CMD_CONFIRM));
+    QCOMPARE(m.data.toHex(), confirmation.toHex());
+}
+
+void tst_modulesim::badFrameIsNakedAndNakedFrameResent()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("nak.json"))}));
+    PcLink pc;
+    QVERIFY(pc.open(sim.port()));
+    QVERIFY(pc.read(1, true));
+
+    // A frame with a spoiled check gets exactly the NAK frame.
+    pc.writeRaw(hex("A000000005DD8E1021000103"));   // object 0x102 write 03, check of data 02
+    QVERIFY(QTest::qWaitFor([&] { return pc.raw.contains(hex("A000800005432AFFFF000102")); }, kWait));
+
+    // NAK the answer to a read: the emulator sends the same frame again.
+    Message first, second;
+    pc.messages.clear();
+    pc.nakNextData = true;
+    QVERIFY(pc.read(2));
+    QVERIFY(pc.next(2, first));
+    QVERIFY(pc.next(2, second));
+    QCOMPARE(second.data, first.data);
+    QCOMPARE(first.data, hex("043C100408"));
+}
+
+void tst_modulesim::storeSurvivesRestartAndPortFileGoesOnExit()
+{
+    const QString state = m_work.filePath(QStringLiteral("restart.json"));
+    QFile::remove(state);
+    const QByteArray chain = hex("07FF0900000006" "000A" "3250" "6464");   // throttle map, options 9
+    {
+        SimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--state"), state}));
+        QCOMPARE(files(portsDir()).size(), 1);
+        PcLink pc;
+        QVERIFY(pc.open(sim.port()));
+        QVERIFY(pc.read(1, true));
+        Message m;
+        QVERIFY(pc.send(0, 0x203, SERIAL_CMD_STORE, chain));
+        QVERIFY(pc.next(0x203, m));
+        QCOMPARE(m.data, hex("050000"));
+        QVERIFY(pc.send(0, 0x108, SERIAL_CMD_STORE, hex("00000001AA03")));
+        QVERIFY(pc.next(0x108, m));
+        QCOMPARE(m.data, hex("050000"));
+        // Tried out only: gone after a restart.
+        QVERIFY(pc.send(0, 0x107, SERIAL_CMD_WRITE, hex("0000000100")));
+        QVERIFY(pc.next(0x107, m));
+        QCOMPARE(m.data, hex("030000"));
+        pc.close();
+        sim.stop();
+        QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(sim.process().exitCode(), 0);
+        QVERIFY(files(portsDir()).isEmpty());
+    }
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--state"), state}));
+    PcLink pc;
+    QVERIFY(pc.open(sim.port()));
+    QVERIFY(pc.read(1, true));
+    Message m;
+    QVERIFY(pc.read(0x203));
+    QVERIFY(pc.next(0x203, m));
+    QCOMPARE(m.data.toHex(), chain.toHex());
+    QVERIFY(pc.read(0x108));
+    QVERIFY(pc.next(0x108, m));
+    QCOMPARE(m.data, hex("0000000303010203"));
+    QVERIFY(pc.read(0x107));
+    QVERIFY(pc.next(0x107, m));
+    QCOMPARE(m.data, hex("0000000101"));
+}
+
+void tst_modulesim::carSelectionRestartsOnTheSamePort()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("car.json"))}));
+    const QString port = sim.port();
+    PcLink pc;
+    QVERIFY(pc.open(port));
+    QVERIFY(pc.read(1, true));
+    // As the tool does it: the store leaves, the port closes and opens again.
+    const QByteArray store = hex("000000011069");   // car 4201
+    {
+        _zvo_serial_data_t storage[4];
+        _zvo_serial_queue_t q;
+        serial_queue_setup(&q, storage, 4, nullptr, 0);
+        QVERIFY(serial_send(&q, 0, 0x103, SERIAL_CMD_STORE, quint16(store.size()),
+                            reinterpret_cast<const uint8_t *>(store.constData()), 0));
+        const _zvo_serial_data_t *f = serial_queue_get(&q, 0, 0);
+        pc.writeRaw(QByteArray(reinterpret_cast<const char *>(f), serial_frame_wire_size(f)));
+    }
+    pc.close();
+    QVERIFY(pc.open(port));
+    QVERIFY(pc.read(1, true));
+    Message m;
+    QVERIFY(pc.next(1, m));
+    QVERIFY(pc.read(0x104));
+    QVERIFY(pc.next(0x104, m));
+    QCOMPARE(m.data, hex("106907FFFF1F"));
+    QVERIFY(pc.read(0x106));   // the drive-select table of the new car: four modes
+    QVERIFY(pc.next(0x106, m));
+    QCOMPARE(m.data, hex("00000007000102030400" "00"));
+    // Nothing of the old connection came through: no confirmation for 0x103.
+    for (const Message &old : pc.messages)
+        QVERIFY(old.object != 0x103);
+    QCOMPARE(sim.portAnnouncements(), 1);
+
+    // Module factory defaults: confirmed with 3, then the module restarts
+    // with the factory car.
+    QVERIFY(pc.send(0, 0x105, SERIAL_CMD_WRITE, hex("00")));
+    QVERIFY(pc.next(0x105, m));
+    QCOMPARE(m.command, quint8(SERIAL_CMD_CONFIRM));
+    QCOMPARE(m.data, hex("030000"));
+    QVERIFY(sim.waitForStderr("restarted", 2));
+    pc.close();
+    QVERIFY(pc.open(port));
+    QVERIFY(pc.read(0x104, true));
+    QVERIFY(pc.next(0x104, m));
+    QCOMPARE(m.data, hex("100507FFFF1F"));
+}
+
+void tst_modulesim::updateModeInstallsValidFirmware()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("update.json"))}));
+    PcLink pc;
+    QVERIFY(pc.open(sim.port()));
+    QVERIFY(pc.read(1, true));
+    QVERIFY(pc.send(0, 0x004, SERIAL_CMD_WRITE, hex("00")));
+    pc.close();
+
+    // The serial identity goes, the update drive comes.
+    QVERIFY(QTest::qWaitFor([&] { return files(portsDir()).isEmpty() && !files(volumesDir()).isEmpty(); }, kWait));
+    const QStringList volumes = files(volumesDir());
+    QCOMPARE(volumes.size(), 1);
+    QFile vf(volumesDir() + QLatin1Char('/') + volumes.first());
+    QVERIFY(vf.open(QIODevice::ReadOnly));
+    const QJsonObject v = QJsonDocument::fromJson(vf.readAll()).object();
+    QCOMPARE(v.value(QLatin1String("label")).toString(), QStringLiteral("ZELVANOFLSH"));
+    QCOMPARE(v.value(QLatin1String("bytesTotal")).toDouble(), 512000.0);
+    QCOMPARE(v.value(QLatin1String("bytesAvailable")).toDouble(), 0.0);
+    QCOMPARE(v.value(QLatin1String("ready")).toBool(), true);
+    const QString root = updateDriveRoot();
+    QCOMPARE(root, v.value(QLatin1String("rootPath")).toString());
+    const QString firmwarePath = root + QStringLiteral("/firmware.zvo");
+    QVERIFY(QFile::exists(firmwarePath));
+
+    // Replace the firmware file as the tool does: remove, then write.
+    const QByteArray image = makeFirmware({QStringLiteral("--fw-version"), QStringLiteral("4.61"),
+                                           QStringLiteral("--fw-date"), QStringLiteral("2017-01-10")});
+    QVERIFY(!image.isEmpty());
+    QVERIFY(QFile::remove(firmwarePath));
+    QFile out(firmwarePath);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(out.write(image), qint64(image.size()));
+    out.close();
+
+    QVERIFY(sim.waitForPort(2));
+    QVERIFY(files(volumesDir()).isEmpty());
+    QVERIFY(!QDir(root).exists());
+    QCOMPARE(files(portsDir()).size(), 1);
+    QVERIFY(pc.open(sim.port()));
+    QVERIFY(pc.read(2, true));
+    Message m;
+    QVERIFY(pc.next(2, m));
+    QCOMPARE(m.data, hex("043D11010A"));   // 4.61, 2017-01-10
+}
+
+void tst_modulesim::badFirmwareStaysInUpdateMode_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("reason");
+
+    const QByteArray good = makeFirmware({});
+    QVERIFY(good.size() > 56);
+    QByteArray body = good;
+    body[body.size() - 1] = char(body[body.size() - 1] ^ 1);
+    QByteArray header = good;
+    header[5] = 9;   // version changed without its check
+    QTest::newRow("not a firmware file") << QByteArray("hello, world") << QByteArray("shorter than");
+    QTest::newRow("truncated") << good.left(good.size() - 100) << QByteArray("does not match");
+    QTest::newRow("body damaged") << body << QByteArray("body check failed");
+    QTest::newRow("header damaged") << header << QByteArray("header check failed");
+    QTest::newRow("other article") << makeFirmware({QStringLiteral("--article"), QStringLiteral("99999")})
+                                   << QByteArray("for article 99999");
+}
+
+void tst_modulesim::badFirmwareStaysInUpdateMode()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, reason);
+    if (!m_updateSim) {
+        m_updateSim = new SimProcess;
+        m_updateSim->process().setProgram(QStringLiteral(ZVO_MODULE_SIM));
+        m_updateSim->process().setArguments({QStringLiteral("--update-mode"), QStringLiteral("--state"),
+                                             m_work.filePath(QStringLiteral("bad.json"))});
+        m_updateSim->process().start();
+        QVERIFY(m_updateSim->process().waitForStarted(kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !updateDriveRoot().isEmpty(); }, kWait));
+    }
+    const QString root = updateDriveRoot();
+    QVERIFY(!root.isEmpty());
+    const QString path = root + QStringLiteral("/firmware.zvo");
+    QFile::remove(path);
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    QVERIFY2(m_updateSim->waitForStderr(reason), m_updateSim->stdErr().constData());
+    QVERIFY(m_updateSim->stdErr().contains("staying in update mode"));
+    QCOMPARE(updateDriveRoot(), root);
+    QCOMPARE(m_updateSim->portAnnouncements(), 0);
+    QVERIFY(files(portsDir()).isEmpty());
+}
+
+void tst_modulesim::consoleUnplugComesBackAsNewPort()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("unplug.json"))}));
+    const QStringList before = files(portsDir());
+    QCOMPARE(before.size(), 1);
+    PcLink pc;
+    QVERIFY(pc.open(sim.port()));
+    pc.writeRaw("help\n");
+    QVERIFY(QTest::qWaitFor([&] { return pc.raw.contains("  unplug "); }, kWait));
+    pc.writeRaw("unplug\n");
+    QVERIFY(sim.waitForPort(2));
+    pc.close();
+    const QStringList after = files(portsDir());
+    QCOMPARE(after.size(), 1);
+    QVERIFY(after != before);
+    QVERIFY(pc.open(sim.port()));
+    QVERIFY(pc.read(1, true));
+    Message m;
+    QVERIFY(pc.next(1, m));
+    QCOMPARE(m.data, QByteArray("64358"));
+}
+
+QTEST_GUILESS_MAIN(tst_modulesim)
+#include "tst_modulesim.moc"
