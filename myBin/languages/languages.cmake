@@ -19,4 +19,4 @@ file(CONFIGURE OUTPUT ${_zvo_lang_qrc} CONTENT
 # rcc runs after lrelease: the .qm files are dependencies of the generated source.
 qt5_add_resources(_zvo_lang_sources ${_zvo_lang_qrc} OPTIONS -name zvo_languages)
 set_source_files_properties(${_zvo_lang_qrc} ${_zvo_lang_sources} PROPERTIES SKIP_AUTORCC ON SKIP_AUTOMOC ON)
-target_sources(zvo_resources PRIVATE ${_zvo_lang_sources} ${ZVO_QM_FILES})
+target_sources(zvo_resources_rcc PRIVATE ${_zvo_lang_sources} ${ZVO_QM_FILES})

@@ -327,7 +327,7 @@ QImage resetPicture()
 
 QImage background()
 {
-    const int w = 1600, h = 1000;
+    const int w = 1200, h = 750;
     QImage img = canvas(w, h);
     QPainter p(&img);
     prepare(p);
