@@ -7,11 +7,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
 
-zvoPty::zvoPty(QObject *parent) : QObject(parent) {}
+namespace {
+constexpr int kPresencePollMs = 2;
+}
+
+zvoPty::zvoPty(QObject *parent) : QObject(parent)
+{
+    m_presenceTimer.setInterval(kPresencePollMs);
+    connect(&m_presenceTimer, &QTimer::timeout, this, &zvoPty::checkPresence);
+}
 
 zvoPty::~zvoPty() { close(); }
 
@@ -49,58 +58,95 @@ bool zvoPty::open()
         return false;
     }
     const QString portName = QString::fromLocal8Bit(name);
-    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    // Raw mode is set once through a slave descriptor; it stays with the
+    // pair while the master is open. Closing that descriptor leaves the pair
+    // without a client, which is where it starts.
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0) {
         setError(QStringLiteral("open %1").arg(portName));
         ::close(master);
         return false;
     }
     termios tio;
-    if (::tcgetattr(slave, &tio) != 0) {
-        setError(QStringLiteral("tcgetattr"));
+    bool ok = ::tcgetattr(slave, &tio) == 0;
+    if (ok) {
+        ::cfmakeraw(&tio);
+        tio.c_cflag |= CLOCAL | CREAD;
+        tio.c_cc[VMIN] = 1;
+        tio.c_cc[VTIME] = 0;
+        ok = ::tcsetattr(slave, TCSANOW, &tio) == 0;
+    }
+    if (!ok) {
+        setError(QStringLiteral("raw mode for %1").arg(portName));
         ::close(slave);
         ::close(master);
         return false;
     }
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    if (::tcsetattr(slave, TCSANOW, &tio) != 0) {
-        setError(QStringLiteral("tcsetattr"));
-        ::close(slave);
-        ::close(master);
-        return false;
-    }
-    const int flags = ::fcntl(master, F_GETFL);
-    ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    ::close(slave);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
 
     m_master = master;
-    m_slave = slave;
     m_portName = portName;
+    m_client = false;
+    m_hungUp = true;
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &zvoPty::readyRead);
+    m_notifier->setEnabled(false);
+    connect(m_notifier, &QSocketNotifier::activated, this, &zvoPty::onActivated);
+    m_presenceTimer.start();
     return true;
 }
 
 void zvoPty::close()
 {
+    m_presenceTimer.stop();
     if (m_notifier) {
         m_notifier->setEnabled(false);
         delete m_notifier;
         m_notifier = nullptr;
     }
-    if (m_slave >= 0)
-        ::close(m_slave);
     if (m_master >= 0)
         ::close(m_master);
-    m_slave = m_master = -1;
+    m_master = -1;
+    m_client = false;
+    m_hungUp = false;
     m_portName.clear();
 }
 
 bool zvoPty::isOpen() const { return m_master >= 0; }
+
+void zvoPty::onActivated()
+{
+    emit readyRead();   // the reader's readAll() notices a hang-up
+    if (m_master >= 0 && !m_hungUp) {
+        // Woken without data and without hang-up: look once more.
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) && !(p.revents & POLLIN))
+            m_hungUp = true;
+    }
+    if (m_master >= 0 && m_hungUp && m_client) {
+        m_client = false;
+        m_notifier->setEnabled(false);   // a hung-up master is always "readable"
+        m_presenceTimer.start();
+        emit clientDisconnected();
+    }
+}
+
+void zvoPty::checkPresence()
+{
+    if (m_master < 0) {
+        m_presenceTimer.stop();
+        return;
+    }
+    pollfd p{m_master, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0 || (p.revents & POLLHUP))
+        return;   // still nobody there
+    m_presenceTimer.stop();
+    m_hungUp = false;
+    m_client = true;
+    m_notifier->setEnabled(true);
+    emit clientConnected();
+}
 
 QByteArray zvoPty::readAll()
 {
@@ -116,7 +162,9 @@ QByteArray zvoPty::readAll()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        break;   // EAGAIN: nothing more for now; EIO: no client (cannot happen while we hold the slave)
+        if (n < 0 && errno == EIO)
+            m_hungUp = true;   // the client has closed the port
+        break;
     }
     return result;
 }
@@ -147,8 +195,14 @@ qint64 zvoPty::write(const char *data, qint64 size)
 
 void zvoPty::discardUnread()
 {
-    if (m_slave >= 0)
-        ::tcflush(m_slave, TCIFLUSH);
+    if (m_master < 0)
+        return;
+    // Only the slave side can drop its unread input.
+    const int slave = ::open(m_portName.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0)
+        return;
+    ::tcflush(slave, TCIFLUSH);
+    ::close(slave);
 }
 
 #else // not Unix
@@ -163,6 +217,8 @@ bool zvoPty::open()
 
 void zvoPty::close() {}
 bool zvoPty::isOpen() const { return false; }
+void zvoPty::onActivated() {}
+void zvoPty::checkPresence() {}
 QByteArray zvoPty::readAll() { return {}; }
 qint64 zvoPty::write(const char *, qint64) { return -1; }
 void zvoPty::discardUnread() {}

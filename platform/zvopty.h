@@ -1,8 +1,13 @@
 // A pseudo-terminal pair: the program keeps the master side, and the slave
-// side is a serial-port device (e.g. /dev/pts/7) that any serial client can
-// open, close and open again. The slave is set to raw mode so bytes pass
-// unchanged, and this object keeps a slave descriptor of its own open, so a
-// client closing the port does not hang the master up.
+// side is a serial-port device (e.g. /dev/pts/7) that a serial client can
+// open, close and open again. The slave is set to raw mode once, so bytes
+// pass unchanged.
+//
+// The object tells whether a client has the port open: it notices the
+// client closing it (the master reads end in a hang-up) and opening it again
+// (the hang-up clears), as a USB device notices its host port. While no
+// client is there, nothing should be written: it would reach the next client
+// as stale data.
 //
 // Available on Unix systems; elsewhere open() fails with "not supported".
 #ifndef ZVOPTY_H
@@ -11,6 +16,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QSocketNotifier;
 
@@ -24,10 +30,11 @@ public:
     static bool isSupported();
 
     // Creates a new pair (closing any previous one). False on failure, with
-    // errorString() telling why.
+    // errorString() telling why. A new pair has no client.
     bool open();
     void close();
     bool isOpen() const;
+    bool hasClient() const { return m_client; }
 
     // Path of the slave device, what a serial client opens.
     QString portName() const { return m_portName; }
@@ -35,21 +42,28 @@ public:
 
     // Everything the client has written so far (never blocks).
     QByteArray readAll();
-    // Writes without blocking; returns the bytes taken (may be fewer than
-    // size when the client does not read), -1 on error.
+    // Writes without blocking; returns the bytes taken (fewer than size when
+    // the client does not read), -1 on error.
     qint64 write(const char *data, qint64 size);
-    // Drops what was written towards the client but not read by it yet.
+    // Drops what was written towards the client and not read by it yet.
+    // Best effort: a client holding the port exclusively may prevent it.
     void discardUnread();
 
 signals:
     void readyRead();
+    void clientConnected();
+    void clientDisconnected();
 
 private:
+    void onActivated();
+    void checkPresence();
     void setError(const QString &what);
 
     int m_master = -1;
-    int m_slave = -1;
     QSocketNotifier *m_notifier = nullptr;
+    QTimer m_presenceTimer;
+    bool m_client = false;
+    bool m_hungUp = false;
     QString m_portName;
     QString m_error;
 };

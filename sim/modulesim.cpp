@@ -78,7 +78,12 @@ ModuleSim::ModuleSim(const SimConfig &config, QObject *parent)
     connect(&m_link, &SimLink::messageReceived, this, &ModuleSim::onMessage);
     connect(&m_link, &SimLink::messageRefused, this, &ModuleSim::onRefused);
     connect(&m_link, &SimLink::textLineReceived, this, &ModuleSim::onTextLine);
-    connect(&m_link, &SimLink::linkResetReceived, this, [this] { banner(); });
+    connect(&m_link, &SimLink::clientConnected, this, [this] {
+        logLine(QStringLiteral("port opened"));
+        banner();
+    });
+    connect(&m_link, &SimLink::clientDisconnected, this,
+            [] { logLine(QStringLiteral("port closed")); });
 
     m_clock.start();
     m_latencyTimer.setSingleShot(true);
@@ -165,8 +170,7 @@ bool ModuleSim::appearAsSerial(QString *error)
     m_mode = Mode::Serial;
     std::printf("zvo-module-sim: port %s\n", qPrintable(m_pty->portName()));
     std::fflush(stdout);
-    banner();
-    return true;
+    return true;   // the banner follows when a client opens the port
 }
 
 void ModuleSim::leaveSerial()
@@ -392,7 +396,8 @@ void ModuleSim::process(quint16 object, quint8 command, const QByteArray &data)
         logLine(out.note);
     for (const Reply &r : out.replies)
         if (!m_link.send(r.flags, r.object, r.command, r.data))
-            logLine(QStringLiteral("transmit queue full, answer for %1 dropped").arg(hex(r.object, 3)));
+            logLine(QStringLiteral("answer for %1 dropped (port closed or transmit queue full)")
+                        .arg(hex(r.object, 3)));
     switch (out.followUp) {
     case FollowUp::None:
         break;

@@ -75,15 +75,23 @@ void SimLink::attach(zvoPty *pty)
     reset();
     if (m_pty) {
         connect(m_pty, &zvoPty::readyRead, this, &SimLink::readInput);
+        connect(m_pty, &zvoPty::clientConnected, this, &SimLink::clientConnected);
+        connect(m_pty, &zvoPty::clientDisconnected, this, &SimLink::onClientDisconnected);
         m_pumpTimer.start();
     } else {
         m_pumpTimer.stop();
     }
 }
 
+void SimLink::onClientDisconnected()
+{
+    reset();
+    emit clientDisconnected();
+}
+
 bool SimLink::send(quint8 flags, quint16 object, quint8 command, const QByteArray &data)
 {
-    if (data.size() > 0xFFFF)
+    if (!m_pty || !m_pty->hasClient() || data.size() > 0xFFFF)
         return false;
     return serial_send(&m_tx, flags, object, command, quint16(data.size()),
                        reinterpret_cast<const uint8_t *>(data.constData()), 0)
@@ -92,6 +100,8 @@ bool SimLink::send(quint8 flags, quint16 object, quint8 command, const QByteArra
 
 void SimLink::sendText(const QByteArray &text)
 {
+    if (!m_pty || !m_pty->hasClient())
+        return;
     if (m_text.size() + text.size() <= kMaxPendingOutput)
         m_text += text;
 }
@@ -272,7 +282,7 @@ void SimLink::writeFrame(const _zvo_serial_data_t &frame, bool spoil)
 
 void SimLink::pump()
 {
-    if (!m_pty)
+    if (!m_pty || !m_pty->hasClient())
         return;
     flushOutput();
     if (!m_out.isEmpty())

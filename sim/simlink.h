@@ -10,6 +10,9 @@
 // middle of a message. A NAKed frame is sent again at once, an
 // unacknowledged one after 200 ms; after 8 attempts the frame is dropped.
 // Console text is written between frames, never in the same pass as one.
+// While no client has the port open nothing is written or queued; when the
+// client closes the port, everything underway is dropped and the link starts
+// afresh for the next one.
 #ifndef ZVO_SIM_SIMLINK_H
 #define ZVO_SIM_SIMLINK_H
 
@@ -59,7 +62,8 @@ public:
     // Output not yet read by the client is dropped too.
     void reset();
 
-    // Queues a message on the data queue. False when it does not fit.
+    // Queues a message on the data queue. False when it does not fit or no
+    // client is there to receive it (the message is dropped).
     bool send(quint8 flags, quint16 object, quint8 command, const QByteArray &data);
     // Queues console text (written between frames).
     void sendText(const QByteArray &text);
@@ -72,6 +76,8 @@ signals:
     void messageReceived(quint16 object, quint8 command, const QByteArray &data);
     void textLineReceived(const QByteArray &line);
     void linkResetReceived();
+    void clientConnected();
+    void clientDisconnected();
     void messageRefused(quint16 object, quint8 command, int code);
 
 private:
@@ -82,6 +88,7 @@ private:
     static int captureMessage(uint8_t *message, void *context);
 
     void readInput();
+    void onClientDisconnected();
     void feed(quint8 byte);
     void handleFrame();
     void dispatchAll();

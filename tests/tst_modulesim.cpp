@@ -178,6 +178,7 @@ public:
     QByteArray raw;            // every byte received
     QList<Message> messages;   // complete messages received
     bool nakNextData = false;  // answer the next data frame with a NAK
+    bool acknowledge = true;   // false: send no ACKs at all
 
 private:
     void write(const _zvo_serial_data_t &f)
@@ -194,6 +195,8 @@ private:
             uint8_t b = uint8_t(chunk[i]);
             const int event = serial_receive(&b, 1, &m_rx, &m_tx);
             while (_zvo_serial_data_t *f = serial_take_for_send(&m_tx, 0, 1)) {
+                if (!acknowledge && f->payload[SERIAL_MSG_HEADER_SIZE] == SERIAL_CODE_ACK)
+                    continue;
                 if (nakNextData && f->payload[SERIAL_MSG_HEADER_SIZE] == SERIAL_CODE_ACK) {
                     nakNextData = false;
                     const uint8_t nak = SERIAL_CODE_NAK;
@@ -256,7 +259,10 @@ private slots:
     void readResponses();
     void writeConfirmations_data();
     void writeConfirmations();
+    void subscriptionReports();
     void badFrameIsNakedAndNakedFrameResent();
+    void spoiledFramesAreSentAgain();
+    void closingThePortDropsWhatWasUnderway();
     void storeSurvivesRestartAndPortFileGoesOnExit();
     void carSelectionRestartsOnTheSamePort();
     void updateModeInstallsValidFirmware();
@@ -292,7 +298,7 @@ void tst_modulesim::init()
 {
     // The table-driven cases share one emulator; everything else starts its own.
     const QByteArray function = QTest::currentTestFunction();
-    if (function != "readResponses" && function != "writeConfirmations") {
+    if (function != "readResponses" && function != "writeConfirmations" && function != "subscriptionReports") {
         delete m_sharedLink;
         m_sharedLink = nullptr;
         delete m_shared;
@@ -453,6 +459,21 @@ void tst_modulesim::writeConfirmations()
     QCOMPARE(m.data.toHex(), confirmation.toHex());
 }
 
+void tst_modulesim::subscriptionReports()
+{
+    QVERIFY(ensureShared());
+    QVERIFY(m_sharedLink->send(0, 0x104, SERIAL_CMD_SUBSCRIBE, hex("0005")));   // every 50 ms
+    Message m;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(m_sharedLink->next(0x104, m));
+        QCOMPARE(m.command, quint8(SERIAL_CMD_RESPONSE));
+        QCOMPARE(m.data, hex("100507FFFF1F"));
+    }
+    QVERIFY(m_sharedLink->send(SERIAL_FRAME_NOACK, 0x104, SERIAL_CMD_UNSUBSCRIBE, hex("00")));
+    QVERIFY(m_sharedLink->send(0, 0x101, SERIAL_CMD_SUBSCRIBE, hex("0000")));   // read only: refused
+    QVERIFY(m_shared->waitForStderr("object 0x101 command 13 not taken"));
+}
+
 void tst_modulesim::badFrameIsNakedAndNakedFrameResent()
 {
     SimProcess sim;
@@ -474,6 +495,60 @@ void tst_modulesim::badFrameIsNakedAndNakedFrameResent()
     QVERIFY(pc.next(2, second));
     QCOMPARE(second.data, first.data);
     QCOMPARE(first.data, hex("043C100408"));
+}
+
+void tst_modulesim::spoiledFramesAreSentAgain()
+{
+    // Half of the module's data frames go out with a bad check; every NAK
+    // brings the frame again, so whole answers, multi-frame ones included,
+    // still arrive intact.
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("faults.json")),
+                       QStringLiteral("--fault-bad-check"), QStringLiteral("0.5"), QStringLiteral("--seed"),
+                       QStringLiteral("7")}));
+    PcLink pc;
+    QVERIFY(pc.open(sim.port()));
+    QVERIFY(pc.read(1, true));
+    Message m;
+    QVERIFY(pc.next(1, m));
+    QCOMPARE(m.data, QByteArray("64358"));
+    for (int p = 1; p <= 6; ++p) {
+        QVERIFY(pc.read(quint16(0x200 + p)));
+        QVERIFY(pc.next(quint16(0x200 + p), m));
+        QVERIFY(m.data.size() > 58);   // more than one frame
+        QVERIFY(wellFormedChain(m.data));
+    }
+    QVERIFY(sim.stdErr().contains("fault: frame sent with a bad check"));
+}
+
+void tst_modulesim::closingThePortDropsWhatWasUnderway()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("close.json"))}));
+    PcLink pc;
+    QVERIFY(pc.open(sim.port()));
+    QVERIFY(pc.read(1, true));
+    Message m;
+    QVERIFY(pc.next(1, m));
+    // Ask for a multi-frame answer, take its first frame without ACK, leave.
+    pc.acknowledge = false;
+    QVERIFY(pc.read(0x201));
+    // The first frame of a multi-frame message: sequence 0, flags 0x40.
+    const QByteArray firstOfMany = hex("A0004000");
+    QVERIFY(QTest::qWaitFor([&] { return pc.raw.contains(firstOfMany); }, kWait));
+    pc.close();
+    QVERIFY(sim.waitForStderr("port closed"));
+
+    pc.acknowledge = true;
+    QVERIFY(pc.open(sim.port()));
+    // The banner of the new connection goes out once nothing is in flight;
+    // an answer kept from the old connection would come before it.
+    QVERIFY(QTest::qWaitFor([&] { return pc.raw.contains("ready\n"); }, kWait));
+    QVERIFY(!pc.raw.contains(firstOfMany));
+    QVERIFY(pc.read(2, true));
+    QVERIFY(pc.next(2, m));
+    for (const Message &other : pc.messages)
+        QVERIFY(other.object != 0x201);
 }
 
 void tst_modulesim::storeSurvivesRestartAndPortFileGoesOnExit()
