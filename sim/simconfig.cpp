@@ -124,7 +124,7 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         out = p.errorText();
         return ParseResult::Error;
     }
-    if (p.isSet(help)) {
+    if (p.isSet(help) || p.isSet(QStringLiteral("help-all"))) {
         out = p.helpText();
         return ParseResult::Exit;
     }
