@@ -162,7 +162,7 @@ QByteArray zvoPty::readAll()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == EIO)
+        if (n == 0 || (n < 0 && errno == EIO))
             m_hungUp = true;   // the client has closed the port
         break;
     }
