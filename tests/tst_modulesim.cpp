@@ -124,6 +124,7 @@ public:
         serial_queue_reset(&m_tx, 1);
         raw.clear();
         messages.clear();
+        seen.clear();
         m_port.setPortName(portName);
         m_port.setBaudRate(1000000);
         return m_port.open(QIODevice::ReadWrite);
@@ -176,7 +177,8 @@ public:
     }
 
     QByteArray raw;            // every byte received
-    QList<Message> messages;   // complete messages received
+    QList<Message> messages;   // complete messages received, not yet taken by next()
+    QList<quint16> seen;       // objects of every message received since open()
     bool nakNextData = false;  // answer the next data frame with a NAK
     bool acknowledge = true;   // false: send no ACKs at all
 
@@ -208,9 +210,11 @@ private:
             if (event == SERIAL_EVENT_MESSAGE) {
                 uint8_t buffer[2048];
                 const uint16_t n = serial_collect(&m_rx, buffer, sizeof buffer);
-                if (n >= SERIAL_MSG_HEADER_SIZE && n != SERIAL_COLLECT_OVERFLOW)
+                if (n >= SERIAL_MSG_HEADER_SIZE && n != SERIAL_COLLECT_OVERFLOW) {
+                    seen << serial_message_object(buffer);
                     messages << Message{serial_message_object(buffer), serial_message_command(buffer),
                                         QByteArray(reinterpret_cast<char *>(buffer) + 4, n - 4)};
+                }
             }
         }
     }
@@ -547,8 +551,7 @@ void tst_modulesim::closingThePortDropsWhatWasUnderway()
     QVERIFY(!pc.raw.contains(firstOfMany));
     QVERIFY(pc.read(2, true));
     QVERIFY(pc.next(2, m));
-    for (const Message &other : pc.messages)
-        QVERIFY(other.object != 0x201);
+    QVERIFY(!pc.seen.contains(0x201));
 }
 
 void tst_modulesim::storeSurvivesRestartAndPortFileGoesOnExit()
@@ -628,8 +631,7 @@ void tst_modulesim::carSelectionRestartsOnTheSamePort()
     QVERIFY(pc.next(0x106, m));
     QCOMPARE(m.data, hex("00000007000102030400" "00"));
     // Nothing of the old connection came through: no confirmation for 0x103.
-    for (const Message &old : pc.messages)
-        QVERIFY(old.object != 0x103);
+    QVERIFY(!pc.seen.contains(0x103));
     QCOMPARE(sim.portAnnouncements(), 1);
 
     // Module factory defaults: confirmed with 3, then the module restarts
