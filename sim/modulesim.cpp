@@ -368,6 +368,10 @@ void ModuleSim::install(const FirmwareInfo &info)
 
 void ModuleSim::onMessage(quint16 object, quint8 command, const QByteArray &data)
 {
+    if (m_config.trace) {
+        std::fprintf(stderr, "zvo-module-sim: request 0x%03x %d %s\n", object, command, data.toHex().constData());
+        std::fflush(stderr);
+    }
     if (m_config.latencyMs <= 0 && m_pending.isEmpty()) {
         process(object, command, data);
         return;

@@ -107,6 +107,9 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
                        "\"unplug\")."), QStringLiteral("ms"));
     const QCommandLineOption updateMode({QStringLiteral("update-mode")},
         QStringLiteral("Start in update mode (as the update drive)."));
+    const QCommandLineOption trace({QStringLiteral("trace")},
+        QStringLiteral("Write every message received from the tool to stderr as "
+                       "\"zvo-module-sim: request <object> <command> <data>\" (hex)."));
     const QCommandLineOption makeFirmware({QStringLiteral("make-firmware")},
         QStringLiteral("Only write a valid firmware file for --article, --fw-version and "
                        "--fw-date to <file> and exit."), QStringLiteral("file"));
@@ -118,7 +121,7 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         QStringLiteral("Body size in bytes for --make-firmware. Default 16384."), QStringLiteral("bytes"));
     p.addOptions({article, swVersion, swDate, reqVersion, reqDate, objects, carId, connections,
                   signalBits, state, latency, brand, seed, badCheck, dropAck, ignoreFrame,
-                  unplugAfter, updateMode, makeFirmware, fwVersion, fwDate, fwSize});
+                  unplugAfter, updateMode, trace, makeFirmware, fwVersion, fwDate, fwSize});
 
     if (!p.parse(arguments)) {
         out = p.errorText();
@@ -219,6 +222,7 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         config.unplugAfterMs = int(n);
     }
     config.startInUpdateMode = p.isSet(updateMode);
+    config.trace = p.isSet(trace);
     config.makeFirmware = p.value(makeFirmware);
     if (p.isSet(fwVersion) && !parseVersion2(p.value(fwVersion), config.fwMajor, config.fwMinor))
         return fail(fwVersion, p.value(fwVersion));

@@ -43,6 +43,7 @@ struct SimConfig {
     double faultIgnoreFrame = 0;
     int unplugAfterMs = -1;
     bool startInUpdateMode = false;
+    bool trace = false;   // log every received message on stderr
 
     // --make-firmware
     QString makeFirmware;
