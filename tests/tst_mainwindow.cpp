@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QScreen>
 #include <QTranslator>
 
 class TestMainWindow : public QObject
@@ -43,6 +44,8 @@ private slots:
     void profileNumberOfPage();
     void destructionWritesSettings();
     void storedCarListSurvives();
+    void positionOffAllScreensIsNotUsed();
+    void localeWithoutCatalogueKeepsLanguage();
 };
 
 namespace {
@@ -534,5 +537,36 @@ void TestMainWindow::storedCarListSurvives()
     QCOMPARE(store->value(QStringLiteral("listofCars")).toString(), list);
 }
 
-ZVO_ISOLATED_TEST_MAIN(TestMainWindow, (void)0)
+// A position stored while another monitor was attached would put the window
+// where nobody sees it; the window stays on a screen instead.
+void TestMainWindow::positionOffAllScreensIsNotUsed()
+{
+    resetStore(QStringLiteral("de"));
+    {
+        std::unique_ptr<QSettings> store(openStore());
+        store->setValue(QStringLiteral("location"), QPoint(5000, 4000));
+        store->setValue(QStringLiteral("size"), QSize(820, 610));
+    }
+    MainWindow w;
+    QCOMPARE(w.size(), QSize(820, 610));
+    QVERIFY(w.pos() != QPoint(5000, 4000));
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w.pos()));
+}
+
+// This process runs with the system locale fr_FR (set in main): a locale
+// change to a language without catalogue keeps the loaded one instead of
+// dropping the translator and showing the untranslated texts.
+void TestMainWindow::localeWithoutCatalogueKeepsLanguage()
+{
+    QCOMPARE(QLocale::system().name(), QStringLiteral("fr_FR"));
+    auto w = windowIn(QStringLiteral("en"));
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(w.get(), &change);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(w->currentLanguage(), QStringLiteral("en"));
+    QCOMPARE(child<QLabel>(w.get(), "label_2")->text(), QStringLiteral("Articlenumber:"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Language set to English"));
+}
+
+ZVO_ISOLATED_TEST_MAIN(TestMainWindow, qputenv("LC_ALL", "fr_FR.UTF-8"))
 #include "tst_mainwindow.moc"
