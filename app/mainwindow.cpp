@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "ui_mainwindow.h"
+#include "zvoremotemessage.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QSlider>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -76,7 +78,12 @@ MainWindow::MainWindow(QWidget *parent)
     ui->profile_select->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->profile_select->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
-    // 9. the message layer joins here
+    // 9. the message layer with the stored car list; its transmit queues start empty
+    m_messages = new zvoRemoteMessage(this, ui, m_settings.listOfCars());
+    m_messages->setParent(this);
+    m_messages->setSerialPort(m_serial);
+    m_messages->resetQueue(0);
+    m_messages->resetQueue(1);
 
     // 10. transmit pump
     auto *pump = new QTimer(this);
@@ -94,11 +101,12 @@ MainWindow::~MainWindow()
     m_settings.setLanguage(m_currLang);
     m_settings.setLocation(pos());
     m_settings.setSize(geometry().width(), geometry().height());
-    // the message layer hands over its car list here; until then the store
-    // keeps the list it loaded
+    m_settings.setListOfCars(m_messages->datasetText());
     m_settings.save();
     if (m_serial->isOpen())
         m_serial->close();
+    if (m_busyShown)
+        QApplication::restoreOverrideCursor();
     delete ui;
     ui = nullptr;
 }
@@ -266,92 +274,14 @@ void MainWindow::tabSelected()
     const QWidget *page = ui->tabWidget->currentWidget();
     if (!page)
         return;
-    if (profileNumberOfPage(page->objectName()) == 0)
+    const int profile = profileNumberOfPage(page->objectName());
+    if (profile == 0)
         return;
-    // the message layer joins here: it queues the profile selection and
-    // sets the page's test slider to its test speed
-}
-
-// ------------------------------------------------- discovery and connection
-
-void MainWindow::on_Rescan_Button_clicked()
-{
-    // filled in with the connection code
-}
-
-void MainWindow::on_Connect_Button_clicked()
-{
-    // filled in with the connection code
-}
-
-void MainWindow::serialhasData()
-{
-    // filled in with the connection code
-}
-
-void MainWindow::ApplicationHasDataToSend()
-{
-    // filled in with the connection code
-}
-
-void MainWindow::CheckSysState()
-{
-    // filled in with the connection code
-}
-
-void MainWindow::TransferData(_zvo_serial_data_t * /*sendData*/)
-{
-    // filled in with the connection code
-}
-
-// ------------------------------------------------- vehicle and module commands
-
-void MainWindow::on_Update_Button_clicked()
-{
-    // filled in with the command code
-}
-
-void MainWindow::on_FactoryDefault_Button_pressed()
-{
-    // filled in with the command code
-}
-
-void MainWindow::on_ManualSet_Button_pressed()
-{
-    // filled in with the command code
-}
-
-void MainWindow::on_comboBox_manual_supportedCars_currentIndexChanged(int /*index*/)
-{
-    // filled in with the command code
-}
-
-void MainWindow::on_DSStore_Button_pressed()
-{
-    // filled in with the command code
-}
-
-void MainWindow::on_cb_CControl_clicked(bool /*checked*/)
-{
-    // filled in with the command code
-}
-
-void MainWindow::on_ESM_Button_pressed()
-{
-    // filled in with the command code
-}
-
-void MainWindow::on_comboBox_ESM_activated(int /*index*/)
-{
-    // filled in with the command code
-}
-
-void MainWindow::on_cb_IgnoreDriveSelect_clicked(bool /*checked*/)
-{
-    // filled in with the command code
-}
-
-void MainWindow::on_OnlineUpdate_Button_pressed()
-{
-    // filled in with the command code
+    m_messages->selectProfile(profile);
+    // every profile page shows the same test speed
+    const QWidget *shown = ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(profile));
+    if (shown) {
+        if (auto *slider = shown->findChild<QSlider *>(QStringLiteral("Slider_TestRPM")))
+            slider->setValue(m_messages->testSpeed());
+    }
 }

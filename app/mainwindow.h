@@ -12,6 +12,7 @@ class QAction;
 class QEvent;
 class QSerialPort;
 class Ui_MainWindow;
+class zvoRemoteMessage;
 
 // The one top-level window. Owns the generated widget tree, the serial port,
 // the settings store, the translator and the two timers (transmit pump and
@@ -26,6 +27,9 @@ public:
 
     // Language code currently loaded, e.g. "de".
     QString currentLanguage() const { return m_currLang; }
+
+    // The message layer (for the tests and the tools that drive the window).
+    zvoRemoteMessage *messageLayer() const { return m_messages; }
 
     // Profile number of a tab page named "TabMAP_<n>", 0 for any other page
     // or a number that does not fit the one-byte profile selection.
@@ -62,13 +66,21 @@ private:
     void switchTranslator(QTranslator &translator, const QString &fileName);
     void retranslateKeepingModuleState();
     void restoreGeometryFromSettings();
+    // Ends the connection: controls back to their disconnected state, link
+    // queues and flags cleared, port closed; reconnects when asked to.
+    void disconnectModule();
+    // Shows a busy cursor while the module has requests to answer.
+    void updateBusyIndicator();
+    // "&Ja"/"&Nein" question: 1 yes, 0 no ("Funktion abgebrochen"), -1 closed.
+    int askYesNo(const QString &title, const QString &text);
 
     QSerialPort *m_serial = nullptr;
     applicationSettings m_settings;
     Ui_MainWindow *ui = nullptr;
-    // the message layer joins here
+    zvoRemoteMessage *m_messages = nullptr;
     QTranslator m_translator;
     QString m_currLang;
+    bool m_busyShown = false;
 };
 
 #endif

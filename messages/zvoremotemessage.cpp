@@ -84,11 +84,16 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     m_clock.start();
     m_config = zvoConfiguration::load();
 
+    // The stored list wins over the built-in one, unless it does not decode:
+    // an empty list would leave every car and ESM unnamed and would be
+    // stored again at exit, for good.
     listOfCarsDataset dataset;
     if (!m_storedCarList.isEmpty())
         m_dataset = decodeDatasetText(dataset, m_storedCarList);
-    else
-        m_dataset = decodeDatasetFile(dataset, QString::fromLatin1(kBuiltInCarList));
+    if (m_dataset.isEmpty()) {
+        listOfCarsDataset builtIn;
+        m_dataset = decodeDatasetFile(builtIn, QString::fromLatin1(kBuiltInCarList));
+    }
 }
 
 zvoRemoteMessage::~zvoRemoteMessage()

@@ -68,22 +68,22 @@ void TestLanguage::startLanguage_data()
     QTest::addColumn<QString>("loaded");
     QTest::addColumn<QString>("checked");
     QTest::addColumn<QString>("deviceLabel");
-    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("status");   // the start-up scan speaks last
 
     QTest::newRow("stored de") << "de"
                                << "de"
-                               << "de" << QStringLiteral("Gerät:") << "Sprache umgestellt zu German";
+                               << "de" << QStringLiteral("Gerät:") << "Kein Gerät gefunden";
     QTest::newRow("stored en") << "en"
                                << "en"
                                << "en"
                                << "Device:"
-                               << "Language set to English";
+                               << "No device detected";
     QTest::newRow("no catalogue for fr") << "fr"
                                          << "en" << QString() << "Device:"
-                                         << "Language set to English";
+                                         << "No device detected";
     QTest::newRow("empty code") << ""
                                 << "en" << QString() << "Device:"
-                                << "Language set to English";
+                                << "No device detected";
 }
 
 void TestLanguage::startLanguage()

@@ -2,6 +2,10 @@
 // and the settings it leaves behind.
 #include "tst_mainwindow_fixture.h"
 #include "ui_mainwindow.h"
+#include "listofcarsdataset.h"
+#include "zvoremotemessage.h"
+
+#include <QJsonArray>
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,6 +47,7 @@ private slots:
     void profileNumberOfPage_data();
     void profileNumberOfPage();
     void destructionWritesSettings();
+    void storedCarListSurvives_data();
     void storedCarListSurvives();
     void positionOffAllScreensIsNotUsed();
     void localeWithoutCatalogueKeepsLanguage();
@@ -147,10 +152,17 @@ void TestMainWindow::controlPanel()
     grid->getItemPosition(index, &r, &c, &rs, &cs);
     QCOMPARE(r, row);
     QCOMPARE(c, col);
-    QCOMPARE(w->isEnabled(), enabled);
     if (!property.isEmpty())
         QCOMPARE(textOf(w, property), german);
     de.reset();
+
+    // the initial state is the tree's as built, before the start-up scan
+    QMainWindow bare;
+    Ui_MainWindow tree;
+    tree.setupUi(&bare);
+    QWidget *built = bare.findChild<QWidget *>(name);
+    QVERIFY(built);
+    QCOMPARE(built->isEnabled(), enabled);
 
     auto en = windowIn(QStringLiteral("en"));
     w = en->findChild<QWidget *>(name);
@@ -520,11 +532,24 @@ void TestMainWindow::destructionWritesSettings()
     QCOMPARE(again->currentLanguage(), QStringLiteral("de"));
 }
 
-// A valid stored car list goes out the way it came in.
+// A valid stored car list is the one in use and goes out again at exit; a
+// stored list that does not decode gives way to the built-in one.
+void TestMainWindow::storedCarListSurvives_data()
+{
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("valid list") << true;
+    QTest::newRow("undecodable list") << false;
+}
+
 void TestMainWindow::storedCarListSurvives()
 {
+    QFETCH(bool, valid);
     resetStore(QStringLiteral("en"));
-    const QString list = QStringLiteral("AAECAwQFBgc=");
+    QJsonObject mine{{"DatasetVersion", 180},
+                     {"CARS", QJsonArray{QJsonObject{{"ID", 65534}, {"Label", "choose"}},
+                                         QJsonObject{{"ID", 4101}, {"Label", "Mein Wagen"}}}}};
+    listOfCarsDataset encoder;
+    const QString list = valid ? encodeDatasetText(encoder, mine) : QStringLiteral("AAECAwQFBgc=");
     const QByteArray utf8 = list.toUtf8();
     {
         std::unique_ptr<QSettings> store(openStore());
@@ -532,9 +557,17 @@ void TestMainWindow::storedCarListSurvives()
         store->setValue(QStringLiteral("ZMagic"),
                         int(qChecksum(utf8.constData(), uint(utf8.size()), Qt::ChecksumIso3309)));
     }
-    { MainWindow w; }
+    {
+        if (!valid)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("decompress-error"));
+        MainWindow w;
+        QCOMPARE(carLabel(w.messageLayer()->dataset(), 4101), valid ? QString("Mein Wagen") : QString("Audi A6 4G"));
+    }
     std::unique_ptr<QSettings> store(openStore());
-    QCOMPARE(store->value(QStringLiteral("listofCars")).toString(), list);
+    listOfCarsDataset decoder;
+    const QJsonObject stored = decodeDatasetText(decoder, store->value(QStringLiteral("listofCars")).toString());
+    QCOMPARE(decoder.DatasetVersion, quint16(valid ? 180 : 174));
+    QCOMPARE(carLabel(stored, 4101), valid ? QString("Mein Wagen") : QString("Audi A6 4G"));
 }
 
 // A position stored while another monitor was attached would put the window
@@ -560,12 +593,13 @@ void TestMainWindow::localeWithoutCatalogueKeepsLanguage()
 {
     QCOMPARE(QLocale::system().name(), QStringLiteral("fr_FR"));
     auto w = windowIn(QStringLiteral("en"));
+    const QString before = w->statusBar()->currentMessage();
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(w.get(), &change);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QCOMPARE(w->currentLanguage(), QStringLiteral("en"));
     QCOMPARE(child<QLabel>(w.get(), "label_2")->text(), QStringLiteral("Articlenumber:"));
-    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Language set to English"));
+    QCOMPARE(w->statusBar()->currentMessage(), before);   // nothing was loaded
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestMainWindow, qputenv("LC_ALL", "fr_FR.UTF-8"))
