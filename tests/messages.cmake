@@ -2,3 +2,12 @@
 zvo_add_qtest(tst_messagehandlers boxcatcher.h)
 target_link_libraries(tst_messagehandlers PRIVATE zvo_messages zvo_resources Qt5::Widgets)
 set_target_properties(tst_messagehandlers PROPERTIES AUTOUIC OFF)
+
+# The main window against the module emulator over a pseudo-terminal.
+zvo_add_qtest(tst_connection boxcatcher.h simprocess.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_connection PRIVATE zvo_app zvo_resources Qt5::Widgets)
+set_target_properties(tst_connection PROPERTIES AUTOUIC OFF)
+target_compile_definitions(tst_connection PRIVATE ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>")
+add_dependencies(tst_connection zvo-module-sim)
+set_tests_properties(tst_connection PROPERTIES ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tst_mainwindow_lsan.supp")

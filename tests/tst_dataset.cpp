@@ -406,9 +406,10 @@ void tst_dataset::builtinList()
 
     struct Selector { int car; QList<int> ids; QString first; };
     const Selector selectors[] = {
-        {4101, {1, 2, 3, 4, 5}, QStringLiteral("Comfort")},
-        {4102, {1, 2, 3, 4, 5}, QStringLiteral("Comfort")},
-        {4201, {1, 2, 3, 4}, QStringLiteral("Comfort")},
+        // each selector list starts with the unassigned entry 0
+        {4101, {0, 1, 2, 3, 4, 5}, QStringLiteral("---")},
+        {4102, {0, 1, 2, 3, 4, 5}, QStringLiteral("---")},
+        {4201, {0, 1, 2, 3, 4}, QStringLiteral("---")},
         {4301, {}, QString()},
     };
     for (const Selector &s : selectors) {

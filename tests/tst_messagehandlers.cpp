@@ -351,7 +351,7 @@ void TestMessageHandlers::driveSelectTableAndUniqueness()
     auto *s2 = table->findChild<QComboBox *>("Selektor_2");
     auto *s3 = table->findChild<QComboBox *>("Selektor_3");
     QVERIFY(s1 && s2 && s3);
-    QCOMPARE(s1->count(), 5);
+    QCOMPARE(s1->count(), 6);   // "---" (0) and five modes
     QCOMPARE(s1->currentData().toInt(), 2);
     QCOMPARE(s2->currentData().toInt(), 2);
     QCOMPARE(s3->currentData().toInt(), 5);

@@ -1,0 +1,304 @@
+// The main window against the module emulator over a real pseudo-terminal:
+// discovery, the start-up exchange, the compatibility checks, the control
+// panel's commands, port errors and update drives.
+#include "boxcatcher.h"
+#include "simprocess.h"
+#include "tst_mainwindow_fixture.h"
+#include "zvodevices.h"
+#include "zvoremotemessage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void scanFindsNothing();
+    void connectFillsControlPanel();
+    void refusedModule_data();
+    void refusedModule();
+    void carSelectionReconnects();
+    void moduleFactoryDefaultsReconnect();
+    void driveSelectTableStoredWithoutDuplicates();
+    void portErrorWhileConnected();
+    void rescanWithUpdateDrive_data();
+    void rescanWithUpdateDrive();
+
+private:
+    template <typename T> T *w(const char *name) { return m_window->findChild<T *>(QLatin1String(name)); }
+    void connectToSim();
+    bool panelComplete();
+
+    std::unique_ptr<MainWindow> m_window;
+    SimProcess m_sim;
+};
+
+void TestConnection::init()
+{
+    resetStore(QStringLiteral("en"));
+    m_window.reset(new MainWindow);
+}
+
+void TestConnection::cleanup()
+{
+    m_window.reset();
+    m_sim.stop();
+    QDir(zvoDevices::simulatedDeviceDirectory()).removeRecursively();
+}
+
+void TestConnection::connectToSim()
+{
+    w<QPushButton>("Rescan_Button")->click();
+    QComboBox *list = w<QComboBox>("comboBox_Serialports");
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->itemText(0), QStringLiteral("Tonwerk Pro [%1]").arg(m_sim.port));
+    QCOMPARE(list->itemData(0).toString(), m_sim.port);
+    QVERIFY(w<QPushButton>("Connect_Button")->isEnabled());
+    w<QPushButton>("Connect_Button")->click();
+    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
+    QVERIFY(!w<QPushButton>("Rescan_Button")->isEnabled());
+}
+
+bool TestConnection::panelComplete()
+{
+    return w<QComboBox>("comboBox_ESM")->isEnabled() && w<QTableWidget>("profile_select")->rowCount() > 0
+           && w<QCheckBox>("cb_IgnoreDriveSelect")->isEnabled() && !w<QLabel>("label_sysstate")->text().isEmpty()
+           && !m_window->messageLayer()->isBusy();
+}
+
+void TestConnection::scanFindsNothing()
+{
+    QCOMPARE(w<QComboBox>("comboBox_Serialports")->count(), 0);
+    QVERIFY(!w<QComboBox>("comboBox_Serialports")->isEnabled());
+    QVERIFY(!w<QPushButton>("Connect_Button")->isEnabled());
+    QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("No device detected"));
+    for (const char *name : {"Update_Button", "OnlineUpdate_Button", "FactoryDefault_Button", "DSStore_Button"})
+        QVERIFY2(!w<QPushButton>(name)->isEnabled(), name);
+}
+
+void TestConnection::connectFillsControlPanel()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+
+    QCOMPARE(w<QLabel>("label_article_id")->text(), QStringLiteral("64358"));
+    QCOMPARE(w<QLabel>("label_sw_info")->text(), QStringLiteral("Module: 4.60 / 08-04-2016"));
+    QCOMPARE(w<QLabel>("label_activeCarType")->text(), QStringLiteral("Audi A6 4G"));
+    QCOMPARE(w<QLabel>("label_sysstate")->text(), QStringLiteral("Connections ok"));
+    QVERIFY(!w<QLabel>("label_activeProfile")->text().isEmpty());
+    for (const char *box : {"cb_CAN1Data", "cb_CAN2Data", "cb_EcuConnected", "cb_RPMDetected", "cb_ThrottleDetected",
+                            "cb_SpeedSignalDetected", "cb_DriveSelectDetected", "cb_CCDetected"})
+        QVERIFY2(w<QCheckBox>(box)->isChecked(), box);
+    QComboBox *cars = w<QComboBox>("comboBox_manual_supportedCars");
+    QVERIFY(cars->isEnabled());
+    QCOMPARE(cars->itemData(0).toInt(), 0xFFFE);
+    QVERIFY(cars->findText(QStringLiteral("VW Touareg 7P")) > 0);
+    QVERIFY(w<QComboBox>("comboBox_ESM")->count() > 0);
+    QVERIFY(w<QPushButton>("Update_Button")->isEnabled());
+    QVERIFY(w<QPushButton>("FactoryDefault_Button")->isEnabled());
+    QVERIFY(w<QCheckBox>("cb_CControl")->isEnabled());
+    QVERIFY(m_window->findChild<QComboBox *>(QStringLiteral("Selektor_1")));
+
+    // the start-up exchange, in its order
+    const QStringList expected = {
+        "0x001 0 00", "0x002 0 00", "0x005 0 00", "0x003 0 00", "0x101 0 00", "0x102 0 00", "0x103 0 00",
+        "0x104 0 00", "0x106 0 00", "0x107 0 00", "0x108 0 00", "0x109 0 00", "0x201 0 00", "0x202 0 00",
+        "0x203 0 00", "0x204 0 00", "0x205 0 00", "0x206 0 00",
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.requests().mid(0, expected.size()), expected, 5000);
+
+    // disconnecting clears the panel
+    w<QPushButton>("Connect_Button")->click();
+    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("&Connect"));
+    QCOMPARE(w<QLabel>("label_sw_info")->text(), QString());
+    QCOMPARE(w<QComboBox>("comboBox_ESM")->count(), 0);
+    QVERIFY(!w<QTableWidget>("profile_select")->isVisibleTo(m_window.get()));
+    QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Connection terminated!"));
+}
+
+void TestConnection::refusedModule_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("lastRequest");
+    QTest::newRow("module software 4.51") << QStringList{"--sw-version", "4.51"} << "Incompatible ECU Software"
+                                          << "0x002 0 00";
+    QTest::newRow("application too old") << QStringList{"--required-app-date", "16-4-9"} << "Application too old"
+                                         << "0x005 0 00";
+}
+
+void TestConnection::refusedModule()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, boxText);
+    QFETCH(QString, lastRequest);
+    QVERIFY(m_sim.start(options));
+    BoxCatcher catcher;
+    connectToSim();
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 10000);
+    QVERIFY((catcher.boxes[0].text + catcher.boxes[0].informativeText).contains(boxText));
+    // the connection ends once the box is answered
+    QTRY_COMPARE_WITH_TIMEOUT(w<QPushButton>("Connect_Button")->text(), QStringLiteral("&Connect"), 5000);
+    QTest::qWait(100);
+    QCOMPARE(m_sim.requests().last(), lastRequest);
+}
+
+void TestConnection::carSelectionReconnects()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    QComboBox *cars = w<QComboBox>("comboBox_manual_supportedCars");
+    const int touareg = cars->findText(QStringLiteral("VW Touareg 7P"));
+    QVERIFY(touareg > 0);
+    cars->setCurrentIndex(touareg);
+    QVERIFY(w<QPushButton>("ManualSet_Button")->isEnabled());
+    m_sim.forgetRequests();
+    QTest::mouseClick(w<QPushButton>("ManualSet_Button"), Qt::LeftButton);
+
+    // stored, the connection closed and opened again at once, the new car reported
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().contains(QStringLiteral("0x103 2 000000011069")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_activeCarType")->text(), QStringLiteral("VW Touareg 7P"), 10000);
+    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
+    QVERIFY(m_sim.requests().contains(QStringLiteral("0x001 0 00")));
+}
+
+void TestConnection::moduleFactoryDefaultsReconnect()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    BoxCatcher catcher(QStringLiteral("&Yes"));
+    m_sim.forgetRequests();
+    QTest::mouseClick(w<QPushButton>("FactoryDefault_Button"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().contains(QStringLiteral("0x105 1 00")), 5000);
+    // confirmed with 3: "Factory defaults loaded.", then a new connection
+    QTRY_VERIFY_WITH_TIMEOUT(catcher.boxes.size() >= 2, 5000);
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Factory Defaults"));
+    QCOMPARE(catcher.boxes[1].text, QStringLiteral("Factory defaults loaded."));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().contains(QStringLiteral("0x001 0 00")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+
+    // "&No" sends nothing
+    catcher.setAnswer(QStringLiteral("&No"));
+    m_sim.forgetRequests();
+    QTest::mouseClick(w<QPushButton>("FactoryDefault_Button"), Qt::LeftButton);
+    QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Request cancelled"));
+    QTest::qWait(200);
+    QVERIFY(!m_sim.requests().contains(QStringLiteral("0x105 1 00")));
+}
+
+void TestConnection::driveSelectTableStoredWithoutDuplicates()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    QTableWidget *table = w<QTableWidget>("profile_select");
+    const QList<QComboBox *> boxes = table->findChildren<QComboBox *>();
+    QVERIFY(boxes.size() >= 3);
+    // two rows on the same mode, set behind the table's back
+    for (QComboBox *b : boxes) {
+        const QSignalBlocker quiet(b);
+        b->setCurrentIndex(0);
+    }
+    {
+        const QSignalBlocker quiet(boxes[2]);
+        boxes[1]->blockSignals(true);
+        boxes[1]->setCurrentIndex(2);
+        boxes[1]->blockSignals(false);
+        boxes[2]->setCurrentIndex(2);
+    }
+    w<QCheckBox>("cb_CControl")->click();
+    QVERIFY(w<QPushButton>("DSStore_Button")->isEnabled());
+    BoxCatcher catcher;
+    m_sim.forgetRequests();
+    QTest::mouseClick(w<QPushButton>("DSStore_Button"), Qt::LeftButton);
+    QVERIFY(!w<QPushButton>("DSStore_Button")->isEnabled());
+    QCOMPARE(boxes[2]->currentIndex(), 0);
+
+    QString table0;
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x106 2").size() == 1, 5000);
+    const QString stored = m_sim.requests().filter("0x106 2").first();
+    const QByteArray data = QByteArray::fromHex(stored.section(' ', 2).toLatin1());
+    QCOMPARE(int(data[3]), boxes.size());
+    QCOMPARE(int(data[4 + 1]), boxes[1]->itemData(2).toInt());
+    QCOMPARE(int(data[4 + 2]), boxes[2]->itemData(0).toInt());
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x107 1").size() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x109 1").size() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(catcher.boxes.size() == 3, 5000);
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("All settings were stored permanently."));
+}
+
+void TestConnection::portErrorWhileConnected()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    BoxCatcher catcher;
+    m_sim.stop();   // the device goes away under the open port
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 10000);
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("zvoTonwerk"));
+    QVERIFY(catcher.boxes[0].text.startsWith(QStringLiteral("Communicationerror ")));
+    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("&Connect"));
+    QVERIFY(w<QPushButton>("Rescan_Button")->isEnabled());
+}
+
+void TestConnection::rescanWithUpdateDrive_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("update drive with firmware") << "ZELVANOFLSH" << 512000 << true << 1;
+    QTest::newRow("update drive without firmware") << "ZELVANOFLSH" << 512000 << false << 0;
+    QTest::newRow("other size") << "ZELVANOFLSH" << 1024000 << true << 0;
+    QTest::newRow("other label") << "zelvanoflsh" << 512000 << true << 0;
+}
+
+void TestConnection::rescanWithUpdateDrive()
+{
+    QFETCH(QString, label);
+    QFETCH(int, size);
+    QFETCH(bool, withFile);
+    QFETCH(int, boxes);
+    const QString base = zvoDevices::simulatedDeviceDirectory();
+    const QString root = base + QStringLiteral("/drives/stick");
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QDir().mkpath(base + QStringLiteral("/volumes")));
+    if (withFile) {
+        QFile fw(root + QStringLiteral("/firmware.zvo"));
+        QVERIFY(fw.open(QIODevice::WriteOnly));
+        fw.write("firmware");
+    }
+    QFile volume(base + QStringLiteral("/volumes/stick.json"));
+    QVERIFY(volume.open(QIODevice::WriteOnly));
+    volume.write(QJsonDocument(QJsonObject{{"rootPath", root}, {"label", label}, {"bytesTotal", size},
+                                           {"bytesAvailable", 0}, {"ready", true}})
+                     .toJson());
+    volume.close();
+
+    BoxCatcher catcher;
+    w<QPushButton>("Rescan_Button")->click();
+    QCOMPARE(catcher.boxes.size(), boxes);
+    if (boxes) {
+        QCOMPARE(catcher.boxes[0].title, QStringLiteral("Modul in Updatemodus gefunden").isEmpty()
+                                             ? QString()
+                                             : QStringLiteral("Module is in updatemode"));
+        QVERIFY(catcher.boxes[0].text.contains(QStringLiteral("Copy valid firmware to usb drive")));
+    }
+}
+
+ZVO_ISOLATED_TEST_MAIN(TestConnection, )
+#include "tst_connection.moc"
