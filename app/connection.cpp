@@ -185,6 +185,11 @@ void MainWindow::ApplicationHasDataToSend()
         }
     }
 
+    // Bytes that arrived while a modal box of a handler was open raise no
+    // new readyRead; fetch them here so that the link keeps going.
+    if (m_serial->isOpen() && m_serial->bytesAvailable() > 0)
+        serialhasData();
+
     while (m_messages->queueCount(1) > 0)
         TransferData(m_messages->takeForSend(1));
 

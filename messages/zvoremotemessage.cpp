@@ -151,7 +151,13 @@ int zvoRemoteMessage::receive(QByteArray &chunk)
     }
 
     // Every message completed by this chunk is handled now, even when the
-    // chunk ended with another event (an ACK behind the message).
+    // chunk ended with another event (an ACK behind the message). A handler
+    // may show a modal box, whose event loop brings more bytes in here: those
+    // are received and acknowledged at once, but handled one after the other
+    // by the outer loop, never inside another handler.
+    if (m_dispatching)
+        return result;
+    m_dispatching = true;
     while (serial_queue_has_message(&m_rx)) {
         std::memset(m_buffer, 0, sizeof m_buffer);
         const int r = serial_dispatch(serial_pc_objects, m_buffer, kMessageBufferSize, &m_tx, &m_rx);
@@ -159,6 +165,7 @@ int zvoRemoteMessage::receive(QByteArray &chunk)
             continue;
         dispatch(serial_message_object(m_buffer), m_buffer);
     }
+    m_dispatching = false;
     return result;
 }
 

@@ -171,6 +171,7 @@ private:
     zvoConfiguration m_config;
     QHash<int, qint64> m_awaiting; // objects asked for and not yet answered, with the time asked
     QElapsedTimer m_clock;
+    bool m_dispatching = false;    // a handler is running (maybe inside a modal box)
     uint8_t m_buffer[kMessageBufferSize];
 };
 
