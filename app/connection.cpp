@@ -161,8 +161,13 @@ void MainWindow::disconnectModule()
 void MainWindow::serialhasData()
 {
     QByteArray chunk = m_serial->readAll();
-    if (!chunk.isEmpty())
-        m_messages->receive(chunk);
+    if (chunk.isEmpty())
+        return;
+    m_messages->receive(chunk);
+    // Acknowledge at once, and send the next frame as soon as the module
+    // allows it, instead of waiting for the pump's next tick.
+    if (m_serial->isOpen())
+        transmitPending();
 }
 
 void MainWindow::TransferData(_zvo_serial_data_t *sendData)
@@ -190,17 +195,24 @@ void MainWindow::ApplicationHasDataToSend()
     if (m_serial->isOpen() && m_serial->bytesAvailable() > 0)
         serialhasData();
 
+    transmitPending();
+
+    if (m_messages->queueCount(0) == 0 && m_messages->closeAfterSend())
+        disconnectModule();
+
+    updateBusyIndicator();
+}
+
+// Writes every queued acknowledgement and, unless the module still owes an
+// ACK or is in the middle of a message, the next data frame.
+void MainWindow::transmitPending()
+{
     while (m_messages->queueCount(1) > 0)
         TransferData(m_messages->takeForSend(1));
 
     const uint32_t flags = serial_link_flags();
     if (!(flags & (SERIAL_LINK_AWAIT_ACK | SERIAL_LINK_PEER_INCOMPLETE)) && m_messages->queueCount(0) > 0)
         TransferData(m_messages->takeForSend(0));
-
-    if (m_messages->queueCount(0) == 0 && m_messages->closeAfterSend())
-        disconnectModule();
-
-    updateBusyIndicator();
 }
 
 void MainWindow::CheckSysState()

@@ -71,6 +71,7 @@ private:
     void disconnectModule();
     // Shows a busy cursor while the module has requests to answer.
     void updateBusyIndicator();
+    void transmitPending();
     // "&Ja"/"&Nein" question: 1 yes, 0 no ("Funktion abgebrochen"), -1 closed.
     int askYesNo(const QString &title, const QString &text);
 
