@@ -494,6 +494,11 @@ int zvoRemoteMessage::onDriveSelectTable(uint8_t *msg)
     }
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
+    // The table takes the room of its rows and no more, so the panel's
+    // columns keep their widths.
+    const int frame = 2 * table->frameWidth();
+    table->setFixedSize(table->verticalHeader()->sizeHint().width() + table->horizontalHeader()->length() + frame,
+                        table->verticalHeader()->length() + frame);
     return 0;
 }
 
