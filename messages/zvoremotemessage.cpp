@@ -358,14 +358,7 @@ int zvoRemoteMessage::onActiveProfile(uint8_t *msg)
 // Object 0x103: the cars the module supports, or the answer to a car selection.
 int zvoRemoteMessage::onSupportedCars(uint8_t *msg)
 {
-    const int command = serial_message_command(msg);
-    if (command == SERIAL_CMD_CONFIRM) {
-        const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
-        showTransferResult(result, tr("Datatransfer to ECU"), tr("All settings were stored temporarily."),
-                           tr("All settings were stored permanently."));
-        return 0;
-    }
-    if (command != SERIAL_CMD_RESPONSE)
+    if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
     QComboBox *box = m_ui->comboBox_manual_supportedCars;
     box->clear();
@@ -449,14 +442,7 @@ int zvoRemoteMessage::onFactoryDefaultsResult(uint8_t *msg)
 // Object 0x106: the drive-select assignment table.
 int zvoRemoteMessage::onDriveSelectTable(uint8_t *msg)
 {
-    const int command = serial_message_command(msg);
-    if (command == SERIAL_CMD_CONFIRM) {
-        const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
-        showTransferResult(result, tr("Datatransfer to ECU"), tr("All settings were stored temporarily."),
-                           tr("All settings were stored permanently."));
-        return 0;
-    }
-    if (command != SERIAL_CMD_RESPONSE)
+    if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
     const QJsonArray modes = selectorModes(m_dataset, m_carId);
     if (modes.isEmpty())
@@ -524,53 +510,30 @@ void zvoRemoteMessage::enforceUniqueSelectors()
     }
 }
 
-static int optionAnswer(QCheckBox *box, quint8 value)
-{
-    box->setEnabled(true);
-    box->setChecked(value != 0);
-    return 0;
-}
-
 // Objects 0x107 and 0x109: the two driving options.
 int zvoRemoteMessage::onCruiseControlLever(uint8_t *msg)
 {
-    const int command = serial_message_command(msg);
-    if (command == SERIAL_CMD_CONFIRM) {
-        const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
-        showTransferResult(result, tr("Datatransfer to ECU"), tr("Profilesettings stored temporarily in ECU."),
-                           tr("All settings were stored permanently."));
-        return 0;
-    }
-    if (command == SERIAL_CMD_RESPONSE)
-        return optionAnswer(m_ui->cb_CControl, dataByte(msg, 4));
-    return 0;
+    return optionAnswer(msg, m_ui->cb_CControl);
 }
 
 int zvoRemoteMessage::onIgnoreDriveSelect(uint8_t *msg)
 {
-    const int command = serial_message_command(msg);
-    if (command == SERIAL_CMD_CONFIRM) {
-        const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
-        showTransferResult(result, tr("Datatransfer to ECU"), tr("Profilesettings stored temporarily in ECU."),
-                           tr("All settings were stored permanently."));
+    return optionAnswer(msg, m_ui->cb_IgnoreDriveSelect);
+}
+
+int zvoRemoteMessage::optionAnswer(uint8_t *msg, QCheckBox *box)
+{
+    if (!isResponse(msg, tr("Profilesettings stored temporarily in ECU.")))
         return 0;
-    }
-    if (command == SERIAL_CMD_RESPONSE)
-        return optionAnswer(m_ui->cb_IgnoreDriveSelect, dataByte(msg, 4));
+    box->setEnabled(true);
+    box->setChecked(dataByte(msg, 4) != 0);
     return 0;
 }
 
 // Object 0x108: the ESM types the module knows and the one selected.
 int zvoRemoteMessage::onEsmTypes(uint8_t *msg)
 {
-    const int command = serial_message_command(msg);
-    if (command == SERIAL_CMD_CONFIRM) {
-        const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
-        showTransferResult(result, tr("Datatransfer to ECU"), tr("All settings were stored temporarily."),
-                           tr("All settings were stored permanently."));
-        return 0;
-    }
-    if (command != SERIAL_CMD_RESPONSE)
+    if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
     QComboBox *box = m_ui->comboBox_ESM;
     box->clear();
@@ -587,6 +550,17 @@ int zvoRemoteMessage::onEsmTypes(uint8_t *msg)
         box->setCurrentIndex(current);
     box->setEnabled(true);
     return 0;
+}
+
+bool zvoRemoteMessage::isResponse(uint8_t *msg, const QString &textTemporarily)
+{
+    const int command = serial_message_command(msg);
+    if (command == SERIAL_CMD_CONFIRM) {
+        const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
+        showTransferResult(result, tr("Datatransfer to ECU"), textTemporarily,
+                           tr("All settings were stored permanently."));
+    }
+    return command == SERIAL_CMD_RESPONSE;
 }
 
 int zvoRemoteMessage::ignoreMessage(uint8_t *)

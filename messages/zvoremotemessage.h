@@ -129,6 +129,10 @@ private:
     static QMap<int, Handler> handlerMap;
 
     void requestRead(uint16_t objectId);
+    // A write confirmation is shown as a transfer result ("Datatransfer to
+    // ECU", the given text for an applied write); true for a read response.
+    bool isResponse(uint8_t *msg, const QString &textTemporarily);
+    int optionAnswer(uint8_t *msg, QCheckBox *box);
     void showActionBoxForIncompatibleModule(int major, int minor);
     QWidget *firstPage() const;
     // Data byte k of the current message; 0 beyond what arrived.
