@@ -6,5 +6,3 @@ set_target_properties(tst_mainwindow PROPERTIES AUTOUIC OFF)
 # Language menu, catalogues and the switch between them.
 zvo_add_qtest(tst_language tst_mainwindow_fixture.h)
 target_link_libraries(tst_language PRIVATE zvo_app zvo_resources Qt5::Widgets)
-set_tests_properties(tst_mainwindow tst_language PROPERTIES ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tst_mainwindow_lsan.supp")

@@ -9,5 +9,3 @@ target_link_libraries(tst_connection PRIVATE zvo_app zvo_resources Qt5::Widgets)
 set_target_properties(tst_connection PROPERTIES AUTOUIC OFF)
 target_compile_definitions(tst_connection PRIVATE ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>")
 add_dependencies(tst_connection zvo-module-sim)
-set_tests_properties(tst_connection PROPERTIES ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tst_mainwindow_lsan.supp")
