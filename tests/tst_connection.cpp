@@ -31,6 +31,7 @@ private slots:
     void carSelectionReconnects();
     void moduleFactoryDefaultsReconnect();
     void driveSelectTableStoredWithoutDuplicates();
+    void esmSelectionStored();
     void portErrorWhileConnected();
     void rescanWithUpdateDrive_data();
     void rescanWithUpdateDrive();
@@ -239,6 +240,28 @@ void TestConnection::driveSelectTableStoredWithoutDuplicates()
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x109 1").size() == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(catcher.boxes.size() == 3, 5000);
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("All settings were stored permanently."));
+}
+
+void TestConnection::esmSelectionStored()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    QComboBox *esm = w<QComboBox>("comboBox_ESM");
+    QVERIFY(!w<QPushButton>("ESM_Button")->isEnabled());
+    const int dual = esm->findData(2);
+    QVERIFY(dual >= 0);
+    esm->setCurrentIndex(dual);
+    emit esm->activated(dual);
+    QVERIFY(w<QPushButton>("ESM_Button")->isEnabled());
+    BoxCatcher catcher;
+    m_sim.forgetRequests();
+    QTest::mouseClick(w<QPushButton>("ESM_Button"), Qt::LeftButton);
+    QVERIFY(!w<QPushButton>("ESM_Button")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 5000);
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("All settings were stored permanently."));
+    QCOMPARE(m_sim.requests().filter("0x108 2").size(), 1);
+    QVERIFY(m_sim.requests().filter("0x108 2").first().endsWith(QStringLiteral("02")));
 }
 
 void TestConnection::portErrorWhileConnected()
