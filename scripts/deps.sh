@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   qtbase5-dev libqt5serialport5-dev libqt5charts5-dev qttools5-dev qttools5-dev-tools
   zlib1g-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core
 )
 
 missing=()
