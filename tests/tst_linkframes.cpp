@@ -35,6 +35,7 @@ private slots:
     void lastEventOfChunkIsReturned();
     void unfinishedMessageIsDroppedOnNewMessage();
     void receiveQueueFullDropsWholeMessage();
+    void noiseNeverBreaksTheReceiver();
 };
 
 static QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
@@ -477,6 +478,46 @@ void TestLinkFrames::receiveQueueFullDropsWholeMessage()
     for (int i = 0; i < 62; ++i)
         QCOMPARE(int(serial_collect(&receiver.rx, buf, sizeof buf)), 5);
     QCOMPARE(int(serial_collect(&receiver.rx, buf, sizeof buf)), 0);
+}
+
+// Random bytes in random chunks: whatever they hold, the queues stay within
+// their bounds, and once 65 quiet bytes have passed the next message arrives
+// whole.
+void TestLinkFrames::noiseNeverBreaksTheReceiver()
+{
+    QRandomGenerator rng(4711);
+    LinkEnd sender;
+    LinkEnd receiver;
+    uint8_t data[120];
+    for (int i = 0; i < 120; ++i)
+        data[i] = uint8_t(i * 3);
+    uint8_t buf[2048];
+    for (int round = 0; round < 200; ++round) {
+        QByteArray noise(rng.bounded(1, 400), Qt::Uninitialized);
+        for (char &c : noise)
+            c = char(rng.bounded(4) == 0 ? 0xA0 : rng.generate());
+        int at = 0;
+        while (at < noise.size()) {
+            QByteArray chunk = noise.mid(at, rng.bounded(1, 70));
+            at += chunk.size();
+            receiver.receive(chunk);
+            QVERIFY(serial_queue_count(&receiver.rx, 0) <= 63);
+            QVERIFY(serial_queue_count(&receiver.tx, 1) <= 14);
+            while (serial_queue_has_message(&receiver.rx))
+                serial_collect(&receiver.rx, buf, sizeof buf);
+            receiver.drainWire(1);
+        }
+        QByteArray quiet(65, '\x55');
+        receiver.receive(quiet);
+        serial_queue_reset(&receiver.rx, 0);
+        receiver.drainWire(1);
+        serial_send(&sender.tx, 0, 0x203, 15, 120, data, 0);
+        QByteArray wire = sender.drainWire(0);
+        QCOMPARE(receiver.receive(wire), SERIAL_EVENT_MESSAGE);
+        QCOMPARE(int(serial_collect(&receiver.rx, buf, sizeof buf)), 124);
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(buf) + 4, 120), QByteArray(reinterpret_cast<char *>(data), 120));
+        receiver.drainWire(1);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestLinkFrames)
