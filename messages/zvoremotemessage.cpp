@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSerialPort>
 #include <QSignalMapper>
 #include <QTableWidget>
@@ -480,11 +481,16 @@ int zvoRemoteMessage::onDriveSelectTable(uint8_t *msg)
     }
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
-    // The table takes the room of its rows and no more, so the panel's
-    // columns keep their widths.
+    // The table is as wide as its rows (and a scroll bar) and at most as
+    // high: it keeps the panel's columns narrow, and shrinks and scrolls when the window
+    // is small.
     const int frame = 2 * table->frameWidth();
-    table->setFixedSize(table->verticalHeader()->sizeHint().width() + table->horizontalHeader()->length() + frame,
-                        table->verticalHeader()->length() + frame);
+    const int headerWidth = table->verticalHeader()->sizeHint().width() + frame;
+    table->setMaximumWidth(headerWidth + table->horizontalHeader()->length()
+                           + table->verticalScrollBar()->sizeHint().width());
+    table->setMinimumWidth(qMin(table->maximumWidth(), headerWidth + 100));
+    table->setMaximumHeight(table->verticalHeader()->length() + frame);
+    table->setMinimumHeight(qMin(table->maximumHeight(), 2 * table->verticalHeader()->defaultSectionSize() + frame));
     return 0;
 }
 
