@@ -490,6 +490,7 @@ int zvoRemoteMessage::onDriveSelectTable(uint8_t *msg)
                            + table->verticalScrollBar()->sizeHint().width());
     table->setMinimumWidth(qMin(table->maximumWidth(), headerWidth + 100));
     table->setMaximumHeight(table->verticalHeader()->length() + frame);
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);   // asks for all rows
     table->setMinimumHeight(qMin(table->maximumHeight(), 2 * table->verticalHeader()->defaultSectionSize() + frame));
     return 0;
 }
