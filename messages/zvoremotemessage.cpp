@@ -192,6 +192,15 @@ int zvoRemoteMessage::dataLength(const uint8_t *msg) const
     return qMin(int(serial_message_length(msg)), kMessageBufferSize - int(SERIAL_MSG_HEADER_SIZE));
 }
 
+int zvoRemoteMessage::countedEntries(const uint8_t *msg, int firstEntry, int entrySize) const
+{
+    if (dataLength(msg) < 4)
+        return 0;
+    const quint32 announced = be32(msg + SERIAL_MSG_HEADER_SIZE);
+    const int present = qMax(0, (dataLength(msg) - firstEntry) / entrySize);
+    return int(qMin<quint32>(announced, quint32(present)));
+}
+
 void zvoRemoteMessage::requestRead(uint16_t objectId)
 {
     const uint8_t zero = 0;
@@ -364,9 +373,7 @@ int zvoRemoteMessage::onSupportedCars(uint8_t *msg)
     QComboBox *box = m_ui->comboBox_manual_supportedCars;
     box->clear();
     box->addItem(carLabel(m_dataset, 0xFFFE), 0xFFFE);
-    // The count is cut at the end of the data.
-    const quint32 announced = dataLength(msg) >= 4 ? be32(msg + SERIAL_MSG_HEADER_SIZE) : 0;
-    const int count = int(qMin<quint32>(announced, quint32(qMax(0, (dataLength(msg) - 4) / 2))));
+    const int count = countedEntries(msg, 4, 2);
     for (int i = 0; i < count; ++i) {
         const int id = (dataByte(msg, 4 + 2 * i) << 8) | dataByte(msg, 5 + 2 * i);
         if (id == 0xFFFF)
@@ -448,9 +455,7 @@ int zvoRemoteMessage::onDriveSelectTable(uint8_t *msg)
     const QJsonArray modes = selectorModes(m_dataset, m_carId);
     if (modes.isEmpty())
         return 0;
-    // The count is cut at the end of the data, and at a sane table size.
-    const quint32 announced = dataLength(msg) >= 4 ? be32(msg + SERIAL_MSG_HEADER_SIZE) : 0;
-    const int rows = int(qMin<quint32>(announced, quint32(qMax(0, dataLength(msg) - 4))));
+    const int rows = countedEntries(msg, 4, 1);
 
     QTableWidget *table = m_ui->profile_select;
     // A second answer replaces the table instead of stacking boxes.
@@ -544,8 +549,7 @@ int zvoRemoteMessage::onEsmTypes(uint8_t *msg)
         return 0;
     QComboBox *box = m_ui->comboBox_ESM;
     box->clear();
-    const quint32 announced = dataLength(msg) >= 4 ? be32(msg + SERIAL_MSG_HEADER_SIZE) : 0;
-    const int count = int(qMin<quint32>(announced, quint32(qMax(0, dataLength(msg) - 5))));
+    const int count = countedEntries(msg, 5, 1);
     for (int i = 0; i < count; ++i) {
         const int id = dataByte(msg, 5 + i);
         if (id == 0xFF)

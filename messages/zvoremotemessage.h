@@ -138,6 +138,10 @@ private:
     // Data byte k of the current message; 0 beyond what arrived.
     quint8 dataByte(const uint8_t *msg, int k) const;
     int dataLength(const uint8_t *msg) const;
+    // Entries of a counted list (32-bit count in data bytes 0..3) whose
+    // entries of entrySize bytes start at data byte firstEntry: the count,
+    // cut at the end of the data.
+    int countedEntries(const uint8_t *msg, int firstEntry, int entrySize) const;
 
     ProfileCapabilities caps;
     QSerialPort *m_port = nullptr;
