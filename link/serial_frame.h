@@ -59,6 +59,11 @@ typedef struct _zvo_serial_data_t {
 struct _zvo_serial_queue_t;
 struct _zvo_subscription_t;
 
+// Receives the bytes of the stream that are not part of a frame, in stream
+// order: bytes between frames, and the bytes of a header that was abandoned
+// (length above 58). The bytes are only valid during the call.
+typedef void (*serial_text_t)(const uint8_t *bytes, size_t length, void *user);
+
 // Receiver and link state of one end of the link. The library keeps one
 // process-wide instance; serial_link_use() switches to another one, so a
 // single process can hold both ends (tests) or start from a clean slate.
@@ -71,6 +76,10 @@ typedef struct _zvo_link_t {
     struct _zvo_subscription_t *subs;      // installed subscription table or null
     uint16_t sub_count;
     uint32_t time;                         // time counter of the subscription service
+    uint32_t naks;                         // NAKs received so far
+    uint32_t resets;                       // link resets received so far
+    serial_text_t text;                    // bytes outside frames go here (may be null)
+    void *text_user;
 } _zvo_link_t;
 
 // Payload length of a frame record (bytes 3..4).
@@ -117,6 +126,9 @@ void serial_link_init(void);
 // Clears everything of the current link state: flags, frame buffer, chain
 // value and subscriptions. A fresh connection or a test case starts here.
 void serial_link_reset_state(void);
+
+// Where the current link hands the bytes outside frames (null: nowhere).
+void serial_link_set_text_sink(serial_text_t sink, void *user);
 
 // Link state flags of the current link.
 uint32_t serial_link_flags(void);
