@@ -70,9 +70,10 @@ int serial_dispatch(const _zvo_object_t *table, uint8_t *buffer, uint16_t size, 
     if (L->subs && command == SERIAL_CMD_UNSUBSCRIBE)
         return serial_sub_remove(id);
     if (L->subs && command == SERIAL_CMD_SUBSCRIBE) {
-        uint16_t interval = (uint16_t)((buffer[4] << 8) | buffer[5]);
-        if (n < 6)
-            interval = 0;
+        // The interval is optional: bytes 4..5 exist only in a longer message.
+        uint16_t interval = 0;
+        if (n >= SERIAL_MSG_HEADER_SIZE + 2 && size >= SERIAL_MSG_HEADER_SIZE + 2)
+            interval = (uint16_t)((buffer[4] << 8) | buffer[5]);
         if (interval == 0)
             interval = entry->interval;
         return add_entry(id, interval, entry->handler);

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 int g_calls = 0;
@@ -39,6 +41,8 @@ private slots:
     void dispatchOverlongAndEmpty();
     void subscriptionsViaDispatch();
     void subscribeDefaultInterval();
+    void subscribeShortMessage_data();
+    void subscribeShortMessage();
     void subscriptionsDirect();
     void subscriptionTick();
     void builders_data();
@@ -152,6 +156,57 @@ void TestLinkObjects::subscribeDefaultInterval()
     QCOMPARE(int(subs[0].interval), 25);
     QCOMPARE(int(subs[0].last), 0);
     QVERIFY(subs[0].handler == countingHandler);
+}
+
+// A subscribe message may end after its header or after one data byte; the
+// interval bytes are read only when the message and the buffer hold them.
+// The buffer has exactly `size` bytes on the heap, so that a sanitizer build
+// sees a read past it.
+void TestLinkObjects::subscribeShortMessage_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("header only, 4-byte buffer") << QByteArray() << 4 << 4 << 25;
+    QTest::newRow("one byte, 5-byte buffer") << QByteArray(1, '\x07') << 5 << 4 << 25;
+    QTest::newRow("interval, 6-byte buffer") << QByteArray::fromHex("0010") << 6 << 4 << 16;
+    QTest::newRow("interval, 5-byte buffer") << QByteArray::fromHex("0010") << 5 << 9 << -1;
+}
+
+void TestLinkObjects::subscribeShortMessage()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, size);
+    QFETCH(int, result);
+    QFETCH(int, interval);
+    LinkEnd end;
+    _zvo_subscription_t subs[2];
+    serial_sub_init(2, subs);
+    if (data.isEmpty()) {
+        // serial_send makes no message without data: a frame made by hand.
+        _zvo_serial_data_t f;
+        std::memset(&f, 0, sizeof f);
+        f.start = SERIAL_START_BYTE;
+        f.length_lo = 4;
+        f.payload[0] = 0x10;
+        f.payload[1] = 0x40 | SERIAL_CMD_SUBSCRIBE;
+        const uint32_t crc = serial_crc32(f.payload, 4, SERIAL_CRC_SEED);
+        f.check_hi = uint8_t(crc >> 8);
+        f.check_lo = uint8_t(crc);
+        QByteArray wire = wireOf(&f);
+        QCOMPARE(end.receive(wire), SERIAL_EVENT_MESSAGE);
+    } else {
+        arrive(end, 0x104, SERIAL_CMD_SUBSCRIBE, data);
+    }
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[size_t(size)]);
+    QCOMPARE(serial_dispatch(kModuleTable, buf.get(), uint16_t(size), nullptr, &end.rx), result);
+    if (interval >= 0) {
+        QCOMPARE(int(subs[0].id), 0x104);
+        QCOMPARE(int(subs[0].interval), interval);
+    } else {
+        QCOMPARE(int(subs[0].id), int(SERIAL_OBJECT_FREE));
+    }
 }
 
 void TestLinkObjects::subscriptionsDirect()
