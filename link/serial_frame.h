@@ -61,7 +61,7 @@ struct _zvo_subscription_t;
 
 // Receives the bytes of the stream that are not part of a frame, in stream
 // order: bytes between frames, and the bytes of a header that was abandoned
-// (length above 58). The bytes are only valid during the call.
+// (length 0 or above 58). The bytes are only valid during the call.
 typedef void (*serial_text_t)(const uint8_t *bytes, size_t length, void *user);
 
 // Receiver and link state of one end of the link. The library keeps one
@@ -113,22 +113,42 @@ static inline uint16_t serial_frames_needed(uint16_t length)
     return (uint16_t)(((uint32_t)length + SERIAL_MSG_HEADER_SIZE + SERIAL_MAX_PAYLOAD - 1) / SERIAL_MAX_PAYLOAD);
 }
 
-// Feeds received bytes through the receiver. Good data frames go to queue 0
-// of `rx`; the ACK/NAK answers go to queue 1 of `tx`. After each completed
-// frame the chunk is zeroed from its start through the frame's last byte.
+// Feeds received bytes through the receiver of the current link. Good data
+// frames go to queue 0 of `rx`; the ACK/NAK answers go to queue 1 of `tx`.
 // Returns the last SERIAL_EVENT_* met in the chunk.
+//
+// A start byte begins a frame record; inside a record a start byte is data.
+// A header whose length is 0 or above 58 is abandoned without a NAK, a
+// whole frame with a bad check is answered with a NAK. In both cases the
+// bytes of the record from its next start byte on are read again (a frame
+// may begin there: a byte lost in front of it, or text with a 0xA0 in it).
+// Bytes outside frames go to the text sink in stream order, in runs: the
+// bytes skipped while looking for a start byte and the bytes of abandoned
+// headers; the bytes of a frame with a bad check are dropped.
+//
+// After each completed frame (good or bad) the chunk is zeroed from its start
+// through the chunk position reached. A frame with the link-reset flag
+// empties all four queues of `rx` and `tx` before it is handled and counts in
+// the link's `resets`; a received NAK counts in `naks`.
 int serial_receive(uint8_t *chunk, size_t length, struct _zvo_serial_queue_t *rx,
                    struct _zvo_serial_queue_t *tx);
 
 // Sets the link state flags to 0 and forgets the subscription table.
 void serial_link_init(void);
 
-// Clears everything of the current link state: flags, frame buffer, chain
-// value and subscriptions. A fresh connection or a test case starts here.
+// Clears everything of the current link state but its text sink: flags,
+// frame buffer, chain value, counters and subscriptions. A fresh connection
+// or a test case starts here.
 void serial_link_reset_state(void);
 
 // Where the current link hands the bytes outside frames (null: nowhere).
+// The sink must not feed bytes to serial_receive itself.
 void serial_link_set_text_sink(serial_text_t sink, void *user);
+
+// serial_queue_get on a transmit pair for the old one-frame pump: taking a
+// frame from queue 0 whose flags have neither 0x10 nor 0x80 sets the
+// awaiting-ACK flag of the current link. serial_transport_step replaces it.
+_zvo_serial_data_t *serial_take_for_send(struct _zvo_serial_queue_t *tx, int peek, uint8_t queue);
 
 // Link state flags of the current link.
 uint32_t serial_link_flags(void);

@@ -93,14 +93,6 @@ int serial_queue_reset(_zvo_serial_queue_t *pair, uint8_t queue)
     return 0;
 }
 
-_zvo_serial_data_t *serial_take_for_send(_zvo_serial_queue_t *tx, int peek, uint8_t queue)
-{
-    _zvo_serial_data_t *f = serial_queue_get(tx, peek, queue);
-    if (f && queue == 0 && !(f->flags & (SERIAL_FRAME_NOACK | SERIAL_FRAME_CONTROL)))
-        serial_link_set_flags(serial_link_flags() | SERIAL_LINK_AWAIT_ACK);
-    return f;
-}
-
 uint16_t serial_collect(_zvo_serial_queue_t *rx, uint8_t *buffer, uint16_t size)
 {
     uint32_t total = 0;

@@ -1,6 +1,7 @@
 // Frame queues: a pair of fixed-size ring queues of frame records whose
 // storage belongs to the caller. One slot always stays free, so a queue of
-// capacity c holds at most c - 1 frames.
+// capacity c holds at most c - 1 frames. The queues know nothing of the link
+// state (serial_take_for_send, which sets a link flag, is in serial_frame.h).
 #ifndef ZVO_SERIAL_QUEUE_H
 #define ZVO_SERIAL_QUEUE_H
 
@@ -38,10 +39,6 @@ uint16_t serial_queue_free(const _zvo_serial_queue_t *pair, uint8_t queue);
 
 // Empties the queue. Returns 0.
 int serial_queue_reset(_zvo_serial_queue_t *pair, uint8_t queue);
-
-// serial_queue_get on a transmit pair; taking a frame from queue 0 whose
-// flags have neither 0x10 nor 0x80 sets the awaiting-ACK link flag.
-_zvo_serial_data_t *serial_take_for_send(_zvo_serial_queue_t *tx, int peek, uint8_t queue);
 
 // Drains the next message from queue 0 of `rx` into `buffer` (the first
 // frame's payload with the message header, then the payloads of the later

@@ -36,6 +36,9 @@ private slots:
     void unfinishedMessageIsDroppedOnNewMessage();
     void receiveQueueFullDropsWholeMessage();
     void noiseNeverBreaksTheReceiver();
+    void textAndResync_data();
+    void textAndResync();
+    void textSinkSurvivesLinkReset();
 };
 
 static QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
@@ -339,8 +342,9 @@ void TestLinkFrames::controlFramesSetFlags_data()
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("event");
     QTest::addColumn<int>("flagsAfter");
-    QTest::newRow("ACK clears awaiting") << hex("A0008000051290FFFF000101") << 1 << 0;
-    QTest::newRow("NAK keeps awaiting") << hex("A000800005432AFFFF000102") << 2 << (0x01 | 0x08);
+    QTest::addColumn<int>("naks");
+    QTest::newRow("ACK clears awaiting") << hex("A0008000051290FFFF000101") << 1 << 0 << 0;
+    QTest::newRow("NAK keeps awaiting") << hex("A000800005432AFFFF000102") << 2 << (0x01 | 0x08) << 1;
 }
 
 void TestLinkFrames::controlFramesSetFlags()
@@ -348,10 +352,12 @@ void TestLinkFrames::controlFramesSetFlags()
     QFETCH(QByteArray, frame);
     QFETCH(int, event);
     QFETCH(int, flagsAfter);
+    QFETCH(int, naks);
     LinkEnd end;
     serial_link_set_flags(SERIAL_LINK_AWAIT_ACK);
     QCOMPARE(end.receive(frame), event);
     QCOMPARE(int(serial_link_flags()), flagsAfter);
+    QCOMPARE(int(end.state.naks), naks);
     QCOMPARE(int(serial_queue_count(&end.tx, 1)), 0);
     QCOMPARE(int(serial_queue_count(&end.rx, 0)), 0);
 }
@@ -393,6 +399,7 @@ void TestLinkFrames::linkResetEmptiesAllQueues()
     QCOMPARE(int(serial_queue_count(&receiver.tx, 0)), 0);
     QCOMPARE(int(serial_queue_count(&receiver.tx, 1)), 1);   // its ACK
     QCOMPARE(int(serial_link_flags()), int(SERIAL_LINK_NAK_RECEIVED));
+    QCOMPARE(int(receiver.state.resets), 1);
     QCOMPARE(int(subs[0].id), int(SERIAL_OBJECT_FREE));
     uint8_t buf[16];
     QCOMPARE(int(serial_collect(&receiver.rx, buf, sizeof buf)), 5);
@@ -518,6 +525,106 @@ void TestLinkFrames::noiseNeverBreaksTheReceiver()
         QCOMPARE(QByteArray(reinterpret_cast<char *>(buf) + 4, 120), QByteArray(reinterpret_cast<char *>(data), 120));
         receiver.drainWire(1);
     }
+}
+
+static void collectText(const uint8_t *bytes, size_t length, void *user)
+{
+    QVERIFY(length > 0);
+    static_cast<QByteArray *>(user)->append(reinterpret_cast<const char *>(bytes), int(length));
+}
+
+// A stream of text and frames, fed whole, in two chunks cut at every
+// position, and byte by byte: the text sink gets exactly the text, in order,
+// and the frames are taken as the row says (bad ones answered with a NAK).
+void TestLinkFrames::textAndResync_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("naks");
+    const QByteArray good = hex("A000000005DD8E1021000102");
+    const QByteArray a0 = QByteArray("\xC3\xA0");   // UTF-8 "a grave"
+    QTest::newRow("text, frame, text") << QByteArray("status ok\n") + good + QByteArray("rpm 900\n")
+                                       << QByteArray("status ok\nrpm 900\n") << 1 << 0;
+    QTest::newRow("text between two frames") << good + QByteArray("x") + good << QByteArray("x") << 2 << 0;
+    // A 0xA0 of text followed by 0..7 more text bytes, then a frame: the
+    // abandoned header's bytes are text, the frame inside it is found.
+    const QByteArray tail("\nabcdefg");
+    for (int k = 0; k <= tail.size(); ++k) {
+        const QByteArray text = QByteArray("voil") + a0 + tail.left(k);
+        QTest::newRow(qPrintable(QStringLiteral("0xA0 and %1 bytes, then a frame").arg(k)))
+            << text + good + QByteArray("\n") << text + QByteArray("\n") << 1 << 0;
+    }
+    const QByteArray after = QByteArray("d") + a0 + QByteArray("j") + a0 + QByteArray(" vu, bien vu\n");
+    QTest::newRow("0xA0 in text after a frame") << good + after << after << 1 << 0;
+    QTest::newRow("overlong header, then a frame") << hex("A00000003B0000") + good << hex("A00000003B0000") << 1 << 0;
+    // Bytes lost inside a frame: the damaged frame swallows the start of the
+    // next one; the next one is found inside it. The damaged frame's own
+    // bytes are no text.
+    QTest::newRow("truncated frame, frame, text") << hex("A0000000140000") + QByteArray("xyz") + good + QByteArray("tail text\n")
+                                                  << QByteArray("tail text\n") << 1 << 1;
+    QTest::newRow("two truncated frames nested") << hex("A0000000140000") + QByteArray("xyz") + hex("A00000000A0000") + QByteArray("uv")
+                                                        + good + QByteArray("0123456789")
+                                                 << QByteArray("0123456789") << 1 << 2;
+    QByteArray damaged = good;
+    damaged[9] = char(damaged[9] ^ 0x04);
+    QTest::newRow("damaged frame between text") << QByteArray("a") + damaged + QByteArray("b") << QByteArray("ab") << 0 << 1;
+    QByteArray damagedA0 = good;
+    damagedA0[10] = char(0xA0);   // a start byte inside the damaged frame: read again, it heads no frame
+    QTest::newRow("damaged frame holding 0xA0") << damagedA0 + QByteArray("ok, more text\n")
+                                                << hex("A002") + QByteArray("ok, more text\n") << 0 << 1;
+}
+
+void TestLinkFrames::textAndResync()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QByteArray, text);
+    QFETCH(int, messages);
+    QFETCH(int, naks);
+    const QByteArray nak = hex("A000800005432AFFFF000102");
+    const QByteArray ack = hex("A0008000051290FFFF000101");
+    // cut 0..size: two chunks; size + 1: byte by byte
+    for (int cut = 0; cut <= stream.size() + 1; ++cut) {
+        LinkEnd end;
+        QByteArray got;
+        serial_link_set_text_sink(collectText, &got);
+        QVector<QByteArray> chunks;
+        if (cut <= stream.size())
+            chunks << stream.left(cut) << stream.mid(cut);
+        else
+            for (char c : stream)
+                chunks << QByteArray(1, c);
+        for (QByteArray &c : chunks)
+            end.receive(c);
+        QCOMPARE(got, text);
+        int received = 0;
+        uint8_t buf[64];
+        while (serial_queue_has_message(&end.rx)) {
+            QCOMPARE(int(serial_collect(&end.rx, buf, sizeof buf)), 5);
+            QCOMPARE(int(serial_message_object(buf)), 0x102);
+            ++received;
+        }
+        QCOMPARE(received, messages);
+        QCOMPARE(end.drainWire(1), nak.repeated(naks) + ack.repeated(messages));
+        QVERIFY(!(serial_link_flags() & SERIAL_LINK_IN_FRAME));
+    }
+}
+
+void TestLinkFrames::textSinkSurvivesLinkReset()
+{
+    LinkEnd end;
+    QByteArray got;
+    serial_link_set_text_sink(collectText, &got);
+    QByteArray first("abc");
+    end.receive(first);
+    serial_link_reset_state();
+    QByteArray second("def");
+    end.receive(second);
+    QCOMPARE(got, QByteArray("abcdef"));
+    serial_link_set_text_sink(nullptr, &got);
+    QByteArray third("ghi");
+    end.receive(third);
+    QCOMPARE(got, QByteArray("abcdef"));
 }
 
 QTEST_APPLESS_MAIN(TestLinkFrames)
