@@ -18,7 +18,21 @@
 //  - The attempts per message are bounded. When they run out the message is
 //    dropped, the step reports SERIAL_TX_FAILED with the message's object id
 //    and command, and the next message sent carries the link-reset flag in
-//    its first frame, so both ends start afresh.
+//    its first frame (only there: on a later fragment it would make the
+//    receiver drop the earlier ones), so both ends start afresh. The flag
+//    stays on that frame's repeats until the frame is acknowledged.
+//
+// Without sequence numbers in the ACK a lost ACK cannot be told from a lost
+// frame: a single-frame message (or the last frame of a longer one) whose
+// ACK was lost is sent again and reaches the peer twice. The receiving
+// program must take a repeated message as harmless (answers are matched to
+// requests, writes are idempotent).
+//
+// The peer-incomplete flag (the peer sent a fragment with more to come)
+// holds back every data frame, as the module expects; when it stays set for
+// SERIAL_TRANSPORT_PEER_HOLD_MS the transport clears it: a peer that gave up
+// a message must not stall this end. Two ends that start long messages at
+// the same moment hold each other for that long.
 //
 // A data message stays in the transmit queue until its last frame is
 // acknowledged (frames flagged "no acknowledgement" leave the queue when they
@@ -45,9 +59,13 @@
 // the emulator over a pseudo-terminal, yet short enough that a lost ACK costs
 // less than a connection's clean start-up time.
 #define SERIAL_TRANSPORT_TIMEOUT_MS   50u
-// Sends of one message (first sends and repeats of all its frames together)
-// before it is given up: at 20 % frame loss the chance to lose a message is
-// below one in a million.
+// Sends of a message without an answer before it is given up: the sends
+// since its last acknowledged frame (first send and repeats, restarts
+// included). The count starts again with every ACK, so a long message on a
+// poor line is not given up for the sum of its losses. With one frame in
+// five lost in each direction (a send goes unanswered with p = 0.36) a
+// frame is given up about five times in a million. A message is also given
+// up when it was restarted from its first frame this many times.
 #define SERIAL_TRANSPORT_MAX_ATTEMPTS 12u
 // A peer that announced more fragments and then went silent holds the data
 // queue no longer than this.
@@ -73,14 +91,17 @@ typedef struct _zvo_transport_t {
     // The message at the head of the data queue.
     uint8_t in_flight;             // frame `next` is out and awaits its ACK
     uint16_t next;                 // index of the frame in flight or to be sent next
-    uint16_t attempts;             // sends of this message so far
-    uint8_t repeated;              // the frame in flight was already sent before
+    uint16_t attempts;             // sends of this message since its last ACK
+    uint8_t repeated;              // frame `next` was already sent before (in this pass)
     uint32_t sent_at;              // time of the last send of the frame in flight
     uint32_t naks_seen;            // link NAK counter when the frame went out
     uint32_t resets_seen;          // link reset counter last seen
     uint8_t reset_next;            // the next first frame carries the link-reset flag
     uint8_t peer_waiting;          // peer-incomplete seen at peer_since
     uint32_t peer_since;
+    uint16_t head;                 // read index of the started message in the data queue
+    uint16_t head_check;           // check of its first frame: recognises the message
+    uint16_t message_restarts;     // restarts of the started message
 
     // The message given up by the last step that returned SERIAL_TX_FAILED.
     uint16_t failed_object;
