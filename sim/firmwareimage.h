@@ -26,6 +26,8 @@
 #include <QDate>
 #include <QString>
 
+#include "zvo_protocol.h"
+
 namespace zvoSim {
 
 struct FirmwareInfo {
@@ -36,7 +38,7 @@ struct FirmwareInfo {
 };
 
 constexpr int kFirmwareHeaderSize = 56;
-constexpr int kFirmwareMaxFileSize = 512000;
+constexpr int kFirmwareMaxFileSize = ZVO_UPDATE_DRIVE_SIZE;   // the whole update drive
 constexpr int kFirmwareDefaultBodySize = 16384;
 
 // A valid file for `info` with a body of `bodySize` bytes of deterministic

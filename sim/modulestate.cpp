@@ -1,6 +1,7 @@
 #include "modulestate.h"
 
 #include "serial_object.h"
+#include "zvo_protocol.h"
 #include "zvodevices.h"
 
 #include <QDir>
@@ -18,11 +19,6 @@
 namespace zvoSim {
 
 namespace {
-
-constexpr quint8 kResultApplied = 3;
-constexpr quint8 kResultRefused = 4;
-constexpr quint8 kResultStored = 5;
-constexpr quint8 kResultNotStored = 6;
 
 constexpr quint8 kEsmIds[] = {1, 2, 3};
 constexpr int kStateFormat = 1;
@@ -114,6 +110,11 @@ QString defaultStateFile(const QString &article)
         + QStringLiteral(".json");
 }
 
+bool isProfile(quint16 object)
+{
+    return object >= ZVO_OBJ_PROFILE_FIRST && object <= ZVO_OBJ_PROFILE_LAST;
+}
+
 bool knownEsm(int id)
 {
     return std::find(std::begin(kEsmIds), std::end(kEsmIds), id) != std::end(kEsmIds);
@@ -124,24 +125,24 @@ bool checkDriveSelect(quint16 carId, const QByteArray &rows, quint8 &d1, quint8 
 {
     const int modes = ModuleState::selectorModeCount(carId);
     if (modes == 0) {
-        d1 = 4;
+        d1 = ZVO_DETAIL_UNAVAILABLE;
         d2 = 0;
         return false;
     }
     if (rows.size() != kProfileCount + 1) {
-        d1 = 1;
+        d1 = ZVO_DETAIL_MALFORMED;
         d2 = quint8(std::min(rows.size(), 255));
         return false;
     }
     for (int i = 0; i < rows.size(); ++i) {
         const int v = quint8(rows[i]);
         if (v > modes) {
-            d1 = 2;
+            d1 = ZVO_DETAIL_RANGE;
             d2 = quint8(i);
             return false;
         }
         if (v != 0 && rows.left(i).contains(char(v))) {
-            d1 = 3;
+            d1 = ZVO_DETAIL_DUPLICATE;
             d2 = quint8(i);
             return false;
         }
@@ -233,36 +234,36 @@ bool ModuleState::checkProfile(const QByteArray &chain, quint8 &d1, quint8 &d2)
     for (;;) {
         d2 = quint8(std::min(index, 255));
         if (chain.size() - pos < 7) {
-            d1 = 1;
+            d1 = ZVO_DETAIL_MALFORMED;
             return false;
         }
         const int type = quint8(chain[pos]);
         const int next = quint8(chain[pos + 1]);
         const quint32 length = be32(chain, pos + 3);
         if (type < 1 || type > 7 || seen[type]) {
-            d1 = 1;
+            d1 = ZVO_DETAIL_MALFORMED;
             return false;
         }
         seen[type] = true;
         if (length > quint32(chain.size() - pos - 7) || length % quint32(entrySize(type)) != 0) {
-            d1 = 1;
+            d1 = ZVO_DETAIL_MALFORMED;
             return false;
         }
         if (length / quint32(entrySize(type)) > quint32(kPointMax)) {
-            d1 = 2;
+            d1 = ZVO_DETAIL_RANGE;
             return false;
         }
         pos += 7 + int(length);
         ++index;
         if (next == 0xFF) {
             if (pos != chain.size()) {
-                d1 = 1;
+                d1 = ZVO_DETAIL_MALFORMED;
                 return false;
             }
             return true;
         }
         if (pos >= chain.size() || quint8(chain[pos]) != next) {
-            d1 = 1;
+            d1 = ZVO_DETAIL_MALFORMED;
             d2 = quint8(std::min(index, 255));
             return false;
         }
@@ -471,17 +472,20 @@ quint16 ModuleState::commandMask(quint16 object)
                       S = 1u << SERIAL_CMD_STORE, D = 1u << SERIAL_CMD_DEFAULTS,
                       SUB = (1u << SERIAL_CMD_SUBSCRIBE) | (1u << SERIAL_CMD_UNSUBSCRIBE);
     switch (object) {
-    case 0x001: case 0x002: case 0x003: case 0x005: case 0x101: return R;
-    case 0x004: return W;
-    case 0x100: return W;
-    case 0x102: return R | W | SUB;
-    case 0x103: return R | S;
-    case 0x104: return R | SUB;
-    case 0x105: return W | D;
-    case 0x106: case 0x107: case 0x108: case 0x109: return R | W | S;
-    case 0x201: case 0x202: case 0x203: case 0x204: case 0x205: case 0x206:
-        return R | W | S | D;
-    default: return 0;   // object 6, the console, takes no messages
+    case ZVO_OBJ_ARTICLE: case ZVO_OBJ_SW_VERSION: case ZVO_OBJ_OBJECT_LIST:
+    case ZVO_OBJ_REQUIRED_APP: case ZVO_OBJ_CAPABILITIES:
+        return R;
+    case ZVO_OBJ_UPDATE_MODE: return W;
+    case ZVO_OBJ_TEST_SPEED: return W;
+    case ZVO_OBJ_ACTIVE_PROFILE: return R | W | SUB;
+    case ZVO_OBJ_CARS: return R | S;
+    case ZVO_OBJ_SYSTEM_STATUS: return R | SUB;
+    case ZVO_OBJ_FACTORY_DEFAULTS: return W | D;
+    case ZVO_OBJ_DRIVE_SELECT: case ZVO_OBJ_CC_LEVER: case ZVO_OBJ_ESM: case ZVO_OBJ_IGNORE_DS:
+        return R | W | S;
+    default:
+        // Object 6, the console, takes no messages.
+        return isProfile(object) ? R | W | S | D : 0;
     }
 }
 
@@ -489,23 +493,23 @@ QByteArray ModuleState::value(quint16 object) const
 {
     QByteArray d;
     switch (object) {
-    case 0x001:
+    case ZVO_OBJ_ARTICLE:
         return m_firmware.article.toLatin1();
-    case 0x002:
+    case ZVO_OBJ_SW_VERSION:
         return bytes({m_firmware.major, m_firmware.minor, m_firmware.date.year() - 2000,
                       m_firmware.date.month(), m_firmware.date.day()});
-    case 0x003:
+    case ZVO_OBJ_OBJECT_LIST:
         for (quint16 id : m_config.objects)
             append16(d, id);
         return d;
-    case 0x005:
+    case ZVO_OBJ_REQUIRED_APP:
         return bytes({m_config.reqMajor, m_config.reqMinor, m_config.reqPatch,
                       m_config.reqDate.year() - 2000, m_config.reqDate.month(), m_config.reqDate.day()});
-    case 0x101:
+    case ZVO_OBJ_CAPABILITIES:
         return capabilities();
-    case 0x102:
+    case ZVO_OBJ_ACTIVE_PROFILE:
         return QByteArray(1, char(m_activeProfile));
-    case 0x103: {
+    case ZVO_OBJ_CARS: {
         QVector<quint16> cars = supportedCars();
         if (m_config.carId != 0 && !cars.contains(m_config.carId))
             cars << m_config.carId;
@@ -513,26 +517,26 @@ QByteArray ModuleState::value(quint16 object) const
             append16(d, id);
         return counted(d, quint32(cars.size()));
     }
-    case 0x104:
+    case ZVO_OBJ_SYSTEM_STATUS:
         append16(d, m_working.carId);
         d.append(char(m_connections));
         append16(d, 0xFFFF);
         d.append(char(m_signals));
         return d;
-    case 0x106:
+    case ZVO_OBJ_DRIVE_SELECT:
         return counted(m_working.driveSelect, quint32(m_working.driveSelect.size()));
-    case 0x107:
+    case ZVO_OBJ_CC_LEVER:
         return counted(QByteArray(1, char(m_working.cruiseControlLever ? 1 : 0)), 1);
-    case 0x108:
+    case ZVO_OBJ_ESM:
         d.append(char(m_working.esmId));
         for (quint8 id : kEsmIds)
             d.append(char(id));
         return counted(d, quint32(std::size(kEsmIds)));
-    case 0x109:
+    case ZVO_OBJ_IGNORE_DS:
         return counted(QByteArray(1, char(m_working.ignoreDriveSelect ? 1 : 0)), 1);
-    case 0x201: case 0x202: case 0x203: case 0x204: case 0x205: case 0x206:
-        return m_working.profiles[object - 0x201];
     default:
+        if (isProfile(object))
+            return m_working.profiles[object - ZVO_OBJ_PROFILE_FIRST];
         return {};
     }
 }
@@ -546,7 +550,7 @@ Outcome ModuleState::applySetting(quint16 object, quint8 command,
         change(s);
         QString error;
         if (!save(s, &error)) {
-            out.replies << confirm(object, kResultNotStored, 1, 0);
+            out.replies << confirm(object, ZVO_RESULT_STORE_FAILED, ZVO_DETAIL_NOT_STORED, 0);
             out.note = QStringLiteral("store of object 0x%1 failed: %2")
                            .arg(object, 3, 16, QLatin1Char('0'))
                            .arg(error);
@@ -554,10 +558,10 @@ Outcome ModuleState::applySetting(quint16 object, quint8 command,
         }
         m_stored = s;
         change(m_working);
-        out.replies << confirm(object, kResultStored);
+        out.replies << confirm(object, ZVO_RESULT_STORED);
     } else {
         change(m_working);
-        out.replies << confirm(object, kResultApplied);
+        out.replies << confirm(object, ZVO_RESULT_APPLIED);
     }
     return out;
 }
@@ -566,7 +570,7 @@ Outcome ModuleState::handle(quint16 object, quint8 command, const QByteArray &da
 {
     Outcome out;
     const auto refuse = [&](quint8 d1, quint8 d2) {
-        out.replies << confirm(object, kResultRefused, d1, d2);
+        out.replies << confirm(object, ZVO_RESULT_FAILED, d1, d2);
         out.note = QStringLiteral("object 0x%1 command %2 refused (%3, %4)")
                        .arg(object, 3, 16, QLatin1Char('0'))
                        .arg(command)
@@ -589,18 +593,18 @@ Outcome ModuleState::handle(quint16 object, quint8 command, const QByteArray &da
 
     const bool write = command == SERIAL_CMD_WRITE || command == SERIAL_CMD_STORE;
     switch (object) {
-    case 0x004:
+    case ZVO_OBJ_UPDATE_MODE:
         out.followUp = FollowUp::UpdateMode;
         out.note = QStringLiteral("update mode requested");
         return out;
-    case 0x100:
+    case ZVO_OBJ_TEST_SPEED:
         // Virtual engine speed; sent without acknowledgement, nothing answers it.
         if (data.size() >= 3) {
             m_testSpeedProfile = quint8(data[0]);
             m_testSpeed = (quint8(data[1]) << 8) | quint8(data[2]);
         }
         return out;
-    case 0x102: {
+    case ZVO_OBJ_ACTIVE_PROFILE: {
         if (!data.isEmpty() && quint8(data[0]) <= kProfileCount)
             m_activeProfile = quint8(data[0]);
         Reply r;
@@ -610,18 +614,18 @@ Outcome ModuleState::handle(quint16 object, quint8 command, const QByteArray &da
         out.replies << r;
         return out;
     }
-    case 0x103: {
+    case ZVO_OBJ_CARS: {
         if (data.size() < 6 || be32(data, 0) != 1)
-            return refuse(1, 0);
+            return refuse(ZVO_DETAIL_MALFORMED, 0);
         const quint16 car = quint16((quint8(data[4]) << 8) | quint8(data[5]));
         if (!supportedCars().contains(car) && !(car == m_config.carId && car != 0))
-            return refuse(2, 0);
+            return refuse(ZVO_DETAIL_RANGE, 0);
         Settings s = m_stored;
         s.carId = car;
         s.driveSelect = defaultDriveSelect(car);
         QString error;
         if (!save(s, &error)) {
-            out.replies << confirm(object, kResultNotStored, 1, 0);
+            out.replies << confirm(object, ZVO_RESULT_STORE_FAILED, ZVO_DETAIL_NOT_STORED, 0);
             out.note = QStringLiteral("car selection not stored: %1").arg(error);
             return out;
         }
@@ -630,59 +634,61 @@ Outcome ModuleState::handle(quint16 object, quint8 command, const QByteArray &da
         out.note = QStringLiteral("car %1 stored, restarting").arg(car);
         return out;
     }
-    case 0x105: {
+    case ZVO_OBJ_FACTORY_DEFAULTS: {
         const Settings s = factorySettings();
         QString error;
         if (!save(s, &error)) {
-            out.replies << confirm(object, kResultNotStored, 1, 0);
+            out.replies << confirm(object, ZVO_RESULT_STORE_FAILED, ZVO_DETAIL_NOT_STORED, 0);
             out.note = QStringLiteral("factory defaults not stored: %1").arg(error);
             return out;
         }
         m_stored = s;
         m_working = s;
-        out.replies << confirm(object, kResultApplied);
+        out.replies << confirm(object, ZVO_RESULT_APPLIED);
         out.followUp = FollowUp::RestartWhenSent;
         out.note = QStringLiteral("factory defaults restored, restarting");
         return out;
     }
-    case 0x106: {
+    case ZVO_OBJ_DRIVE_SELECT: {
         if (!write)
             break;
         if (data.size() < 4)
-            return refuse(1, 0);
+            return refuse(ZVO_DETAIL_MALFORMED, 0);
         const quint32 n = be32(data, 0);
         if (n > quint32(data.size() - 4))
-            return refuse(1, quint8(std::min<quint32>(n, 255)));
+            return refuse(ZVO_DETAIL_MALFORMED, quint8(std::min<quint32>(n, 255)));
         const QByteArray rows = data.mid(4, int(n));
         quint8 d1 = 0, d2 = 0;
         if (!checkDriveSelect(m_working.carId, rows, d1, d2))
             return refuse(d1, d2);
         return applySetting(object, command, [&rows](Settings &s) { s.driveSelect = rows; });
     }
-    case 0x107:
-    case 0x109: {
+    case ZVO_OBJ_CC_LEVER:
+    case ZVO_OBJ_IGNORE_DS: {
         if (!write)
             break;
         if (data.size() < 5 || be32(data, 0) != 1)
-            return refuse(1, 0);
+            return refuse(ZVO_DETAIL_MALFORMED, 0);
         const bool on = data[4] != 0;
         return applySetting(object, command, [object, on](Settings &s) {
-            (object == 0x107 ? s.cruiseControlLever : s.ignoreDriveSelect) = on;
+            (object == ZVO_OBJ_CC_LEVER ? s.cruiseControlLever : s.ignoreDriveSelect) = on;
         });
     }
-    case 0x108: {
+    case ZVO_OBJ_ESM: {
         if (!write)
             break;
         // Byte 4 is the tool's marker byte; any value is taken.
         if (data.size() < 6 || be32(data, 0) != 1)
-            return refuse(1, 0);
+            return refuse(ZVO_DETAIL_MALFORMED, 0);
         if (!knownEsm(quint8(data[5])))
-            return refuse(2, 0);
+            return refuse(ZVO_DETAIL_RANGE, 0);
         const quint8 esm = quint8(data[5]);
         return applySetting(object, command, [esm](Settings &s) { s.esmId = esm; });
     }
-    case 0x201: case 0x202: case 0x203: case 0x204: case 0x205: case 0x206: {
-        const int i = object - 0x201;
+    default: {
+        if (!isProfile(object))
+            break;
+        const int i = object - ZVO_OBJ_PROFILE_FIRST;
         if (command == SERIAL_CMD_DEFAULTS) {
             const QByteArray defaults = defaultProfile(i + 1);
             Outcome o = applySetting(object, SERIAL_CMD_STORE,
@@ -698,8 +704,6 @@ Outcome ModuleState::handle(quint16 object, quint8 command, const QByteArray &da
             return refuse(d1, d2);
         return applySetting(object, command, [i, &data](Settings &s) { s.profiles[i] = data; });
     }
-    default:
-        break;
     }
     out.note = QStringLiteral("object 0x%1 command %2 not handled")
                    .arg(object, 3, 16, QLatin1Char('0'))

@@ -20,6 +20,7 @@
 
 #include "firmwareimage.h"
 #include "simconfig.h"
+#include "zvo_protocol.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,7 +30,7 @@
 
 namespace zvoSim {
 
-constexpr int kProfileCount = 6;
+constexpr int kProfileCount = ZVO_PROFILE_COUNT;
 constexpr int kPointMax = 15;
 
 struct Settings {
