@@ -1,6 +1,8 @@
 // Throughput of the link library: the check value against zlib, the
-// receiver on a long stream of valid frames, and the sender.
+// receiver on a long stream of valid frames, the sender, and the transport
+// over a clean loopback.
 #include "serial_object.h"
+#include "serial_transport.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -94,6 +96,58 @@ void BM_serial_send(benchmark::State &state)
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * frames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_serial_send)->Arg(1)->Arg(54)->Arg(1500);
+
+// One end of a loopback: link state, queues, transport, and the bytes its
+// transport wrote.
+struct LoopEnd {
+    Queues q;
+    _zvo_link_t link{};
+    _zvo_transport_t t{};
+    std::vector<uint8_t> out;
+    LoopEnd()
+    {
+        out.reserve(4096);
+        serial_transport_init(&t, &q.tx, &link, &LoopEnd::write, this);
+    }
+    static int write(const uint8_t *bytes, uint16_t length, void *user)
+    {
+        auto *e = static_cast<LoopEnd *>(user);
+        e->out.insert(e->out.end(), bytes, bytes + length);
+        return 1;
+    }
+    void receive(LoopEnd &from)
+    {
+        serial_link_use(&link);
+        serial_receive(from.out.data(), from.out.size(), &q.rx, &q.tx);
+        from.out.clear();
+        serial_queue_reset(&q.rx, 0);
+    }
+};
+
+// Messages of state.range(0) bytes from A to B, every frame acknowledged:
+// A steps, B receives and steps (its ACK), A receives. One data frame and
+// its ACK per round.
+void BM_serial_transport_step(benchmark::State &state)
+{
+    static LoopEnd a, b;
+    const auto data = randomBytes(static_cast<size_t>(state.range(0)));
+    uint32_t now = 0;
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        if (!serial_queue_count(&a.q.tx, 0))
+            serial_send(&a.q.tx, 0, 0x201, 1, static_cast<uint16_t>(data.size()), data.data(), 0);
+        serial_transport_step(&a.t, ++now);
+        frames += a.out.size() ? 1 : 0;
+        b.receive(a);
+        serial_transport_step(&b.t, now);
+        a.receive(b);
+    }
+    serial_link_use(nullptr);
+    if (a.t.repeats || a.t.failures)
+        state.SkipWithError("the clean loopback repeated or lost frames");
+    state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_serial_transport_step)->Arg(54)->Arg(1500);
 
 } // namespace
 
