@@ -1,33 +1,86 @@
 #include "simconfig.h"
 
 #include "firmwareimage.h"
+#include "manufacturerdetails.h"
+#include "zvo_protocol.h"
 
 #include <QCommandLineParser>
 
 namespace zvoSim {
 
+namespace {
+
+// Brand names and the labels of their update drives, in the tool's order.
+// The firmware file of each comes from the tool's table.
+struct BrandName {
+    const char *name;
+    const char *label;
+};
+constexpr BrandName kBrandNames[] = {
+    {"Zelvano", "ZELVANOFLSH"},
+    {"Quillon", "QUILLONXDRV"},
+    {"Mirsavo", "MIRSAVOLTRA"},
+};
+
+// The tool's firmware file for a drive label ("/firmware.zvo" -> "firmware.zvo");
+// empty when the tool does not know the label.
+QString toolFirmwareFile(const QString &label)
+{
+    manufacturerDetails table;
+    if (!table.matchLabel(label))
+        return {};
+    QString file = table.firmwareFileName();
+    while (file.startsWith(QLatin1Char('/')))
+        file.remove(0, 1);
+    return file;
+}
+
+} // namespace
+
 const QVector<Brand> &brands()
 {
-    static const QVector<Brand> table = {
-        {QStringLiteral("Zelvano"), QStringLiteral("ZELVANOFLSH"), QStringLiteral("firmware.zvo")},
-        {QStringLiteral("Quillon"), QStringLiteral("QUILLONXDRV"), QStringLiteral("firmware.qlx")},
-        {QStringLiteral("Mirsavo"), QStringLiteral("MIRSAVOLTRA"), QStringLiteral("firmware.bin")},
-    };
+    static const QVector<Brand> table = [] {
+        QVector<Brand> t;
+        for (const BrandName &b : kBrandNames) {
+            const QString label = QLatin1String(b.label);
+            const QString file = toolFirmwareFile(label);
+            if (!file.isEmpty())
+                t.append(Brand{QLatin1String(b.name), label, file});
+        }
+        return t;
+    }();
     return table;
 }
 
-const Brand *findBrand(const QString &nameOrLabel)
+Brand defaultBrand() { return brands().value(0); }
+
+bool findBrand(const QString &nameOrLabel, Brand *out)
 {
-    for (const Brand &b : brands())
-        if (b.label == nameOrLabel || b.name.compare(nameOrLabel, Qt::CaseInsensitive) == 0)
-            return &b;
-    return nullptr;
+    for (const Brand &b : brands()) {
+        if (b.label == nameOrLabel || b.name.compare(nameOrLabel, Qt::CaseInsensitive) == 0) {
+            *out = b;
+            return true;
+        }
+    }
+    // A label of the tool's table that has no name here: the label is the name.
+    const QString file = toolFirmwareFile(nameOrLabel);
+    if (file.isEmpty())
+        return false;
+    *out = Brand{nameOrLabel, nameOrLabel, file};
+    return true;
 }
 
 QVector<quint16> defaultObjectList()
 {
-    return {0x001, 0x002, 0x003, 0x004, 0x005, 0x006, 0x100, 0x101, 0x102, 0x103, 0x104,
-            0x105, 0x106, 0x107, 0x108, 0x109, 0x201, 0x202, 0x203, 0x204, 0x205, 0x206};
+    QVector<quint16> ids = {ZVO_OBJ_ARTICLE,        ZVO_OBJ_SW_VERSION,    ZVO_OBJ_OBJECT_LIST,
+                            ZVO_OBJ_UPDATE_MODE,    ZVO_OBJ_REQUIRED_APP,  ZVO_OBJ_CONSOLE,
+                            ZVO_OBJ_TEST_SPEED,     ZVO_OBJ_CAPABILITIES,  ZVO_OBJ_ACTIVE_PROFILE,
+                            ZVO_OBJ_CARS,           ZVO_OBJ_SYSTEM_STATUS, ZVO_OBJ_FACTORY_DEFAULTS,
+                            ZVO_OBJ_DRIVE_SELECT,   ZVO_OBJ_CC_LEVER,      ZVO_OBJ_ESM,
+                            ZVO_OBJ_IGNORE_DS};
+    for (quint16 id = ZVO_OBJ_PROFILE_FIRST; id <= ZVO_OBJ_PROFILE_LAST; ++id)
+        ids << id;
+    return ids;
 }
 
 namespace {
@@ -60,7 +113,9 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
     p.setApplicationDescription(QStringLiteral(
         "Emulates a Tonwerk module: a serial port (pseudo-terminal) that speaks the module's "
         "side of the link, and its update drive. Devices are announced in the simulated-device "
-        "directory under the runtime directory (XDG_RUNTIME_DIR)."));
+        "directory under the runtime directory (XDG_RUNTIME_DIR); the tool lists them when it is "
+        "started with ZVO_SIMULATED_DEVICES=1. Faults on the link are drawn from one random "
+        "generator (--seed)."));
     const QCommandLineOption help = p.addHelpOption();
     const QCommandLineOption article({QStringLiteral("article")},
         QStringLiteral("Article number (object 1). Default 64358."), QStringLiteral("text"));
@@ -70,10 +125,13 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         QStringLiteral("Software date, e.g. 2016-04-08 (default), 08-04-2016 or 16-4-8."),
         QStringLiteral("date"));
     const QCommandLineOption reqVersion({QStringLiteral("required-app-version")},
-        QStringLiteral("Application version the module requires (object 5). Default 1.5.0."),
+        QStringLiteral("Application version the module requires (object 5). Default: the tool's "
+                       "version, %1.").arg(QStringLiteral(ZVO_VERSION_STRING)),
         QStringLiteral("x.y.z"));
     const QCommandLineOption reqDate({QStringLiteral("required-app-date")},
-        QStringLiteral("Release date of that application. Default 2016-04-08."), QStringLiteral("date"));
+        QStringLiteral("Release date of that application. Default: the tool's release date, %1.")
+            .arg(QDate(ZVO_RELEASE_YEAR, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY).toString(Qt::ISODate)),
+        QStringLiteral("date"));
     const QCommandLineOption objects({QStringLiteral("objects")},
         QStringLiteral("Object list (object 3), comma-separated ids, e.g. 1,2,3,5,0x104,0x201. "
                        "Default: every object."), QStringLiteral("ids"));
@@ -91,17 +149,28 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
                        "<runtime dir>/zvoTonwerk/state/module-<article>.json."), QStringLiteral("file"));
     const QCommandLineOption latency({QStringLiteral("latency")},
         QStringLiteral("Delay before the module answers a message, ms. Default 0."), QStringLiteral("ms"));
+    QStringList brandNames;
+    for (const Brand &b : brands())
+        brandNames << QStringLiteral("%1 (%2, %3)").arg(b.name, b.label, b.firmwareFile);
     const QCommandLineOption brand({QStringLiteral("brand")},
-        QStringLiteral("Brand of the update drive: Zelvano (default), Quillon or Mirsavo "
-                       "(or its volume label)."), QStringLiteral("name"));
+        QStringLiteral("Brand of the update drive, by name or volume label: %1. Default %2. "
+                       "Labels and file names are those of the tool's brand table.")
+            .arg(brandNames.join(QStringLiteral(", ")), defaultBrand().name),
+        QStringLiteral("name"));
     const QCommandLineOption seed({QStringLiteral("seed")},
-        QStringLiteral("Seed of the fault injection. Default 1."), QStringLiteral("n"));
+        QStringLiteral("Seed of the fault injection: one random generator decides every fault, so "
+                       "the same seed and the same traffic give the same faults. Default 1."),
+        QStringLiteral("n"));
     const QCommandLineOption badCheck({QStringLiteral("fault-bad-check")},
-        QStringLiteral("Fraction (0..1) of sent data frames given a bad check."), QStringLiteral("f"));
+        QStringLiteral("Probability (0..1) that a data frame the module sends (first send or "
+                       "repeat) goes out with a spoiled check; the tool answers it with NAK."),
+        QStringLiteral("p"));
     const QCommandLineOption dropAck({QStringLiteral("fault-drop-ack")},
-        QStringLiteral("Fraction (0..1) of ACKs not sent."), QStringLiteral("f"));
+        QStringLiteral("Probability (0..1) that an ACK the module would send is not sent; the "
+                       "tool repeats its frame after its time-out."), QStringLiteral("p"));
     const QCommandLineOption ignoreFrame({QStringLiteral("fault-ignore-frame")},
-        QStringLiteral("Fraction (0..1) of received frames ignored."), QStringLiteral("f"));
+        QStringLiteral("Probability (0..1) that a received frame is ignored altogether, ACK and "
+                       "NAK frames included: no answer, no effect."), QStringLiteral("p"));
     const QCommandLineOption unplugAfter({QStringLiteral("unplug-after")},
         QStringLiteral("Unplug once, this many ms after the start (as the console command "
                        "\"unplug\")."), QStringLiteral("ms"));
@@ -140,7 +209,10 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         return ParseResult::Error;
     };
 
-    config.brand = brands().first();
+    if (config.brand.label.isEmpty()) {
+        out = QStringLiteral("the tool's brand table names none of the emulator's brands");
+        return ParseResult::Error;
+    }
     if (p.isSet(article)) {
         config.article = p.value(article);
         if (config.article.isEmpty() || config.article.toLatin1().size() >= 32
@@ -200,10 +272,8 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         config.latencyMs = int(n);
     }
     if (p.isSet(brand)) {
-        const Brand *b = findBrand(p.value(brand));
-        if (!b)
+        if (!findBrand(p.value(brand), &config.brand))
             return fail(brand, p.value(brand));
-        config.brand = *b;
     }
     if (p.isSet(seed)) {
         if (!parseNumber(p.value(seed), 0, 0xFFFFFFFFLL, n))

@@ -7,18 +7,28 @@
 #include <QStringList>
 #include <QVector>
 
+#include "zvo_version.h"
+
 namespace zvoSim {
 
 struct Brand {
     QString name;           // "Zelvano"
     QString label;          // volume label of its update drive
-    QString firmwareFile;   // file name in the drive's root
+    QString firmwareFile;   // file name in the drive's root, from the tool's brand table
 };
 
-// The brands the tool knows, in the tool's order.
+// The brands the emulator can be, in the tool's order. The names are the
+// emulator's; label and firmware file come from the tool's brand table
+// (update/manufacturerdetails.h), so the drive is what the tool looks for.
 const QVector<Brand> &brands();
-// By name (case-insensitive) or by exact label; null when unknown.
-const Brand *findBrand(const QString &nameOrLabel);
+// By name (case-insensitive) or by exact label; false when unknown. A label
+// the tool's table knows is taken even without a name.
+bool findBrand(const QString &nameOrLabel, Brand *out);
+// The first brand (Zelvano).
+Brand defaultBrand();
+
+// Every object the module offers, in the order of its object list.
+QVector<quint16> defaultObjectList();
 
 struct SimConfig {
     QString article = QStringLiteral("64358");
@@ -26,17 +36,18 @@ struct SimConfig {
     quint8 swMinor = 60;
     QDate swDate = QDate(2016, 4, 8);
     bool swGiven = false;   // version or date given on the command line
-    quint8 reqMajor = 1;
-    quint8 reqMinor = 5;
-    quint8 reqPatch = 0;
-    QDate reqDate = QDate(2016, 4, 8);
-    QVector<quint16> objects;   // the object list reported for object 3
+    // Required application: the tool's own version and release date.
+    quint8 reqMajor = ZVO_VERSION_MAJOR;
+    quint8 reqMinor = ZVO_VERSION_MINOR;
+    quint8 reqPatch = ZVO_VERSION_PATCH;
+    QDate reqDate = QDate(ZVO_RELEASE_YEAR, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY);
+    QVector<quint16> objects = defaultObjectList();   // the object list reported for object 3
     quint16 carId = 4101;       // factory car selection
     quint8 connections = 0x07;  // status byte 2
     quint8 signalBits = 0x1F;   // status byte 5
     QString stateFile;
     int latencyMs = 0;
-    Brand brand;
+    Brand brand = defaultBrand();
     quint32 seed = 1;
     double faultBadCheck = 0;
     double faultDropAck = 0;
@@ -52,9 +63,6 @@ struct SimConfig {
     QDate fwDate = QDate(2017, 1, 10);
     int fwBodySize = 0;   // 0: the default size
 };
-
-// Every object the module offers, in the order of its object list.
-QVector<quint16> defaultObjectList();
 
 enum class ParseResult { Run, Exit, Error };
 
