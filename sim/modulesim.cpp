@@ -1,6 +1,9 @@
 #include "modulesim.h"
 
+#include "simport.h"
+#include "zvo_protocol.h"
 #include "zvodevices.h"
+#include "zvomemoryline.h"
 #include "zvopty.h"
 
 #include <QCoreApplication>
@@ -17,21 +20,12 @@ namespace zvoSim {
 
 namespace {
 
-constexpr quint16 kVendorId = 0xFFFF;
-constexpr quint16 kProductId = 0x0005;
-constexpr qint64 kDriveSize = 512000;
 constexpr int kLeaveSerialMs = 200;      // object 4: time for the ACK to go out
 constexpr int kDriveAppearsMs = 300;     // then the drive shows up
 constexpr int kUnplugMs = 300;           // unplugged this long
 constexpr int kRebootAfterInstallMs = 800;
 constexpr int kFirmwarePollMs = 100;
 constexpr int kRestartWhenSentLimitMs = 3000;
-
-void logLine(const QString &text)
-{
-    std::fprintf(stderr, "zvo-module-sim: %s\n", qPrintable(text));
-    std::fflush(stderr);
-}
 
 bool writeJson(const QString &path, const QJsonObject &o, QString *error)
 {
@@ -61,11 +55,14 @@ ModuleSim::ModuleSim(const SimConfig &config, QObject *parent)
     : QObject(parent),
       m_config(config),
       m_state(m_config),
-      m_link(LinkFaults{config.seed, config.faultBadCheck, config.faultDropAck, config.faultIgnoreFrame}),
-      m_pty(new zvoPty(this))
+      m_link(LinkFaults{config.seed, config.faultBadCheck, config.faultDropAck, config.faultIgnoreFrame,
+                        config.faultSpoilReceived, config.faultNakGood}),
+      m_pty(new zvoPty(this)),
+      m_ptyPort(new PtyPort(m_pty, this))
 {
     QVector<_zvo_object_t> table;
-    QVector<quint16> ids = {0x001, 0x002, 0x003, 0x005};   // identity is always answered
+    // Identity is always answered.
+    QVector<quint16> ids = {ZVO_OBJ_ARTICLE, ZVO_OBJ_SW_VERSION, ZVO_OBJ_OBJECT_LIST, ZVO_OBJ_REQUIRED_APP};
     for (quint16 id : m_config.objects)
         if (!ids.contains(id))
             ids << id;
@@ -79,11 +76,12 @@ ModuleSim::ModuleSim(const SimConfig &config, QObject *parent)
     connect(&m_link, &SimLink::messageRefused, this, &ModuleSim::onRefused);
     connect(&m_link, &SimLink::textLineReceived, this, &ModuleSim::onTextLine);
     connect(&m_link, &SimLink::clientConnected, this, [this] {
-        logLine(QStringLiteral("port opened"));
+        log(QStringLiteral("port opened"));
         banner();
     });
-    connect(&m_link, &SimLink::clientDisconnected, this,
-            [] { logLine(QStringLiteral("port closed")); });
+    connect(&m_link, &SimLink::clientDisconnected, this, [this] { log(QStringLiteral("port closed")); });
+    connect(&m_link, &SimLink::lineBroken, this, &ModuleSim::onLineBroken);
+    connect(&m_link, &SimLink::note, this, &ModuleSim::log);
 
     m_clock.start();
     m_latencyTimer.setSingleShot(true);
@@ -95,6 +93,15 @@ ModuleSim::ModuleSim(const SimConfig &config, QObject *parent)
 }
 
 ModuleSim::~ModuleSim() { shutdown(); }
+
+void ModuleSim::log(const QString &text)
+{
+    if (!m_config.quiet) {
+        std::fprintf(stderr, "zvo-module-sim: %s\n", qPrintable(text));
+        std::fflush(stderr);
+    }
+    emit logMessage(text);
+}
 
 void ModuleSim::later(int ms, void (ModuleSim::*action)())
 {
@@ -110,10 +117,45 @@ void ModuleSim::loadState()
     QStringList messages;
     m_state.load(messages);
     for (const QString &m : messages)
-        logLine(m);
+        log(m);
 }
 
 bool ModuleSim::start(QString *error)
+{
+    if (m_mode != Mode::Off) {
+        *error = QStringLiteral("the module is running already");
+        return false;
+    }
+    m_inProcess = false;
+    return begin(error);
+}
+
+bool ModuleSim::startOnLine(zvoMemoryLine *line, QString *error)
+{
+    if (!line || line->isUnplugged()) {
+        *error = QStringLiteral("the line is unplugged");
+        return false;
+    }
+    if (m_mode == Mode::Off) {
+        m_inProcess = true;
+        m_line = line;
+        return begin(error);
+    }
+    if (!m_inProcess) {
+        *error = QStringLiteral("the module runs on a pseudo-terminal");
+        return false;
+    }
+    if (m_linePort) {
+        *error = QStringLiteral("the module is on a line already");
+        return false;
+    }
+    m_line = line;
+    if (m_mode == Mode::Unplugged)
+        return appearAsSerial(error);   // at once, rather than after the unplugged time
+    return true;   // used when the module comes back as a serial device
+}
+
+bool ModuleSim::begin(QString *error)
 {
     loadState();
     if (m_config.unplugAfterMs >= 0)
@@ -143,13 +185,15 @@ void ModuleSim::shutdown()
 bool ModuleSim::appearAsSerial(QString *error)
 {
     ++m_generation;
+    if (m_inProcess)
+        return appearOnLine(error);
     if (!m_pty->open()) {
         *error = QStringLiteral("cannot create a pseudo-terminal: %1").arg(m_pty->errorString());
         return false;
     }
     loadState();
     m_state.restart();
-    m_link.attach(m_pty);
+    m_link.attach(m_ptyPort);
 
     m_portFile = zvoDevices::simulatedDeviceDirectory()
         + QStringLiteral("/ports/module-%1-%2.json")
@@ -157,8 +201,8 @@ bool ModuleSim::appearAsSerial(QString *error)
               .arg(++m_portSerial);
     QJsonObject o;
     o.insert(QStringLiteral("portName"), m_pty->portName());
-    o.insert(QStringLiteral("vendorId"), int(kVendorId));
-    o.insert(QStringLiteral("productId"), int(kProductId));
+    o.insert(QStringLiteral("vendorId"), int(ZVO_USB_VENDOR_ID));
+    o.insert(QStringLiteral("productId"), int(ZVO_USB_PRODUCT_ID));
     o.insert(QStringLiteral("article"), m_state.firmware().article);
     o.insert(QStringLiteral("pid"), QCoreApplication::applicationPid());
     if (!writeJson(m_portFile, o, error)) {
@@ -173,9 +217,51 @@ bool ModuleSim::appearAsSerial(QString *error)
     return true;   // the banner follows when a client opens the port
 }
 
+bool ModuleSim::appearOnLine(QString *error)
+{
+    if (!m_line || m_line->isUnplugged()) {
+        // Back, but without a line: whoever runs the module hands it one.
+        m_line = nullptr;
+        m_mode = Mode::Unplugged;
+        log(QStringLiteral("waiting for a line"));
+        emit waitingForLine();
+        return true;
+    }
+    if (!m_line->isOpen() && !m_line->open(QIODevice::ReadWrite)) {
+        *error = QStringLiteral("cannot open the line: %1").arg(m_line->errorString());
+        return false;
+    }
+    loadState();
+    m_state.restart();
+    m_linePort = new MemoryLinePort(m_line, this);
+    m_link.attach(m_linePort);
+    m_mode = Mode::Serial;
+    log(QStringLiteral("on an in-memory line"));
+    return true;   // the banner follows when a client opens the other end
+}
+
+void ModuleSim::onLineBroken()
+{
+    if (m_mode != Mode::Serial)
+        return;
+    log(QStringLiteral("line unplugged"));
+    m_pending.clear();
+    leaveSerial();
+    ++m_generation;
+    m_mode = Mode::Unplugged;
+    emit waitingForLine();
+}
+
 void ModuleSim::leaveSerial()
 {
     m_link.attach(nullptr);
+    if (m_linePort) {
+        m_linePort->deleteLater();   // may be inside one of its signals
+        m_linePort = nullptr;
+        if (m_line)
+            m_line->unplug();
+        m_line = nullptr;
+    }
     if (m_pty)
         m_pty->close();
     if (!m_portFile.isEmpty()) {
@@ -202,10 +288,10 @@ void ModuleSim::softRestart()
     m_latencyTimer.stop();
     m_restartWhenSent = false;
     m_restartTimer.stop();
-    m_link.reset();   // drops what is in flight and what the client has not read
+    m_link.reset();   // drops what is queued and in flight
     loadState();
     m_state.restart();
-    logLine(QStringLiteral("restarted"));
+    log(QStringLiteral("restarted"));
     banner();
 }
 
@@ -213,7 +299,7 @@ void ModuleSim::unplug()
 {
     if (m_mode != Mode::Serial)
         return;
-    logLine(QStringLiteral("unplugged"));
+    log(QStringLiteral("unplugged"));
     m_pending.clear();
     leaveSerial();
     ++m_generation;
@@ -232,7 +318,7 @@ void ModuleSim::enterUpdateMode()
 {
     if (m_mode != Mode::Serial)
         return;
-    logLine(QStringLiteral("entering update mode"));
+    log(QStringLiteral("entering update mode"));
     m_pending.clear();
     m_mode = Mode::Rebooting;
     // Let the acknowledgement leave, then drop off the bus and come back as
@@ -282,7 +368,7 @@ bool ModuleSim::appearAsDrive(QString *error)
     QJsonObject o;
     o.insert(QStringLiteral("rootPath"), m_driveDir);
     o.insert(QStringLiteral("label"), m_config.brand.label);
-    o.insert(QStringLiteral("bytesTotal"), double(kDriveSize));
+    o.insert(QStringLiteral("bytesTotal"), double(ZVO_UPDATE_DRIVE_SIZE));
     o.insert(QStringLiteral("bytesAvailable"), 0);
     o.insert(QStringLiteral("ready"), true);
     if (!writeJson(m_volumeFile, o, error)) {
@@ -290,7 +376,7 @@ bool ModuleSim::appearAsDrive(QString *error)
         return false;
     }
     m_mode = Mode::UpdateDrive;
-    logLine(QStringLiteral("update drive %1 at %2").arg(m_config.brand.label, m_driveDir));
+    log(QStringLiteral("update drive %1 at %2").arg(m_config.brand.label, m_driveDir));
     m_firmwarePoll.start();
     return true;
 }
@@ -329,7 +415,7 @@ void ModuleSim::pollFirmware()
 
     QFile f(path);
     if (info.size() > kFirmwareMaxFileSize || !f.open(QIODevice::ReadOnly)) {
-        logLine(QStringLiteral("firmware refused: %1")
+        log(QStringLiteral("firmware refused: %1")
                     .arg(info.size() > kFirmwareMaxFileSize ? QStringLiteral("larger than the drive")
                                                             : f.errorString()));
         return;
@@ -338,11 +424,11 @@ void ModuleSim::pollFirmware()
     FirmwareInfo fw;
     QString why;
     if (!parseFirmwareFile(file, fw, why)) {
-        logLine(QStringLiteral("firmware refused: %1; staying in update mode").arg(why));
+        log(QStringLiteral("firmware refused: %1; staying in update mode").arg(why));
         return;
     }
     if (fw.article != m_state.firmware().article) {
-        logLine(QStringLiteral("firmware refused: it is for article %1, this module is %2; "
+        log(QStringLiteral("firmware refused: it is for article %1, this module is %2; "
                                "staying in update mode")
                     .arg(fw.article, m_state.firmware().article));
         return;
@@ -355,8 +441,8 @@ void ModuleSim::install(const FirmwareInfo &info)
     QString error;
     m_state.installFirmware(info, &error);
     if (!error.isEmpty())
-        logLine(QStringLiteral("installed firmware not recorded in the state file: %1").arg(error));
-    logLine(QStringLiteral("firmware %1 (%2) installed, restarting")
+        log(QStringLiteral("installed firmware not recorded in the state file: %1").arg(error));
+    log(QStringLiteral("firmware %1 (%2) installed, restarting")
                 .arg(versionText(info.major, info.minor), info.date.toString(QStringLiteral("dd-MM-yyyy"))));
     leaveDrive();
     m_mode = Mode::Rebooting;
@@ -369,8 +455,7 @@ void ModuleSim::install(const FirmwareInfo &info)
 void ModuleSim::onMessage(quint16 object, quint8 command, const QByteArray &data)
 {
     if (m_config.trace) {
-        std::fprintf(stderr, "zvo-module-sim: request 0x%03x %d %s\n", object, command, data.toHex().constData());
-        std::fflush(stderr);
+        log(QString::asprintf("request 0x%03x %d %s", object, command, data.toHex().constData()));
     }
     if (m_config.latencyMs <= 0 && m_pending.isEmpty()) {
         process(object, command, data);
@@ -397,10 +482,10 @@ void ModuleSim::process(quint16 object, quint8 command, const QByteArray &data)
         return;
     const Outcome out = m_state.handle(object, command, data);
     if (!out.note.isEmpty())
-        logLine(out.note);
+        log(out.note);
     for (const Reply &r : out.replies)
         if (!m_link.send(r.flags, r.object, r.command, r.data))
-            logLine(QStringLiteral("answer for %1 dropped (port closed or transmit queue full)")
+            log(QStringLiteral("answer for %1 dropped (port closed or transmit queue full)")
                         .arg(hex(r.object, 3)));
     switch (out.followUp) {
     case FollowUp::None:
@@ -432,10 +517,10 @@ void ModuleSim::checkRestartWhenSent()
 void ModuleSim::onRefused(quint16 object, quint8 command, int code)
 {
     if (code == SERIAL_DISPATCH_TOO_LONG) {
-        logLine(QStringLiteral("message longer than the receive buffer dropped"));
+        log(QStringLiteral("message longer than the receive buffer dropped"));
         return;
     }
-    logLine(QStringLiteral("message for object %1 command %2 not taken (dispatch result %3)")
+    log(QStringLiteral("message for object %1 command %2 not taken (dispatch result %3)")
                 .arg(hex(object, 3))
                 .arg(command)
                 .arg(code));
@@ -484,7 +569,7 @@ void ModuleSim::onTextLine(const QByteArray &raw)
                   .arg(m_config.reqPatch)
                   .arg(m_config.reqDate.toString(QStringLiteral("dd-MM-yyyy"))));
     } else if (cmd == QLatin1String("status")) {
-        const LinkStats &s = m_link.stats();
+        const LinkStats s = m_link.stats();
         reply(QStringLiteral("car %1, esm %2, connections %3, signals %4, active profile %5, "
                              "test speed %6 rpm")
                   .arg(m_state.working().carId)
@@ -492,14 +577,16 @@ void ModuleSim::onTextLine(const QByteArray &raw)
                   .arg(hex(m_state.connections(), 2), hex(m_state.signalBits(), 2))
                   .arg(m_state.activeProfile())
                   .arg(m_state.testSpeed()));
-        reply(QStringLiteral("link: frames in %1, out %2, NAKs in %3, out %4, retransmissions %5, "
-                             "dropped %6")
+        reply(QStringLiteral("link: frames in %1, out %2, NAKs in %3, out %4, repeats %5, "
+                             "restarts %6, failures %7, faults injected %8")
                   .arg(s.framesIn)
                   .arg(s.framesOut)
                   .arg(s.naksIn)
                   .arg(s.naksOut)
-                  .arg(s.retransmissions)
-                  .arg(s.dropped));
+                  .arg(s.repeats)
+                  .arg(s.restarts)
+                  .arg(s.failures)
+                  .arg(s.faults));
     } else if (cmd == QLatin1String("conn")) {
         if (number(0xFF, v)) {
             m_state.setConnections(quint8(v));

@@ -171,6 +171,15 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
     const QCommandLineOption ignoreFrame({QStringLiteral("fault-ignore-frame")},
         QStringLiteral("Probability (0..1) that a received frame is ignored altogether, ACK and "
                        "NAK frames included: no answer, no effect."), QStringLiteral("p"));
+    const QCommandLineOption spoilReceived({QStringLiteral("fault-spoil-received")},
+        QStringLiteral("Probability (0..1) that a received frame is damaged before the module's "
+                       "receiver sees it, as by a line error: it fails its check and gets a NAK."),
+        QStringLiteral("p"));
+    const QCommandLineOption nakGood({QStringLiteral("fault-nak-good")},
+        QStringLiteral("Probability (0..1) that a good received data frame is taken but answered "
+                       "with NAK instead of ACK: the tool repeats it, and a repeated later "
+                       "fragment no longer fits the message, so the tool must send the message "
+                       "again from its first frame."), QStringLiteral("p"));
     const QCommandLineOption unplugAfter({QStringLiteral("unplug-after")},
         QStringLiteral("Unplug once, this many ms after the start (as the console command "
                        "\"unplug\")."), QStringLiteral("ms"));
@@ -190,7 +199,7 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         QStringLiteral("Body size in bytes for --make-firmware. Default 16384."), QStringLiteral("bytes"));
     p.addOptions({article, swVersion, swDate, reqVersion, reqDate, objects, carId, connections,
                   signalBits, state, latency, brand, seed, badCheck, dropAck, ignoreFrame,
-                  unplugAfter, updateMode, trace, makeFirmware, fwVersion, fwDate, fwSize});
+                  spoilReceived, nakGood, unplugAfter, updateMode, trace, makeFirmware, fwVersion, fwDate, fwSize});
 
     if (!p.parse(arguments)) {
         out = p.errorText();
@@ -286,6 +295,10 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         return fail(dropAck, p.value(dropAck));
     if (p.isSet(ignoreFrame) && !parseFraction(p.value(ignoreFrame), config.faultIgnoreFrame))
         return fail(ignoreFrame, p.value(ignoreFrame));
+    if (p.isSet(spoilReceived) && !parseFraction(p.value(spoilReceived), config.faultSpoilReceived))
+        return fail(spoilReceived, p.value(spoilReceived));
+    if (p.isSet(nakGood) && !parseFraction(p.value(nakGood), config.faultNakGood))
+        return fail(nakGood, p.value(nakGood));
     if (p.isSet(unplugAfter)) {
         if (!parseNumber(p.value(unplugAfter), 0, 24 * 3600 * 1000LL, n))
             return fail(unplugAfter, p.value(unplugAfter));

@@ -52,9 +52,12 @@ struct SimConfig {
     double faultBadCheck = 0;
     double faultDropAck = 0;
     double faultIgnoreFrame = 0;
+    double faultSpoilReceived = 0;
+    double faultNakGood = 0;
     int unplugAfterMs = -1;
     bool startInUpdateMode = false;
     bool trace = false;   // log every received message on stderr
+    bool quiet = false;   // nothing on stderr (the log goes to ModuleSim::logMessage only)
 
     // --make-firmware
     QString makeFirmware;

@@ -1,8 +1,8 @@
 #include "simlink.h"
 
-#include "zvopty.h"
+#include "simport.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace zvoSim {
@@ -10,13 +10,26 @@ namespace zvoSim {
 namespace {
 
 constexpr int kPumpIntervalMs = 2;
-constexpr qint64 kAckTimeoutMs = 200;
-constexpr int kMaxAttempts = 8;
 constexpr int kMaxLine = 256;
 constexpr int kMaxPendingOutput = 1024 * 1024;
 constexpr int kMessageBufferSize = 8192;
 // Subscription time counter: one tick per 10 ms.
 constexpr qint64 kSubscriptionTickMs = 10;
+
+// Makes a link state the library's current one for a scope.
+class LinkScope
+{
+public:
+    explicit LinkScope(_zvo_link_t *link) : m_previous(serial_link_use(link)) {}
+    ~LinkScope() { serial_link_use(m_previous); }
+    LinkScope(const LinkScope &) = delete;
+    LinkScope &operator=(const LinkScope &) = delete;
+
+private:
+    _zvo_link_t *m_previous;
+};
+
+inline quint8 byteAt(const QByteArray &a, int i) { return quint8(a[i]); }
 
 } // namespace
 
@@ -24,6 +37,8 @@ SimLink::SimLink(const LinkFaults &faults, QObject *parent)
     : QObject(parent), m_messageBuffer(kMessageBufferSize, '\0'), m_faults(faults),
       m_random(faults.seed)
 {
+    std::memset(&m_state, 0, sizeof m_state);
+    std::memset(&m_transport, 0, sizeof m_transport);
     serial_queue_setup(&m_rx, m_rxStorage, 128, nullptr, 0);
     serial_queue_setup(&m_tx, m_txData, 128, m_txControl, 16);
     m_objects.append(_zvo_object_t{SERIAL_OBJECT_END, 0, nullptr, 0});
@@ -43,40 +58,46 @@ void SimLink::setObjectTable(const QVector<_zvo_object_t> &objects)
     m_objects.append(_zvo_object_t{SERIAL_OBJECT_END, 0, nullptr, 0});
 }
 
-void SimLink::installSubscriptions()
+void SimLink::foldTransportCounters()
 {
-    serial_sub_init(sizeof m_subs / sizeof m_subs[0], m_subs);
+    m_stats.repeats += m_transport.repeats;
+    m_stats.restarts += m_transport.restarts;
+    m_stats.failures += m_transport.failures;
+    m_transport.repeats = m_transport.restarts = m_transport.failures = 0;
 }
 
 void SimLink::reset()
 {
-    serial_link_reset_state();
-    installSubscriptions();
-    serial_queue_reset(&m_rx, 0);
-    serial_queue_reset(&m_tx, 0);
-    serial_queue_reset(&m_tx, 1);
-    m_frame.clear();
-    m_collecting = false;
+    ++m_generation;
+    {
+        LinkScope scope(&m_state);
+        serial_link_reset_state();
+        serial_link_set_text_sink(&SimLink::textSink, this);
+        serial_sub_init(sizeof m_subs / sizeof m_subs[0], m_subs);
+        serial_queue_reset(&m_rx, 0);
+        serial_queue_reset(&m_tx, 0);
+        serial_queue_reset(&m_tx, 1);
+        foldTransportCounters();
+        serial_transport_init(&m_transport, &m_tx, &m_state, &SimLink::writeCallback, this);
+    }
+    m_scan.clear();
     m_line.clear();
-    m_inFlight = false;
-    m_attempts = 0;
-    m_resendNow = false;
+    m_lines.clear();
     m_text.clear();
     m_out.clear();
-    if (m_pty)
-        m_pty->discardUnread();
 }
 
-void SimLink::attach(zvoPty *pty)
+void SimLink::attach(SimPort *port)
 {
-    if (m_pty)
-        disconnect(m_pty, nullptr, this, nullptr);
-    m_pty = pty;
+    if (m_port)
+        disconnect(m_port, nullptr, this, nullptr);
+    m_port = port;
     reset();
-    if (m_pty) {
-        connect(m_pty, &zvoPty::readyRead, this, &SimLink::readInput);
-        connect(m_pty, &zvoPty::clientConnected, this, &SimLink::clientConnected);
-        connect(m_pty, &zvoPty::clientDisconnected, this, &SimLink::onClientDisconnected);
+    if (m_port) {
+        connect(m_port, &SimPort::readyRead, this, &SimLink::readInput);
+        connect(m_port, &SimPort::clientConnected, this, &SimLink::clientConnected);
+        connect(m_port, &SimPort::clientDisconnected, this, &SimLink::onClientDisconnected);
+        connect(m_port, &SimPort::lineBroken, this, &SimLink::lineBroken);
         m_pumpTimer.start();
     } else {
         m_pumpTimer.stop();
@@ -86,13 +107,17 @@ void SimLink::attach(zvoPty *pty)
 void SimLink::onClientDisconnected()
 {
     reset();
+    // What the old client left unread must not reach the next one.
+    if (m_port)
+        m_port->discardUnread();
     emit clientDisconnected();
 }
 
 bool SimLink::send(quint8 flags, quint16 object, quint8 command, const QByteArray &data)
 {
-    if (!m_pty || !m_pty->hasClient() || data.size() > 0xFFFF)
+    if (!m_port || !m_port->hasClient() || data.size() > 0xFFFF)
         return false;
+    LinkScope scope(&m_state);
     return serial_send(&m_tx, flags, object, command, quint16(data.size()),
                        reinterpret_cast<const uint8_t *>(data.constData()), 0)
         == 1;
@@ -100,7 +125,7 @@ bool SimLink::send(quint8 flags, quint16 object, quint8 command, const QByteArra
 
 void SimLink::sendText(const QByteArray &text)
 {
-    if (!m_pty || !m_pty->hasClient())
+    if (!m_port || !m_port->hasClient())
         return;
     if (m_text.size() + text.size() <= kMaxPendingOutput)
         m_text += text;
@@ -108,8 +133,17 @@ void SimLink::sendText(const QByteArray &text)
 
 bool SimLink::isIdle() const
 {
-    return !m_inFlight && serial_queue_count(&m_tx, 0) == 0 && serial_queue_count(&m_tx, 1) == 0
-        && m_out.isEmpty();
+    LinkScope scope(const_cast<_zvo_link_t *>(&m_state));
+    return !serial_transport_busy(&m_transport) && m_out.isEmpty();
+}
+
+LinkStats SimLink::stats() const
+{
+    LinkStats s = m_stats;
+    s.repeats += m_transport.repeats;
+    s.restarts += m_transport.restarts;
+    s.failures += m_transport.failures;
+    return s;
 }
 
 bool SimLink::roll(double probability)
@@ -119,84 +153,181 @@ bool SimLink::roll(double probability)
     return std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < probability;
 }
 
+// --- receiving ---------------------------------------------------------------
+
 void SimLink::readInput()
 {
-    if (!m_pty)
+    if (!m_port)
         return;
-    const QByteArray bytes = m_pty->readAll();
-    for (char c : bytes) {
-        feed(quint8(c));
-        if (!m_pty)
-            return;   // detached while handling a message
-    }
+    const QByteArray bytes = m_port->readAll();
+    if (bytes.isEmpty())
+        return;
+    scan(bytes);
+    pump();   // acknowledge at once rather than on the next tick
 }
 
-// Frames the input as the library's receiver does, so that a whole frame can
-// be passed on (or ignored) at once and the bytes between frames are known.
-void SimLink::feed(quint8 b)
+// Cuts whole frames out of the input as the library's receiver finds them,
+// so that a frame can be passed on (or damaged, or left out) as a whole.
+// The receiver has the last word: after a damaged record it may resume at a
+// start byte inside that record, and until it has finished the record it
+// began there, the bytes go to it as they come, without faults.
+void SimLink::scan(const QByteArray &chunk)
 {
-    if (!m_collecting) {
-        if (b == SERIAL_START_BYTE) {
-            m_collecting = true;
-            m_frame.clear();
-            m_frame.append(char(b));
-            return;
+    const int generation = m_generation;
+    const int n = chunk.size();
+    int i = 0;
+    while (i < n && generation == m_generation && m_port) {
+        if (m_state.flags & SERIAL_LINK_IN_FRAME) {
+            const int count = int(m_state.count);
+            int need = int(SERIAL_HEADER_SIZE) - count;
+            if (need <= 0)
+                need = int(SERIAL_HEADER_SIZE) + serial_frame_payload_length(&m_state.frame) - count;
+            const int take = std::min(std::max(need, 1), n - i);
+            receive(chunk.mid(i, take));
+            i += take;
+            continue;
         }
-        if (b == '\n') {
-            const QByteArray line = m_line;
-            m_line.clear();
-            emit textLineReceived(line);
-        } else if (b != '\r' && b != 0 && m_line.size() < kMaxLine) {
-            m_line.append(char(b));
+        if (m_scan.isEmpty()) {
+            const int start = chunk.indexOf(char(SERIAL_START_BYTE), i);
+            const int end = start < 0 ? n : start;
+            if (end > i)
+                receive(chunk.mid(i, end - i));   // text between frames
+            if (start < 0 || generation != m_generation)
+                break;
+            m_scan.append(char(SERIAL_START_BYTE));
+            i = start + 1;
+            continue;
         }
-        return;
+        if (m_scan.size() < int(SERIAL_HEADER_SIZE)) {
+            const int take = std::min(int(SERIAL_HEADER_SIZE) - m_scan.size(), n - i);
+            m_scan.append(chunk.constData() + i, take);
+            i += take;
+            if (m_scan.size() < int(SERIAL_HEADER_SIZE))
+                break;
+        }
+        const int length = (byteAt(m_scan, 3) << 8) | byteAt(m_scan, 4);
+        if (length == 0 || length > int(SERIAL_MAX_PAYLOAD)) {
+            // No frame has this length: the receiver takes the header for
+            // text (and looks for a start byte inside it).
+            const QByteArray header = m_scan;
+            m_scan.clear();
+            receive(header);
+            continue;
+        }
+        const int take = std::min(int(SERIAL_HEADER_SIZE) + length - m_scan.size(), n - i);
+        m_scan.append(chunk.constData() + i, take);
+        i += take;
+        if (m_scan.size() < int(SERIAL_HEADER_SIZE) + length)
+            break;
+        const QByteArray frame = m_scan;
+        m_scan.clear();
+        receiveFrame(frame);
     }
-    m_frame.append(char(b));
-    if (m_frame.size() < int(SERIAL_HEADER_SIZE))
-        return;
-    const int length = (quint8(m_frame[3]) << 8) | quint8(m_frame[4]);
-    if (length > int(SERIAL_MAX_PAYLOAD)) {
-        m_collecting = false;   // the library abandons such a frame too
-        return;
-    }
-    if (m_frame.size() < int(SERIAL_HEADER_SIZE) + length)
-        return;
-    m_collecting = false;
-    handleFrame();
 }
 
-void SimLink::handleFrame()
+void SimLink::receiveFrame(QByteArray frame)
 {
     ++m_stats.framesIn;
     if (roll(m_faults.ignoreFrame)) {
-        ++m_stats.dropped;
-        std::fprintf(stderr, "zvo-module-sim: fault: received frame ignored\n");
+        ++m_stats.faults;
+        emit note(QStringLiteral("fault: received frame ignored"));
         return;
     }
-    const quint8 flags = quint8(m_frame[2]);
-    const quint32 before = serial_link_flags();
-    serial_link_set_flags(before & ~SERIAL_LINK_NAK_RECEIVED);
-    const int event = serial_receive(reinterpret_cast<uint8_t *>(m_frame.data()),
-                                      size_t(m_frame.size()), &m_rx, &m_tx);
-    const bool nakReceived = serial_link_flags() & SERIAL_LINK_NAK_RECEIVED;
-    const bool badCheck = event == SERIAL_EVENT_NAK && !nakReceived;
-    if (badCheck)
-        ++m_stats.naksOut;
-    if (nakReceived) {
-        ++m_stats.naksIn;
-        if (m_inFlight)
-            m_resendNow = true;
+    if (roll(m_faults.spoilReceived)) {
+        ++m_stats.faults;
+        frame[6] = char(byteAt(frame, 6) ^ 0x5A);   // the check no longer fits
+        emit note(QStringLiteral("fault: received frame spoiled"));
+        receive(frame);
+        return;
     }
-    if ((flags & SERIAL_FRAME_RESET) && !badCheck) {
-        // The library has emptied the queues: whatever was in flight is gone.
-        m_inFlight = false;
-        m_attempts = 0;
-        m_resendNow = false;
-        emit linkResetReceived();
+    const quint8 flags = byteAt(frame, 2);
+    const bool wantsAck = !(flags & (SERIAL_FRAME_CONTROL | SERIAL_FRAME_NOACK));
+    quint16 controlBefore = 0;
+    {
+        LinkScope scope(&m_state);
+        controlBefore = serial_queue_count(&m_tx, 1);
     }
-    if (m_inFlight && !(serial_link_flags() & SERIAL_LINK_AWAIT_ACK))
-        m_inFlight = false;   // acknowledged
-    dispatchAll();
+    feed(frame);
+    // A good data frame leaves its ACK last in the control queue.
+    quint16 controlAfter = 0;
+    {
+        LinkScope scope(&m_state);
+        controlAfter = serial_queue_count(&m_tx, 1);
+    }
+    const uint16_t last = uint16_t((m_tx.write1 + m_tx.capacity1 - 1u) % m_tx.capacity1);
+    if (wantsAck && controlAfter > 0 && (controlAfter > controlBefore || (flags & SERIAL_FRAME_RESET))
+        && m_tx.storage1[last].payload[SERIAL_MSG_HEADER_SIZE] == SERIAL_CODE_ACK
+        && roll(m_faults.nakGood)) {
+        ++m_stats.faults;
+        answerWithNak();
+        emit note(QStringLiteral("fault: good frame answered with NAK"));
+    }
+    deliver();
+}
+
+// Replaces the ACK at the end of the control queue with a NAK.
+void SimLink::answerWithNak()
+{
+    _zvo_serial_data_t storage[2];
+    _zvo_serial_queue_t scratch;
+    serial_queue_setup(&scratch, nullptr, 0, storage, 2);
+    const uint8_t code = SERIAL_CODE_NAK;
+    LinkScope scope(&m_state);
+    if (!serial_send(&scratch, SERIAL_FRAME_CONTROL, SERIAL_CONTROL_OBJECT, SERIAL_CMD_RESPONSE, 1, &code, 1))
+        return;
+    const uint16_t last = uint16_t((m_tx.write1 + m_tx.capacity1 - 1u) % m_tx.capacity1);
+    m_tx.storage1[last] = *serial_queue_get(&scratch, 0, 1);
+}
+
+// One piece of input (a frame or text) through the library's receiver, then
+// the console lines and messages it completed.
+void SimLink::receive(QByteArray bytes)
+{
+    feed(bytes);
+    deliver();
+}
+
+void SimLink::feed(QByteArray bytes)
+{
+    LinkScope scope(&m_state);
+    const quint32 naks = m_state.naks;
+    serial_receive(reinterpret_cast<uint8_t *>(bytes.data()), size_t(bytes.size()), &m_rx, &m_tx);
+    if (m_state.naks > naks)
+        m_stats.naksIn += m_state.naks - naks;
+}
+
+// As on the module, the answer to a frame (ACK or NAK) leaves before the
+// message is handled: a message that restarts the module is acknowledged.
+void SimLink::deliver()
+{
+    const int generation = m_generation;
+    transmit();
+    if (generation != m_generation)
+        return;
+    emitLines();
+    if (generation == m_generation)
+        dispatchAll();
+}
+
+void SimLink::textSink(const uint8_t *bytes, size_t length, void *user)
+{
+    auto *link = static_cast<SimLink *>(user);
+    for (size_t i = 0; i < length; ++i) {
+        const char c = char(bytes[i]);
+        if (c == '\n') {
+            link->m_lines.append(link->m_line);
+            link->m_line.clear();
+        } else if (c != '\r' && c != 0 && link->m_line.size() < kMaxLine) {
+            link->m_line.append(c);
+        }
+    }
+}
+
+void SimLink::emitLines()
+{
+    const int generation = m_generation;
+    while (!m_lines.isEmpty() && generation == m_generation)
+        emit textLineReceived(m_lines.takeFirst());
 }
 
 int SimLink::pendingMessageLength() const
@@ -213,11 +344,16 @@ int SimLink::pendingMessageLength() const
 
 void SimLink::dispatchAll()
 {
-    while (serial_queue_has_message(&m_rx)) {
+    const int generation = m_generation;
+    while (generation == m_generation && m_port && serial_queue_has_message(&m_rx)) {
         DispatchContext context{this, pendingMessageLength()};
         uint8_t *buffer = reinterpret_cast<uint8_t *>(m_messageBuffer.data());
-        const int result = serial_dispatch(m_objects.constData(), buffer, uint16_t(m_messageBuffer.size()),
-                                           &context, &m_rx);
+        int result = 0;
+        {
+            LinkScope scope(&m_state);
+            result = serial_dispatch(m_objects.constData(), buffer, uint16_t(m_messageBuffer.size()),
+                                     &context, &m_rx);
+        }
         if (result == 0)
             continue;   // delivered
         if (result == SERIAL_DISPATCH_NO_MESSAGE)
@@ -228,8 +364,6 @@ void SimLink::dispatchAll()
             emit messageRefused(0, 0, result);
         else if (result != SERIAL_DISPATCH_SUB_ADDED && result != SERIAL_DISPATCH_SUB_REMOVED)
             emit messageRefused(object, command, result);
-        if (!m_pty)
-            return;
     }
 }
 
@@ -250,98 +384,97 @@ int SimLink::captureMessage(uint8_t *message, void *context)
     return 0;
 }
 
-void SimLink::writeRaw(const QByteArray &bytes)
+// --- sending -----------------------------------------------------------------
+
+int SimLink::writeCallback(const uint8_t *bytes, uint16_t length, void *user)
 {
-    if (m_out.size() + bytes.size() > kMaxPendingOutput) {
-        ++m_stats.dropped;
-        return;   // nobody reads the port: a module's output just goes nowhere
+    return static_cast<SimLink *>(user)->writeFrame(bytes, length);
+}
+
+int SimLink::writeFrame(const uint8_t *bytes, uint16_t length)
+{
+    if (!m_port || !m_port->hasClient())
+        return 0;
+    if (m_out.size() + int(length) > kMaxPendingOutput)
+        return 0;   // nobody reads the line: the frame waits in its queue
+    QByteArray frame(reinterpret_cast<const char *>(bytes), length);
+    if (length > SERIAL_HEADER_SIZE + SERIAL_MSG_HEADER_SIZE && bytes[0] == SERIAL_START_BYTE) {
+        if (bytes[2] & SERIAL_FRAME_CONTROL) {
+            const quint8 code = bytes[SERIAL_HEADER_SIZE + SERIAL_MSG_HEADER_SIZE];
+            if (code == SERIAL_CODE_ACK && roll(m_faults.dropAck)) {
+                ++m_stats.faults;
+                emit note(QStringLiteral("fault: ACK not sent"));
+                return 1;   // gone, as far as the transport is concerned
+            }
+            if (code == SERIAL_CODE_NAK)
+                ++m_stats.naksOut;
+        } else if (roll(m_faults.badCheck)) {
+            ++m_stats.faults;
+            frame[6] = char(byteAt(frame, 6) ^ 0x5A);
+            emit note(QStringLiteral("fault: frame sent with a bad check"));
+        }
     }
-    m_out += bytes;
+    ++m_stats.framesOut;
+    m_out += frame;
     flushOutput();
+    return 1;
 }
 
 void SimLink::flushOutput()
 {
-    if (!m_pty || m_out.isEmpty())
+    if (!m_port || m_out.isEmpty())
         return;
-    const qint64 n = m_pty->write(m_out.constData(), m_out.size());
+    const qint64 n = m_port->write(m_out.constData(), m_out.size());
     if (n > 0)
         m_out.remove(0, int(n));
 }
 
-void SimLink::writeFrame(const _zvo_serial_data_t &frame, bool spoil)
+int SimLink::transmit()
 {
-    _zvo_serial_data_t copy = frame;
-    if (spoil) {
-        copy.check_lo ^= 0x5A;
-        std::fprintf(stderr, "zvo-module-sim: fault: frame sent with a bad check\n");
+    if (!m_port || !m_port->hasClient())
+        return 0;
+    flushOutput();
+    if (!m_out.isEmpty())
+        return 0;   // the client is behind; try again next pass
+    int events = 0;
+    {
+        LinkScope scope(&m_state);
+        events = serial_transport_step(&m_transport, quint32(m_clock.elapsed()));
     }
-    ++m_stats.framesOut;
-    writeRaw(QByteArray(reinterpret_cast<const char *>(&copy), serial_frame_wire_size(&copy)));
+    if (events & SERIAL_TX_FAILED)
+        emit note(QStringLiteral("message for object 0x%1 command %2 given up: no ACK after %3 attempts")
+                      .arg(m_transport.failed_object, 3, 16, QLatin1Char('0'))
+                      .arg(m_transport.failed_command)
+                      .arg(m_transport.max_attempts));
+    return events;
 }
 
 void SimLink::pump()
 {
-    if (!m_pty || !m_pty->hasClient())
+    if (!m_port || !m_port->hasClient())
         return;
     flushOutput();
     if (!m_out.isEmpty())
         return;   // the client is behind; try again next pass
 
-    const qint64 now = m_clock.elapsed();
-    serial_sub_set_time(quint32(now / kSubscriptionTickMs));
-    DispatchContext reportContext{this, 2};
-    serial_sub_tick(&reportContext);
-
-    bool wrote = false;
-    while (const _zvo_serial_data_t *f = serial_take_for_send(&m_tx, 0, 1)) {
-        const bool ack = f->payload[SERIAL_MSG_HEADER_SIZE] == SERIAL_CODE_ACK;
-        if (ack && roll(m_faults.dropAck)) {
-            std::fprintf(stderr, "zvo-module-sim: fault: ACK not sent\n");
-            continue;
-        }
-        writeFrame(*f, false);
-        wrote = true;
+    const int generation = m_generation;
+    {
+        LinkScope scope(&m_state);
+        serial_sub_set_time(quint32(m_clock.elapsed() / kSubscriptionTickMs));
+        DispatchContext reportContext{this, 2};
+        serial_sub_tick(&reportContext);
     }
-
-    if (m_inFlight && !(serial_link_flags() & SERIAL_LINK_AWAIT_ACK))
-        m_inFlight = false;
-    if (m_inFlight) {
-        if (m_resendNow || now - m_sentAt >= kAckTimeoutMs) {
-            m_resendNow = false;
-            if (m_attempts >= kMaxAttempts) {
-                // Give the frame up; the next one may still get through.
-                m_inFlight = false;
-                serial_link_set_flags(serial_link_flags() & ~SERIAL_LINK_AWAIT_ACK);
-                ++m_stats.dropped;
-                std::fprintf(stderr, "zvo-module-sim: frame dropped after %d attempts\n", m_attempts);
-            } else {
-                ++m_attempts;
-                ++m_stats.retransmissions;
-                m_sentAt = now;
-                writeFrame(m_flightFrame, roll(m_faults.badCheck));
-            }
-        }
+    if (generation != m_generation || !m_port)
         return;
-    }
-
-    if (!wrote && !m_text.isEmpty()) {
-        writeRaw(m_text);
+    const int events = transmit();
+    // Text goes out whole, in a pass that wrote no frame: between frames,
+    // also while one awaits its ACK (under steady traffic there is no other
+    // gap).
+    if (!(events & SERIAL_TX_WROTE) && !m_text.isEmpty() && m_out.isEmpty()) {
+        m_out = m_text;
         m_text.clear();
-        return;
+        flushOutput();
     }
-    if (serial_link_flags() & (SERIAL_LINK_AWAIT_ACK | SERIAL_LINK_PEER_INCOMPLETE))
-        return;
-    const _zvo_serial_data_t *f = serial_take_for_send(&m_tx, 0, 0);
-    if (!f)
-        return;
-    if (!(f->flags & (SERIAL_FRAME_NOACK | SERIAL_FRAME_CONTROL))) {
-        m_flightFrame = *f;
-        m_inFlight = true;
-        m_attempts = 1;
-        m_sentAt = now;
-    }
-    writeFrame(*f, roll(m_faults.badCheck));
 }
 
 } // namespace zvoSim

@@ -1,0 +1,102 @@
+// The emulated module inside a test process, on an in-memory line: the test
+// (or the tool under test) opens `toolEnd` as its serial device and talks to
+// the module as over a real port, without a pseudo-terminal and without a
+// second process.
+//
+//     zvoSim::InProcessModule module;
+//     module.config.faultNakGood = 0.2;   // anything of SimConfig, before start()
+//     module.config.seed = 7;
+//     QVERIFY2(module.start(), qPrintable(module.error));
+//     QIODevice *port = module.toolEnd;   // open it, write, read, close
+//
+// The module's stored settings go to a state file in a private temporary
+// directory (config.stateFile; set another before start() to share one).
+// Its log lines are collected in `log` instead of going to stderr. The update
+// drive, if the module enters update mode, is announced in the simulated-device
+// directory as usual (under XDG_RUNTIME_DIR).
+//
+// Unplugging (console "unplug", update mode, or toolEnd->unplug() by the
+// test) breaks the line for good; replug() lays a new one and puts the module
+// on it: use the new toolEnd then. ModuleSim::waitingForLine() tells when the
+// module itself is back (after its unplugged time or a firmware installation).
+//
+// Both ends of every line belong to this object (the tool may close its end,
+// and may delete it too); the module is shut down first when this object
+// goes, which unplugs the line the tool may still hold.
+#ifndef ZVO_SIM_INPROCESSMODULE_H
+#define ZVO_SIM_INPROCESSMODULE_H
+
+#include "modulesim.h"
+#include "zvomemoryline.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace zvoSim {
+
+struct InProcessModule {
+    InProcessModule()
+    {
+        config.quiet = true;
+        if (dir.isValid())
+            config.stateFile = dir.filePath(QStringLiteral("module-state.json"));
+    }
+    InProcessModule(const InProcessModule &) = delete;
+    InProcessModule &operator=(const InProcessModule &) = delete;
+
+    // Creates the module with `config`, lays the line and starts the module
+    // on its end. False, with `error`, when that fails.
+    bool start()
+    {
+        if (sim) {
+            error = QStringLiteral("started already");
+            return false;
+        }
+        if (!dir.isValid()) {
+            error = QStringLiteral("no temporary directory: %1").arg(dir.errorString());
+            return false;
+        }
+        sim = std::make_unique<ModuleSim>(config);
+        QObject::connect(sim.get(), &ModuleSim::logMessage, &lineOwner,
+                         [this](const QString &line) { log << line; });
+        return replug() != nullptr;
+    }
+
+    // A new line with the module on one end; returns the other end (also in
+    // toolEnd), or null with `error` (e.g. the module is still on a line).
+    zvoMemoryLine *replug()
+    {
+        if (!sim) {
+            error = QStringLiteral("not started");
+            return nullptr;
+        }
+        const auto ends = zvoMemoryLine::createPair(&lineOwner);
+        if (!sim->startOnLine(ends.second, &error)) {
+            delete ends.first;
+            delete ends.second;
+            return nullptr;
+        }
+        toolEnd = ends.first;
+        moduleEnd = ends.second;
+        return toolEnd;
+    }
+
+    // Declared in the order they must come into being: the module goes
+    // first, then its lines, then what it logs into and its directory.
+    QTemporaryDir dir;
+    SimConfig config;
+    QStringList log;                    // the module's log lines
+    QString error;
+    QObject lineOwner;                  // parent of every line end
+    std::unique_ptr<ModuleSim> sim;     // set by start()
+    QPointer<zvoMemoryLine> toolEnd;    // the tool's end of the current line
+    QPointer<zvoMemoryLine> moduleEnd;  // the module's end
+};
+
+} // namespace zvoSim
+
+#endif
