@@ -2,7 +2,11 @@
 zvo_add_qtest(tst_devices)
 target_link_libraries(tst_devices PRIVATE zvo_platform)
 
+# The emulator as a program (over a pseudo-terminal) and in the test's process
+# (on an in-memory line); its README's option table is checked against --help.
 zvo_add_qtest(tst_modulesim)
-target_link_libraries(tst_modulesim PRIVATE zvo_link zvo_platform Qt5::SerialPort)
-target_compile_definitions(tst_modulesim PRIVATE ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>")
+target_link_libraries(tst_modulesim PRIVATE zvo_simcore Qt5::SerialPort)
+target_compile_definitions(tst_modulesim PRIVATE
+  ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>"
+  ZVO_SIM_README="${PROJECT_SOURCE_DIR}/sim/README.md")
 add_dependencies(tst_modulesim zvo-module-sim)

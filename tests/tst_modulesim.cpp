@@ -1,8 +1,17 @@
 // zvo-module-sim seen from the PC's side: a real QSerialPort on its
 // pseudo-terminal, the link library as the PC uses it, and the files the
-// emulator leaves in the simulated-device directory.
+// emulator leaves in the simulated-device directory; the same module in this
+// process on an in-memory line (zvoMemoryLine), with the PC's side on the
+// library's transport; the in-memory line itself; the command line.
+#include "inprocessmodule.h"
 #include "serial_object.h"
+#include "serial_transport.h"
+#include "simconfig.h"
+#include "manufacturerdetails.h"
+#include "zvo_protocol.h"
+#include "zvo_version.h"
 #include "zvodevices.h"
+#include "zvomemoryline.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,14 +19,28 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
 constexpr int kWait = 10000;   // generous upper bound for anything to happen
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+
+// Object 5 as the module reports the tool's own version and release date.
+QByteArray toolVersionBytes()
+{
+    const int values[] = {ZVO_VERSION_MAJOR, ZVO_VERSION_MINOR, ZVO_VERSION_PATCH,
+                          ZVO_RELEASE_YEAR - 2000, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY};
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
 
 struct Message {
     quint16 object = 0;
@@ -227,6 +250,123 @@ private:
     _zvo_serial_queue_t m_tx;
 };
 
+// Makes a link state the library's current one for a scope.
+class LinkScope
+{
+public:
+    explicit LinkScope(_zvo_link_t *link) : m_previous(serial_link_use(link)) {}
+    ~LinkScope() { serial_link_use(m_previous); }
+
+private:
+    _zvo_link_t *m_previous;
+};
+
+// The PC's end of the link on an in-memory line, as the tool runs it: its
+// own link state, the library's receiver on whole chunks, the transport with
+// its repeats and restarts, console text from the text sink.
+class PcEnd : public QObject
+{
+public:
+    explicit PcEnd(QIODevice *line) : m_line(line)
+    {
+        std::memset(&state, 0, sizeof state);
+        serial_queue_setup(&m_rx, m_rxStorage, 64, nullptr, 0);
+        serial_queue_setup(&m_tx, m_txData, 64, m_txControl, 16);
+        {
+            LinkScope scope(&state);
+            serial_link_set_text_sink(&PcEnd::onText, this);
+        }
+        serial_transport_init(&transport, &m_tx, &state, &PcEnd::write, this);
+        connect(line, &QIODevice::readyRead, this, &PcEnd::poll);
+        connect(&m_pump, &QTimer::timeout, this, &PcEnd::step);
+        m_pump.start(2);
+        m_clock.start();
+    }
+
+    // Queues a message and waits until the transport has it delivered
+    // (false when it was given up or did not fit).
+    bool send(quint8 flags, quint16 object, quint8 command, const QByteArray &data)
+    {
+        {
+            LinkScope scope(&state);
+            if (!serial_send(&m_tx, flags, object, command, quint16(data.size()),
+                             reinterpret_cast<const uint8_t *>(data.constData()), 0))
+                return false;
+        }
+        const quint32 failures = transport.failures;
+        step();
+        return QTest::qWaitFor([&] { return serial_queue_count(&m_tx, 0) == 0; }, kWait)
+            && transport.failures == failures;
+    }
+    bool read(quint16 object) { return send(0, object, SERIAL_CMD_READ, hex("00")); }
+
+    // Waits for a message with exactly these contents and takes it (and
+    // everything received before it).
+    bool expect(quint16 object, quint8 command, const QByteArray &data)
+    {
+        const auto match = [&](const Message &m) {
+            return m.object == object && m.command == command && m.data == data;
+        };
+        if (!QTest::qWaitFor([&] { return std::any_of(messages.begin(), messages.end(), match); }, kWait))
+            return false;
+        while (!match(messages.takeFirst())) {
+        }
+        return true;
+    }
+
+    bool waitForText(const QByteArray &piece)
+    {
+        return QTest::qWaitFor([&] { return text.contains(piece); }, kWait);
+    }
+
+    _zvo_link_t state;
+    _zvo_transport_t transport;
+    QList<Message> messages;   // complete messages received, not yet taken
+    QByteArray text;           // console text received
+
+private:
+    static void onText(const uint8_t *bytes, size_t length, void *user)
+    {
+        static_cast<PcEnd *>(user)->text.append(reinterpret_cast<const char *>(bytes), int(length));
+    }
+    static int write(const uint8_t *bytes, uint16_t length, void *user)
+    {
+        return static_cast<PcEnd *>(user)->m_line->write(reinterpret_cast<const char *>(bytes), length) == length;
+    }
+
+    void poll()
+    {
+        QByteArray chunk = m_line->readAll();
+        {
+            LinkScope scope(&state);
+            serial_receive(reinterpret_cast<uint8_t *>(chunk.data()), size_t(chunk.size()), &m_rx, &m_tx);
+            uint8_t buffer[2048];
+            while (serial_queue_has_message(&m_rx)) {
+                const uint16_t n = serial_collect(&m_rx, buffer, sizeof buffer);
+                if (n >= SERIAL_MSG_HEADER_SIZE && n != SERIAL_COLLECT_OVERFLOW)
+                    messages << Message{serial_message_object(buffer), serial_message_command(buffer),
+                                        QByteArray(reinterpret_cast<char *>(buffer) + 4, n - 4)};
+            }
+        }
+        step();
+    }
+
+    void step()
+    {
+        LinkScope scope(&state);
+        serial_transport_step(&transport, quint32(m_clock.elapsed()));
+    }
+
+    QIODevice *m_line;
+    QTimer m_pump;
+    QElapsedTimer m_clock;
+    _zvo_serial_data_t m_rxStorage[64];
+    _zvo_serial_data_t m_txData[64];
+    _zvo_serial_data_t m_txControl[16];
+    _zvo_serial_queue_t m_rx;
+    _zvo_serial_queue_t m_tx;
+};
+
 // Walks a profile record chain: types 1..7, each record naming the next,
 // the last one 0xFF, lengths adding up to the whole.
 bool wellFormedChain(const QByteArray &d)
@@ -273,6 +413,20 @@ private slots:
     void badFirmwareStaysInUpdateMode_data();
     void badFirmwareStaysInUpdateMode();
     void consoleUnplugComesBackAsNewPort();
+
+    void memoryLineCarriesBytesFromTheEventLoop();
+    void memoryLineReportsPeerOpenAndClose();
+    void memoryLineUnplugBreaksBothEnds();
+    void memoryLinePingPongNeverNests();
+    void inProcessModuleKeepsToItsOwnLink();
+    void inProcessFaultsAreRecovered_data();
+    void inProcessFaultsAreRecovered();
+    void inProcessConsoleTextComesBetweenFrames();
+    void inProcessLeavingTheLine_data();
+    void inProcessLeavingTheLine();
+    void commandLine_data();
+    void commandLine();
+    void helpAndReadmeListTheSameOptions();
 
 private:
     QString portsDir() const { return zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/ports"); }
@@ -391,7 +545,7 @@ void tst_modulesim::readResponses_data()
     QTest::addColumn<int>("object");
     QTest::addColumn<QByteArray>("expected");   // empty: a well-formed profile chain
 
-    QTest::newRow("required application 1.5.0 of 2016-04-08") << 0x005 << hex("010500100408");
+    QTest::newRow("required application: the tool's version and date") << 0x005 << toolVersionBytes();
     QTest::newRow("object list")
         << 0x003 << hex("0001000200030004000500060100010101020103010401050106010701080109020102020203020402050206");
     QTest::newRow("capabilities") << 0x101 << hex("01060101010000000F0F01010101");
@@ -763,6 +917,407 @@ void tst_modulesim::consoleUnplugComesBackAsNewPort()
     Message m;
     QVERIFY(pc.next(1, m));
     QCOMPARE(m.data, QByteArray("64358"));
+}
+
+// --- the in-memory line ---------------------------------------------------------
+
+void tst_modulesim::memoryLineCarriesBytesFromTheEventLoop()
+{
+    QObject owner;
+    const auto ends = zvoMemoryLine::createPair(&owner);
+    zvoMemoryLine *a = ends.first, *b = ends.second;
+    QCOMPARE(a->peer(), b);
+    QVERIFY(a->open(QIODevice::ReadWrite));
+    QVERIFY(b->open(QIODevice::ReadWrite));
+    QVERIFY(a->isSequential());
+
+    QSignalSpy ready(b, &QIODevice::readyRead);
+    QCOMPARE(a->write("hello "), qint64(6));
+    QCOMPARE(a->write("world"), qint64(5));
+    QCOMPARE(ready.count(), 0);   // never from inside write()
+    QCOMPARE(b->bytesAvailable(), qint64(11));
+    QVERIFY(ready.wait(kWait));
+    QCOMPARE(ready.count(), 1);   // one announcement for everything that came
+    QCOMPARE(b->read(6), QByteArray("hello "));
+    QCOMPARE(b->readAll(), QByteArray("world"));
+    QCOMPARE(b->bytesAvailable(), qint64(0));
+
+    QSignalSpy back(a, &QIODevice::readyRead);
+    QCOMPARE(b->write("ok\n"), qint64(3));
+    QVERIFY(back.wait(kWait));
+    QVERIFY(a->canReadLine());
+    QCOMPARE(a->readLine(), QByteArray("ok\n"));
+}
+
+void tst_modulesim::memoryLineReportsPeerOpenAndClose()
+{
+    QObject owner;
+    const auto ends = zvoMemoryLine::createPair(&owner);
+    zvoMemoryLine *tool = ends.first, *module = ends.second;
+    QSignalSpy opened(module, &zvoMemoryLine::peerOpened);
+    QSignalSpy closed(module, &zvoMemoryLine::peerClosed);
+    QVERIFY(module->open(QIODevice::ReadWrite));
+    QVERIFY(!module->isPeerOpen());
+
+    QVERIFY(tool->open(QIODevice::ReadWrite));
+    QCOMPARE(opened.count(), 0);   // from the event loop
+    QVERIFY(opened.wait(kWait));
+    QVERIFY(module->isPeerOpen());
+
+    // What the tool has not read when it closes is gone, and what is written
+    // while it is closed never reaches it.
+    QCOMPARE(module->write("unread"), qint64(6));
+    tool->close();
+    QVERIFY(closed.wait(kWait));
+    QVERIFY(!module->isPeerOpen());
+    QCOMPARE(module->write("nobody listens"), qint64(14));
+    QVERIFY(tool->open(QIODevice::ReadWrite));
+    QCOMPARE(tool->bytesAvailable(), qint64(0));
+    QVERIFY(opened.wait(kWait));
+    QCOMPARE(opened.count(), 2);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!tool->open(QIODevice::ReadWrite));   // open already
+}
+
+void tst_modulesim::memoryLineUnplugBreaksBothEnds()
+{
+    QObject owner;
+    const auto ends = zvoMemoryLine::createPair(&owner);
+    zvoMemoryLine *tool = ends.first, *module = ends.second;
+    QVERIFY(tool->open(QIODevice::ReadWrite));
+    QVERIFY(module->open(QIODevice::ReadWrite));
+    QCOMPARE(module->write("unread"), qint64(6));
+    QSignalSpy toolFinished(tool, &QIODevice::readChannelFinished);
+    QSignalSpy moduleFinished(module, &QIODevice::readChannelFinished);
+
+    module->unplug();
+    QCOMPARE(toolFinished.count(), 0);   // from the event loop
+    QVERIFY(QTest::qWaitFor([&] { return toolFinished.count() == 1 && moduleFinished.count() == 1; }, kWait));
+    QVERIFY(tool->isUnplugged());
+    QVERIFY(tool->isOpen());   // until its owner closes it
+    QCOMPARE(tool->bytesAvailable(), qint64(0));
+    QVERIFY(tool->readAll().isEmpty());
+    QCOMPARE(tool->write("x"), qint64(-1));
+    QCOMPARE(module->write("x"), qint64(-1));
+    tool->close();
+    QVERIFY(!tool->open(QIODevice::ReadWrite));
+
+    // An end that goes away leaves the other with a broken line.
+    const auto other = zvoMemoryLine::createPair(&owner);
+    QVERIFY(other.first->open(QIODevice::ReadWrite));
+    QSignalSpy finished(other.first, &QIODevice::readChannelFinished);
+    delete other.second;
+    QVERIFY(finished.wait(kWait));
+    QVERIFY(other.first->isUnplugged());
+    QVERIFY(!other.first->peer());
+    QCOMPARE(other.first->write("x"), qint64(-1));
+}
+
+void tst_modulesim::memoryLinePingPongNeverNests()
+{
+    // Each end answers what it reads at once: the answers must not run
+    // inside the other end's write().
+    QObject owner;
+    const auto ends = zvoMemoryLine::createPair(&owner);
+    QVERIFY(ends.first->open(QIODevice::ReadWrite));
+    QVERIFY(ends.second->open(QIODevice::ReadWrite));
+    int depth = 0, deepest = 0, rounds = 0;
+    const auto bounce = [&](zvoMemoryLine *self) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        const QByteArray ball = self->readAll();
+        if (++rounds <= 200)
+            self->write(ball);
+        --depth;
+    };
+    connect(ends.first, &QIODevice::readyRead, &owner, [&] { bounce(ends.first); });
+    connect(ends.second, &QIODevice::readyRead, &owner, [&] { bounce(ends.second); });
+    ends.first->write("ball");
+    QVERIFY(QTest::qWaitFor([&] { return rounds > 200; }, kWait));
+    QCOMPARE(deepest, 1);
+}
+
+// --- the module in this process ----------------------------------------------------
+
+void tst_modulesim::inProcessModuleKeepsToItsOwnLink()
+{
+    // Whatever link the process has current stays current and untouched:
+    // the module works on its own, the PC end on its own.
+    _zvo_link_t sentinel, untouched;
+    std::memset(&sentinel, 0, sizeof sentinel);
+    std::memset(&untouched, 0, sizeof untouched);
+    LinkScope outer(&sentinel);
+    {
+        zvoSim::InProcessModule module;
+        QVERIFY2(module.start(), qPrintable(module.error));
+        QVERIFY(files(portsDir()).isEmpty());   // in-process: no port file
+        QVERIFY(module.toolEnd->open(QIODevice::ReadWrite));
+        PcEnd pc(module.toolEnd);
+        QVERIFY(pc.waitForText("Tonwerk Pro 4.60 ready\n"));
+        QVERIFY(pc.send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, hex("00")));
+        QVERIFY(pc.expect(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, "64358"));
+        QVERIFY(pc.read(ZVO_OBJ_REQUIRED_APP));
+        QVERIFY(pc.expect(ZVO_OBJ_REQUIRED_APP, SERIAL_CMD_RESPONSE, toolVersionBytes()));
+        // Messages of several frames both ways, and a subscription report.
+        const QByteArray chain = zvoSim::ModuleState::defaultProfile(5);
+        QVERIFY(chain.size() > int(2 * SERIAL_MAX_PAYLOAD));
+        QVERIFY(pc.send(0, ZVO_OBJ_PROFILE_FIRST, SERIAL_CMD_STORE, chain));
+        QVERIFY(pc.expect(ZVO_OBJ_PROFILE_FIRST, SERIAL_CMD_CONFIRM, hex("050000")));
+        QVERIFY(pc.read(ZVO_OBJ_PROFILE_FIRST));
+        QVERIFY(pc.expect(ZVO_OBJ_PROFILE_FIRST, SERIAL_CMD_RESPONSE, chain));
+        QVERIFY(pc.send(0, ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_SUBSCRIBE, hex("0001")));
+        QVERIFY(pc.expect(ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_RESPONSE, hex("100507FFFF1F")));
+        QCOMPARE(serial_link_current(), &sentinel);
+    }
+    QCOMPARE(serial_link_current(), &sentinel);
+    QVERIFY(std::memcmp(&sentinel, &untouched, sizeof sentinel) == 0);
+}
+
+void tst_modulesim::inProcessFaultsAreRecovered_data()
+{
+    QTest::addColumn<QString>("faults");     // which, comma-separated
+    QTest::addColumn<double>("probability");
+    QTest::addColumn<QString>("proof");      // counter that shows the recovery path was taken
+    QTest::addColumn<QString>("note");       // in the module's log
+
+    QTest::newRow("--fault-bad-check: the module repeats NAKed frames")
+        << "bad-check" << 0.3 << "module repeats" << "fault: frame sent with a bad check";
+    QTest::newRow("--fault-drop-ack: the PC repeats after its time-out")
+        << "drop-ack" << 0.3 << "pc repeats" << "fault: ACK not sent";
+    QTest::newRow("--fault-ignore-frame: frames and ACKs lost")
+        << "ignore-frame" << 0.3 << "any repeats" << "fault: received frame ignored";
+    QTest::newRow("--fault-spoil-received: the module NAKs, the PC repeats")
+        << "spoil-received" << 0.3 << "pc repeats" << "fault: received frame spoiled";
+    QTest::newRow("--fault-nak-good: the PC sends the message again from its first frame")
+        << "nak-good" << 0.2 << "pc restarts" << "fault: good frame answered with NAK";
+    QTest::newRow("all faults at once")
+        << "bad-check,drop-ack,ignore-frame,spoil-received,nak-good" << 0.08 << "any repeats" << "fault: ";
+}
+
+void tst_modulesim::inProcessFaultsAreRecovered()
+{
+    QFETCH(QString, faults);
+    QFETCH(double, probability);
+    QFETCH(QString, proof);
+    QFETCH(QString, note);
+
+    zvoSim::InProcessModule module;
+    module.config.seed = 7;
+    const QStringList which = faults.split(QLatin1Char(','));
+    const QMap<QString, double *> fields = {{"bad-check", &module.config.faultBadCheck},
+                                            {"drop-ack", &module.config.faultDropAck},
+                                            {"ignore-frame", &module.config.faultIgnoreFrame},
+                                            {"spoil-received", &module.config.faultSpoilReceived},
+                                            {"nak-good", &module.config.faultNakGood}};
+    for (const QString &f : which)
+        *fields.value(f) = probability;
+    QVERIFY2(module.start(), qPrintable(module.error));
+    QVERIFY(module.toolEnd->open(QIODevice::ReadWrite));
+    PcEnd pc(module.toolEnd);
+
+    const auto proven = [&] {
+        const zvoSim::LinkStats m = module.sim->linkStats();
+        if (proof == QLatin1String("module repeats"))
+            return m.repeats > 0;
+        if (proof == QLatin1String("pc repeats"))
+            return pc.transport.repeats > 0;
+        if (proof == QLatin1String("pc restarts"))
+            return pc.transport.restarts > 0;
+        return m.repeats + pc.transport.repeats > 0;
+    };
+    // Every answer arrives whole, several-frame messages in both directions
+    // included, until the recovery path in question was taken (and then a
+    // little longer).
+    QVERIFY(pc.send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, hex("00")));
+    QVERIFY(pc.expect(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, "64358"));
+    for (int round = 0; round < 60 && !(round >= 3 && proven()); ++round) {
+        const quint16 object = quint16(ZVO_OBJ_PROFILE_FIRST + round % ZVO_PROFILE_COUNT);
+        const QByteArray chain = zvoSim::ModuleState::defaultProfile(ZVO_PROFILE_COUNT - round % ZVO_PROFILE_COUNT);
+        QVERIFY2(pc.send(0, object, SERIAL_CMD_STORE, chain), qPrintable(module.log.join('\n')));
+        QVERIFY(pc.expect(object, SERIAL_CMD_CONFIRM, hex("050000")));
+        QVERIFY(pc.read(object));
+        QVERIFY(pc.expect(object, SERIAL_CMD_RESPONSE, chain));
+    }
+    QVERIFY2(proven(), qPrintable(module.log.join('\n')));
+    QVERIFY2(!module.log.filter(note).isEmpty(), qPrintable(note));
+    QVERIFY(module.sim->linkStats().faults > 0);
+}
+
+void tst_modulesim::inProcessConsoleTextComesBetweenFrames()
+{
+    // Reports every 10 ms while the console answers: every console line
+    // arrives whole and every report intact.
+    zvoSim::InProcessModule module;
+    QVERIFY2(module.start(), qPrintable(module.error));
+    QVERIFY(module.toolEnd->open(QIODevice::ReadWrite));
+    PcEnd pc(module.toolEnd);
+    QVERIFY(pc.waitForText("ready\n"));
+    QVERIFY(pc.send(SERIAL_FRAME_RESET, ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_SUBSCRIBE, hex("0001")));
+    for (int i = 0; i < 5; ++i) {
+        module.toolEnd->write("status\n");
+        QVERIFY(pc.expect(ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_RESPONSE, hex("100507FFFF1F")));
+    }
+    QVERIFY2(QTest::qWaitFor([&] { return pc.text.count("link: ") == 5; }, kWait), pc.text.constData());
+    const QList<QByteArray> lines = pc.text.split('\n');
+    QVERIFY(lines.last().isEmpty());   // nothing after the last line
+    for (const QByteArray &line : lines.mid(0, lines.size() - 1))
+        QVERIFY2(line.startsWith("Tonwerk Pro 4.60 ready") || line.startsWith("car 4101, esm 1, ")
+                     || (line.startsWith("link: frames in ") && line.contains(", repeats ")
+                         && line.contains(", restarts ") && line.contains(", failures ")),
+                 line.constData());
+}
+
+void tst_modulesim::inProcessLeavingTheLine_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("lineBreaks");
+    QTest::addColumn<bool>("comesBack");   // asks for a new line by itself
+
+    QTest::newRow("console reboot: a soft restart on the same line") << "reboot" << false << false;
+    QTest::newRow("car selection: acknowledged, then a soft restart") << "car" << false << false;
+    QTest::newRow("console unplug: gone, then back for a new line") << "unplug" << true << true;
+    QTest::newRow("the tool's end pulled: back for a new line") << "pull" << true << true;
+    QTest::newRow("update mode: the line goes, the drive comes") << "update" << true << false;
+}
+
+void tst_modulesim::inProcessLeavingTheLine()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, lineBreaks);
+    QFETCH(bool, comesBack);
+
+    zvoSim::InProcessModule module;
+    QVERIFY2(module.start(), qPrintable(module.error));
+    QVERIFY(module.toolEnd->open(QIODevice::ReadWrite));
+    auto pc = std::make_unique<PcEnd>(module.toolEnd);
+    QVERIFY(pc->waitForText("ready\n"));
+    QVERIFY(pc->send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, hex("00")));
+    QVERIFY(pc->expect(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, "64358"));
+    QSignalSpy finished(module.toolEnd.data(), &QIODevice::readChannelFinished);
+    QSignalSpy waiting(module.sim.get(), &zvoSim::ModuleSim::waitingForLine);
+
+    if (action == QLatin1String("update"))
+        QVERIFY(pc->send(0, ZVO_OBJ_UPDATE_MODE, SERIAL_CMD_WRITE, hex("00")));
+    else if (action == QLatin1String("car"))   // delivered: the module acknowledged before it restarted
+        QVERIFY(pc->send(0, ZVO_OBJ_CARS, SERIAL_CMD_STORE, hex("000000011069")));
+    else if (action == QLatin1String("pull"))
+        module.toolEnd->unplug();
+    else
+        module.toolEnd->write(action.toLatin1() + '\n');
+
+    if (!lineBreaks) {
+        QVERIFY(QTest::qWaitFor([&] { return pc->text.count("ready\n") == 2; }, kWait));
+        QVERIFY(pc->read(ZVO_OBJ_ARTICLE));
+        QVERIFY(pc->expect(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, "64358"));
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(waiting.count(), 0);
+        QVERIFY(module.sim->isSerial());
+        return;
+    }
+    QVERIFY(finished.count() == 1 || finished.wait(kWait));
+    QVERIFY(module.toolEnd->isUnplugged());
+    pc.reset();
+    if (!comesBack) {
+        const QString volume = volumesDir()
+            + QStringLiteral("/ZELVANOFLSH-%1.json").arg(QCoreApplication::applicationPid());
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(volume); }, kWait));
+        QVERIFY(!module.sim->isSerial());
+        QCOMPARE(waiting.count(), 0);
+        // A line handed over now waits until the module is a serial device again.
+        QVERIFY2(module.replug(), qPrintable(module.error));
+        QVERIFY(!module.sim->isSerial());
+        return;
+    }
+    QVERIFY(waiting.count() == 1 || waiting.wait(kWait));
+    QVERIFY2(module.replug(), qPrintable(module.error));
+    QVERIFY(module.toolEnd->open(QIODevice::ReadWrite));
+    PcEnd again(module.toolEnd);
+    QVERIFY(again.waitForText("ready\n"));
+    QVERIFY(again.send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, hex("00")));
+    QVERIFY(again.expect(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, "64358"));
+}
+
+// --- the command line ----------------------------------------------------------------
+
+void tst_modulesim::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("label");   // of the update drive
+    QTest::addColumn<double>("spoilReceived");
+    QTest::addColumn<double>("nakGood");
+
+    const auto args = [](const char *line) { return QString::fromLatin1(line).split(' ', Qt::SkipEmptyParts); };
+    QTest::newRow("defaults") << args("") << true << "ZELVANOFLSH" << 0.0 << 0.0;
+    QTest::newRow("brand by name, any case") << args("--brand quillon") << true << "QUILLONXDRV" << 0.0 << 0.0;
+    QTest::newRow("brand by label") << args("--brand MIRSAVOLTRA") << true << "MIRSAVOLTRA" << 0.0 << 0.0;
+    QTest::newRow("unknown brand") << args("--brand Acme") << false << "" << 0.0 << 0.0;
+    QTest::newRow("label in the wrong case") << args("--brand mirsavoltra") << false << "" << 0.0 << 0.0;
+    QTest::newRow("receive faults") << args("--fault-spoil-received 0.25 --fault-nak-good 1") << true
+                                    << "ZELVANOFLSH" << 0.25 << 1.0;
+    QTest::newRow("probability above 1") << args("--fault-nak-good 1.5") << false << "" << 0.0 << 0.0;
+    QTest::newRow("probability not a number") << args("--fault-spoil-received often") << false << "" << 0.0
+                                              << 0.0;
+}
+
+void tst_modulesim::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, accepted);
+    QFETCH(QString, label);
+    QFETCH(double, spoilReceived);
+    QFETCH(double, nakGood);
+
+    zvoSim::SimConfig config;
+    QString out;
+    const auto result = zvoSim::parseCommandLine(QStringList{QStringLiteral("zvo-module-sim")} + arguments, config, out);
+    if (!accepted) {
+        QCOMPARE(int(result), int(zvoSim::ParseResult::Error));
+        QVERIFY(out.startsWith(QLatin1String("invalid value for --")));
+        return;
+    }
+    QCOMPARE(int(result), int(zvoSim::ParseResult::Run));
+    QCOMPARE(config.brand.label, label);
+    // The drive holds the file the tool's brand table names for the label.
+    manufacturerDetails table;
+    QVERIFY(table.matchLabel(label));
+    QCOMPARE(QLatin1Char('/') + config.brand.firmwareFile, table.firmwareFileName());
+    QCOMPARE(config.faultSpoilReceived, spoilReceived);
+    QCOMPARE(config.faultNakGood, nakGood);
+    // The module requires the tool's own version unless told otherwise.
+    QCOMPARE(int(config.reqMajor), ZVO_VERSION_MAJOR);
+    QCOMPARE(int(config.reqMinor), ZVO_VERSION_MINOR);
+    QCOMPARE(int(config.reqPatch), ZVO_VERSION_PATCH);
+    QCOMPARE(config.reqDate, QDate(ZVO_RELEASE_YEAR, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY));
+}
+
+void tst_modulesim::helpAndReadmeListTheSameOptions()
+{
+    QProcess p;
+    p.start(QStringLiteral(ZVO_MODULE_SIM), {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished(kWait));
+    QCOMPARE(p.exitCode(), 0);
+    const QString help = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QFile readme(QStringLiteral(ZVO_SIM_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    static const QRegularExpression option(QStringLiteral("--([a-z][a-z-]*)"));
+    QSet<QString> inHelp, inReadme;
+    for (auto it = option.globalMatch(help); it.hasNext();)
+        inHelp << it.next().captured(1);
+    inHelp.remove(QStringLiteral("help"));
+    inHelp.remove(QStringLiteral("help-all"));
+    while (!readme.atEnd()) {
+        const QString line = QString::fromUtf8(readme.readLine());
+        if (!line.startsWith(QLatin1String("| `--")))
+            continue;   // the options table only
+        for (auto it = option.globalMatch(line.section(QLatin1Char('|'), 1, 1)); it.hasNext();)
+            inReadme << it.next().captured(1);
+    }
+    QVERIFY(inHelp.contains(QStringLiteral("fault-nak-good")));
+    const QStringList missing = QSet<QString>(inHelp).subtract(inReadme).values();
+    const QStringList extra = QSet<QString>(inReadme).subtract(inHelp).values();
+    QVERIFY2(missing.isEmpty(), qPrintable("not in README.md: " + missing.join(", ")));
+    QVERIFY2(extra.isEmpty(), qPrintable("not in --help: " + extra.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(tst_modulesim)
