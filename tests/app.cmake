@@ -6,3 +6,6 @@ set_target_properties(tst_mainwindow PROPERTIES AUTOUIC OFF)
 # Language menu, catalogues and the switch between them.
 zvo_add_qtest(tst_language tst_mainwindow_fixture.h)
 target_link_libraries(tst_language PRIVATE zvo_app zvo_resources Qt5::Widgets)
+
+# The shared test main: unannounced warnings fail a test.
+zvo_add_qtest(tst_testmain zvotestmain.h)

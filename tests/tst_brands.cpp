@@ -1,4 +1,5 @@
 #include "manufacturerdetails.h"
+#include "zvotestmain.h"
 
 #include <QtTest>
 
@@ -58,5 +59,5 @@ void tst_brands::failedMatchClearsEarlierSelection()
     QCOMPARE(brands.firmwareFileName(), QStringLiteral("/firmware.qlx"));
 }
 
-QTEST_GUILESS_MAIN(tst_brands)
+ZVO_TEST_MAIN(tst_brands)
 #include "tst_brands.moc"

@@ -1,4 +1,5 @@
 #include "listofcarsdataset.h"
+#include "zvotestmain.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -423,5 +424,5 @@ void tst_dataset::builtinList()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_dataset)
+ZVO_TEST_MAIN(tst_dataset)
 #include "tst_dataset.moc"

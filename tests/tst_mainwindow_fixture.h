@@ -1,9 +1,11 @@
-// Shared by the main-window tests: an isolated settings location, windows
-// that start in a given language and a catcher for modal boxes.
+// Shared by the main-window tests: windows that start in a given language
+// and a catcher for modal boxes. Their main() is ZVO_ISOLATED_TEST_MAIN
+// (zvotestmain.h): an isolated settings location.
 #ifndef ZVO_TEST_MAINWINDOW_FIXTURE_H
 #define ZVO_TEST_MAINWINDOW_FIXTURE_H
 
 #include "mainwindow.h"
+#include "zvotestmain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -83,23 +85,5 @@ private:
     }
     QTimer m_timer;
 };
-
-// main() that points the settings and runtime folders into a temporary
-// folder before the application object reads anything from them.
-#define ZVO_ISOLATED_TEST_MAIN(TestClass, extraEnvironment)                                         \
-    int main(int argc, char *argv[])                                                                \
-    {                                                                                               \
-        QTemporaryDir home;                                                                         \
-        if (!home.isValid())                                                                        \
-            return 1;                                                                               \
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));     \
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));                                 \
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));       \
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));         \
-        extraEnvironment;                                                                           \
-        QApplication app(argc, argv);                                                               \
-        TestClass test;                                                                             \
-        return QTest::qExec(&test, argc, argv);                                                     \
-    }
 
 #endif

@@ -1,4 +1,5 @@
 #include "applicationsettings.h"
+#include "zvotestmain.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -190,6 +191,7 @@ void tst_settings::droppedListIsGuardedAgainAfterSave()
 
 int main(int argc, char *argv[])
 {
+    zvoTest::watchFromStart();
     // Before anything reads the locale or the settings location.
     qputenv("LC_ALL", "de_DE.UTF-8");
     qputenv("LANG", "de_DE.UTF-8");
@@ -202,8 +204,7 @@ int main(int argc, char *argv[])
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir.path());
 
     QCoreApplication app(argc, argv);
-    tst_settings test(configDir.path());
-    return QTest::qExec(&test, argc, argv);
+    return zvoTest::run<tst_settings>(argc, argv, configDir.path());
 }
 
 #include "tst_settings.moc"
