@@ -12,6 +12,7 @@
 #include "zvo_version.h"
 #include "zvodevices.h"
 #include "zvomemoryline.h"
+#include "zvotestmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -449,6 +450,7 @@ void tst_modulesim::initTestCase()
     QVERIFY(m_work.isValid());
     QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));   // inherited by the emulator
+    qputenv("ZVO_SIMULATED_DEVICES", "1");   // zvoDevices lists the emulator's ports and drives
     QVERIFY(QFile::exists(QStringLiteral(ZVO_MODULE_SIM)));
 }
 
@@ -1320,5 +1322,5 @@ void tst_modulesim::helpAndReadmeListTheSameOptions()
     QVERIFY2(extra.isEmpty(), qPrintable("not in --help: " + extra.join(", ")));
 }
 
-QTEST_GUILESS_MAIN(tst_modulesim)
+ZVO_TEST_MAIN(tst_modulesim)
 #include "tst_modulesim.moc"
