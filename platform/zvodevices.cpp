@@ -21,9 +21,12 @@ namespace {
 // Largest file we read as a device description; anything bigger is not one.
 constexpr qint64 kMaxDescriptionSize = 64 * 1024;
 
-// The JSON files of one subfolder, sorted by file name.
+// The JSON files of one subfolder, sorted by file name; none unless the
+// simulated devices are switched on.
 QStringList descriptionFiles(const QString &subfolder)
 {
+    if (!simulatedDevicesEnabled())
+        return {};
     QDir dir(simulatedDeviceDirectory() + QLatin1Char('/') + subfolder);
     if (!dir.exists())
         return {};
@@ -181,6 +184,11 @@ QString simulatedDeviceDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
         + QStringLiteral("/zvoTonwerk");
+}
+
+bool simulatedDevicesEnabled()
+{
+    return qgetenv("ZVO_SIMULATED_DEVICES") == "1";
 }
 
 QList<SerialPortEntry> serialPorts()

@@ -1,8 +1,10 @@
 // Serial ports and mounted volumes as the rest of the program sees them.
 //
 // Two sources feed both lists: the system (QSerialPortInfo, QStorageInfo)
-// and the simulated-device directory, where stand-ins for real devices
-// announce themselves with one small JSON file each:
+// and, only when the environment variable ZVO_SIMULATED_DEVICES is "1" (the
+// emulator's start script and the tests set it), the simulated-device
+// directory, where stand-ins for real devices announce themselves with one
+// small JSON file each:
 //
 //   <runtime dir>/zvoTonwerk/ports/*.json
 //     {"portName": "/dev/pts/7", "vendorId": 65535, "productId": 5}
@@ -49,15 +51,19 @@ struct VolumeEntry {
 };
 
 // Real ports first (in the system's enumeration order), then simulated ones
-// sorted by file name.
+// sorted by file name (when switched on).
 QList<SerialPortEntry> serialPorts();
 
 // Real volumes first (in the system's order), then simulated ones sorted by
-// file name.
+// file name (when switched on).
 QList<VolumeEntry> volumes();
 
 // QStandardPaths::RuntimeLocation + "/zvoTonwerk" (may not exist).
 QString simulatedDeviceDirectory();
+
+// Whether the simulated devices are listed: ZVO_SIMULATED_DEVICES is "1",
+// read at every call.
+bool simulatedDevicesEnabled();
 
 } // namespace zvoDevices
 

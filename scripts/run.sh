@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the tool together with the
 # module emulator, which shows up in the device list as "Tonwerk Pro [...]".
-# ZVO_NO_EMULATOR=1 starts the tool alone (for a real module).
+# ZVO_NO_EMULATOR=1 starts the tool alone (for a real module): then only the
+# system's own ports and drives are listed, no simulated devices.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -25,6 +26,8 @@ if [ "${ZVO_NO_EMULATOR:-0}" = "1" ]; then
   exit $?
 fi
 
+# The tool lists the emulator's port (a simulated device) only when asked to.
+export ZVO_SIMULATED_DEVICES=1
 # The emulator keeps what is stored in it beside the build.
 log=$(mktemp)
 "$sim" --state "$BUILD_DIR/module-state.json" >"$log" 2>&1 &

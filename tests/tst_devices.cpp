@@ -1,7 +1,9 @@
-// The simulated-device directory contract of zvoDevices: which port and
-// volume files are listed, how, and that bad files are skipped with a
-// warning without disturbing the rest of the listing.
+// The simulated-device directory contract of zvoDevices: read only when
+// ZVO_SIMULATED_DEVICES is "1"; which port and volume files are listed, how,
+// and that bad files are skipped with a warning without disturbing the rest
+// of the listing.
 #include "zvodevices.h"
+#include "zvotestmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,8 @@ private slots:
     void init();
     void directoryFollowsRuntimeLocation();
     void missingDirectoryListsNothingSimulated();
+    void onlyWhenSwitchedOn_data();
+    void onlyWhenSwitchedOn();
     void portFile_data();
     void portFile();
     void portsSortedAndBadFilesSkipped();
@@ -41,6 +45,7 @@ void tst_devices::initTestCase()
     // QStandardPaths accepts a runtime directory only when it is private.
     QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    qputenv("ZVO_SIMULATED_DEVICES", "1");
     m_existingPort = m_devices.filePath(QStringLiteral("ttyFAKE0"));
     QFile port(m_existingPort);
     QVERIFY(port.open(QIODevice::WriteOnly));
@@ -49,6 +54,7 @@ void tst_devices::initTestCase()
 
 void tst_devices::init()
 {
+    qputenv("ZVO_SIMULATED_DEVICES", "1");
     QDir(zvoDevices::simulatedDeviceDirectory()).removeRecursively();
 }
 
@@ -90,6 +96,37 @@ void tst_devices::missingDirectoryListsNothingSimulated()
     QVERIFY(!QDir(zvoDevices::simulatedDeviceDirectory()).exists());
     QVERIFY(simulatedPorts().isEmpty());
     QVERIFY(simulatedVolumes().isEmpty());
+}
+
+// A plain start lists the system's own ports and volumes only: the files
+// in the folder are read when the variable is exactly "1".
+void tst_devices::onlyWhenSwitchedOn_data()
+{
+    QTest::addColumn<QByteArray>("value");   // null: not set
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("not set") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("0") << QByteArray("0") << false;
+    QTest::newRow("yes") << QByteArray("yes") << false;
+    QTest::newRow("1") << QByteArray("1") << true;
+}
+
+void tst_devices::onlyWhenSwitchedOn()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, listed);
+    writeFile(QStringLiteral("ports"), QStringLiteral("dev.json"),
+              QStringLiteral(R"({"portName": "%1", "vendorId": 65535, "productId": 5})").arg(m_existingPort).toUtf8());
+    writeFile(QStringLiteral("volumes"), QStringLiteral("vol.json"),
+              QStringLiteral(R"({"rootPath": "%1", "label": "ZELVANOFLSH", "bytesTotal": 512000, "bytesAvailable": 0})")
+                  .arg(m_devices.filePath(QStringLiteral("volume")))
+                  .toUtf8());
+    if (value.isNull())
+        qunsetenv("ZVO_SIMULATED_DEVICES");
+    else
+        qputenv("ZVO_SIMULATED_DEVICES", value);
+    QCOMPARE(simulatedPorts().size(), listed ? 1 : 0);
+    QCOMPARE(simulatedVolumes().size(), listed ? 1 : 0);
 }
 
 void tst_devices::portFile_data()
@@ -134,7 +171,7 @@ void tst_devices::portFile()
     QFETCH(int, product);
 
     writeFile(QStringLiteral("ports"), QStringLiteral("dev.json"),
-              QString::fromUtf8(json).arg(m_existingPort).toUtf8());
+              QString::fromUtf8(json).replace(QLatin1String("%1"), m_existingPort).toUtf8());
     if (warns)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dev\\.json skipped")));
     const auto ports = simulatedPorts();
@@ -235,7 +272,8 @@ void tst_devices::volumeFile()
     QFETCH(bool, ready);
 
     const QString root = m_devices.filePath(QStringLiteral("volume"));
-    writeFile(QStringLiteral("volumes"), QStringLiteral("vol.json"), QString::fromUtf8(json).arg(root).toUtf8());
+    writeFile(QStringLiteral("volumes"), QStringLiteral("vol.json"),
+              QString::fromUtf8(json).replace(QLatin1String("%1"), root).toUtf8());
     if (!listed)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("vol\\.json skipped")));
     const auto volumes = simulatedVolumes();
@@ -254,5 +292,5 @@ void tst_devices::volumeFile()
     QCOMPARE(v.ready, ready);
 }
 
-QTEST_GUILESS_MAIN(tst_devices)
+ZVO_TEST_MAIN(tst_devices)
 #include "tst_devices.moc"
