@@ -17,6 +17,10 @@ public:
     // Starts the emulator; true once it announced a port.
     bool start(QStringList arguments)
     {
+        // a new emulator: nothing of an earlier one in this object counts
+        m_out.clear();
+        m_err.clear();
+        port.clear();
         arguments << QStringLiteral("--trace") << QStringLiteral("--state") << m_dir.filePath(QStringLiteral("state.json"));
         m_process.setProgram(QStringLiteral(ZVO_MODULE_SIM));
         m_process.setArguments(arguments);

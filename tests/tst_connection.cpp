@@ -1,6 +1,8 @@
 // The main window against the module emulator over a real pseudo-terminal:
 // discovery, the start-up exchange, the compatibility checks, the control
-// panel's commands, port errors and update drives.
+// panel's commands, a module that goes away and update drives. The process
+// lists simulated devices (ZVO_SIMULATED_DEVICES, set in main), where the
+// emulator announces its port.
 #include "boxcatcher.h"
 #include "simprocess.h"
 #include "tst_mainwindow_fixture.h"
@@ -32,13 +34,18 @@ private slots:
     void moduleFactoryDefaultsReconnect();
     void driveSelectTableStoredWithoutDuplicates();
     void esmSelectionStored();
-    void portErrorWhileConnected();
+    void moduleKilledWhileConnected();
     void rescanWithUpdateDrive_data();
     void rescanWithUpdateDrive();
 
 private:
     template <typename T> T *w(const char *name) { return m_window->findChild<T *>(QLatin1String(name)); }
-    void connectToSim();
+    void connectToSim(const SimProcess &sim);
+    void connectToSim() { connectToSim(m_sim); }
+    // Waits until the emulator has handled a request sent after everything
+    // sent so far (the link keeps the order): a barrier for "nothing else
+    // was sent" checks.
+    bool sentNothingMore(SimProcess &sim);
     bool panelComplete();
 
     std::unique_ptr<MainWindow> m_window;
@@ -58,17 +65,26 @@ void TestConnection::cleanup()
     QDir(zvoDevices::simulatedDeviceDirectory()).removeRecursively();
 }
 
-void TestConnection::connectToSim()
+void TestConnection::connectToSim(const SimProcess &sim)
 {
     w<QPushButton>("Rescan_Button")->click();
     QComboBox *list = w<QComboBox>("comboBox_Serialports");
     QCOMPARE(list->count(), 1);
-    QCOMPARE(list->itemText(0), QStringLiteral("Tonwerk Pro [%1]").arg(m_sim.port));
-    QCOMPARE(list->itemData(0).toString(), m_sim.port);
+    QCOMPARE(list->itemText(0), QStringLiteral("Tonwerk Pro [%1]").arg(sim.port));
+    QCOMPARE(list->itemData(0).toString(), sim.port);
     QVERIFY(w<QPushButton>("Connect_Button")->isEnabled());
     w<QPushButton>("Connect_Button")->click();
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
     QVERIFY(!w<QPushButton>("Rescan_Button")->isEnabled());
+}
+
+bool TestConnection::sentNothingMore(SimProcess &sim)
+{
+    sim.forgetRequests();
+    m_window->CheckSysState();   // a read of the system status, unacknowledged
+    if (!QTest::qWaitFor([&] { return sim.requests().contains(QStringLiteral("0x104 0 00")); }, 5000))
+        return false;
+    return sim.requests().size() == 1;
 }
 
 bool TestConnection::panelComplete()
@@ -133,27 +149,27 @@ void TestConnection::refusedModule_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("boxText");
-    QTest::addColumn<QString>("lastRequest");
+    QTest::addColumn<QStringList>("requests");   // all the module receives
     QTest::newRow("module software 4.51") << QStringList{"--sw-version", "4.51"} << "Incompatible ECU Software"
-                                          << "0x002 0 00";
+                                          << QStringList{"0x001 0 00", "0x002 0 00"};
     QTest::newRow("application too old") << QStringList{"--required-app-date", "16-4-9"} << "Application too old"
-                                         << "0x005 0 00";
+                                         << QStringList{"0x001 0 00", "0x002 0 00", "0x005 0 00"};
 }
 
 void TestConnection::refusedModule()
 {
     QFETCH(QStringList, options);
     QFETCH(QString, boxText);
-    QFETCH(QString, lastRequest);
+    QFETCH(QStringList, requests);
     QVERIFY(m_sim.start(options));
     BoxCatcher catcher;
     connectToSim();
     QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 10000);
     QVERIFY((catcher.boxes[0].text + catcher.boxes[0].informativeText).contains(boxText));
-    // the connection ends once the box is answered
+    // the connection ends once the box is answered; what was sent before
+    // was acknowledged by the module, nothing can follow on the closed port
     QTRY_COMPARE_WITH_TIMEOUT(w<QPushButton>("Connect_Button")->text(), QStringLiteral("&Connect"), 5000);
-    QTest::qWait(100);
-    QCOMPARE(m_sim.requests().last(), lastRequest);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.requests(), requests, 5000);
 }
 
 void TestConnection::carSelectionReconnects()
@@ -167,6 +183,7 @@ void TestConnection::carSelectionReconnects()
     cars->setCurrentIndex(touareg);
     QVERIFY(w<QPushButton>("ManualSet_Button")->isEnabled());
     m_sim.forgetRequests();
+    BoxCatcher catcher;   // a box would otherwise hold the test until it is killed
     QTest::mouseClick(w<QPushButton>("ManualSet_Button"), Qt::LeftButton);
 
     // stored, the connection closed and opened again at once, the new car reported
@@ -174,6 +191,8 @@ void TestConnection::carSelectionReconnects()
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_activeCarType")->text(), QStringLiteral("VW Touareg 7P"), 10000);
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
     QVERIFY(m_sim.requests().contains(QStringLiteral("0x001 0 00")));
+    for (const CaughtBox &box : catcher.boxes)
+        QVERIFY2(!box.text.contains(QStringLiteral("did not acknowledge")), qPrintable(box.text));
 }
 
 void TestConnection::moduleFactoryDefaultsReconnect()
@@ -197,45 +216,43 @@ void TestConnection::moduleFactoryDefaultsReconnect()
     m_sim.forgetRequests();
     QTest::mouseClick(w<QPushButton>("FactoryDefault_Button"), Qt::LeftButton);
     QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Request cancelled"));
-    QTest::qWait(200);
-    QVERIFY(!m_sim.requests().contains(QStringLiteral("0x105 1 00")));
+    QVERIFY(sentNothingMore(m_sim));
 }
 
+// Two rows on one mode: the user's second choice gives way (the row is
+// unassigned), and the store sends what the table shows.
 void TestConnection::driveSelectTableStoredWithoutDuplicates()
 {
     QVERIFY(m_sim.start({}));
     connectToSim();
     QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
     QTableWidget *table = w<QTableWidget>("profile_select");
-    const QList<QComboBox *> boxes = table->findChildren<QComboBox *>();
-    QVERIFY(boxes.size() >= 3);
-    // two rows on the same mode, set behind the table's back
-    for (QComboBox *b : boxes) {
-        const QSignalBlocker quiet(b);
+    QList<QComboBox *> boxes;
+    for (int row = 0; row < table->rowCount(); ++row)
+        boxes << qobject_cast<QComboBox *>(table->cellWidget(row, 0));
+    QVERIFY(boxes.size() >= 3 && !boxes.contains(nullptr));
+    QVERIFY(boxes[1]->count() > 2);
+    for (QComboBox *b : boxes)
         b->setCurrentIndex(0);
-    }
-    {
-        const QSignalBlocker quiet(boxes[2]);
-        boxes[1]->blockSignals(true);
-        boxes[1]->setCurrentIndex(2);
-        boxes[1]->blockSignals(false);
-        boxes[2]->setCurrentIndex(2);
-    }
+    boxes[1]->setCurrentIndex(2);
+    boxes[2]->setCurrentIndex(2);
+    QCOMPARE(boxes[1]->currentIndex(), 2);
+    QCOMPARE(boxes[2]->currentIndex(), 0);
     w<QCheckBox>("cb_CControl")->click();
     QVERIFY(w<QPushButton>("DSStore_Button")->isEnabled());
     BoxCatcher catcher;
     m_sim.forgetRequests();
     QTest::mouseClick(w<QPushButton>("DSStore_Button"), Qt::LeftButton);
     QVERIFY(!w<QPushButton>("DSStore_Button")->isEnabled());
-    QCOMPARE(boxes[2]->currentIndex(), 0);
 
-    QString table0;
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x106 2").size() == 1, 5000);
     const QString stored = m_sim.requests().filter("0x106 2").first();
     const QByteArray data = QByteArray::fromHex(stored.section(' ', 2).toLatin1());
+    QCOMPARE(data.size(), 4 + boxes.size());
     QCOMPARE(int(data[3]), boxes.size());
-    QCOMPARE(int(data[4 + 1]), boxes[1]->itemData(2).toInt());
-    QCOMPARE(int(data[4 + 2]), boxes[2]->itemData(0).toInt());
+    for (int row = 0; row < boxes.size(); ++row)
+        QCOMPARE(int(quint8(data[4 + row])), boxes[row]->currentData().toInt());
+    QVERIFY(boxes[1]->currentData().toInt() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x107 1").size() == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x109 1").size() == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(catcher.boxes.size() == 3, 5000);
@@ -264,7 +281,10 @@ void TestConnection::esmSelectionStored()
     QVERIFY(m_sim.requests().filter("0x108 2").first().endsWith(QStringLiteral("02")));
 }
 
-void TestConnection::portErrorWhileConnected()
+// The module disappears under the open port: the user is told why, the
+// device list is scanned again, and a module that comes back (a new
+// emulator) is connected to without restarting the tool.
+void TestConnection::moduleKilledWhileConnected()
 {
     QVERIFY(m_sim.start({}));
     connectToSim();
@@ -273,9 +293,23 @@ void TestConnection::portErrorWhileConnected()
     m_sim.stop();   // the device goes away under the open port
     QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 10000);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("zvoTonwerk"));
-    QVERIFY(catcher.boxes[0].text.startsWith(QStringLiteral("Communicationerror ")));
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("Communicationerror The module was removed."));
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("&Connect"));
     QVERIFY(w<QPushButton>("Rescan_Button")->isEnabled());
+    QCOMPARE(w<QLabel>("label_sw_info")->text(), QString());
+    // scanned again: the module's port is gone from the list
+    QCOMPARE(w<QComboBox>("comboBox_Serialports")->count(), 0);
+    QVERIFY(!w<QPushButton>("Connect_Button")->isEnabled());
+
+    SimProcess again;
+    QVERIFY(again.start({}));
+    connectToSim(again);
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    QCOMPARE(w<QLabel>("label_sw_info")->text(), QStringLiteral("Module: 4.60 / 08-04-2016"));
+    QCOMPARE(catcher.boxes.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(again.requests().contains(QStringLiteral("0x206 0 00")), 5000);
+    QCOMPARE(again.requests().first(), QStringLiteral("0x001 0 00"));
+    w<QPushButton>("Connect_Button")->click();
 }
 
 void TestConnection::rescanWithUpdateDrive_data()
@@ -316,12 +350,10 @@ void TestConnection::rescanWithUpdateDrive()
     w<QPushButton>("Rescan_Button")->click();
     QCOMPARE(catcher.boxes.size(), boxes);
     if (boxes) {
-        QCOMPARE(catcher.boxes[0].title, QStringLiteral("Modul in Updatemodus gefunden").isEmpty()
-                                             ? QString()
-                                             : QStringLiteral("Module is in updatemode"));
+        QCOMPARE(catcher.boxes[0].title, QStringLiteral("Module is in updatemode"));
         QVERIFY(catcher.boxes[0].text.contains(QStringLiteral("Copy valid firmware to usb drive")));
     }
 }
 
-ZVO_ISOLATED_TEST_MAIN(TestConnection, )
+ZVO_ISOLATED_TEST_MAIN(TestConnection, qputenv("ZVO_SIMULATED_DEVICES", "1"))
 #include "tst_connection.moc"
