@@ -1,7 +1,6 @@
-# The message layer's handlers with hand-made messages.
-zvo_add_qtest(tst_messagehandlers boxcatcher.h)
-target_link_libraries(tst_messagehandlers PRIVATE zvo_messages zvo_resources Qt5::Widgets)
-set_target_properties(tst_messagehandlers PROPERTIES AUTOUIC OFF)
+# The message layer's handlers with hand-made messages; no widgets.
+zvo_add_qtest(tst_messagehandlers zvotestmain.h)
+target_link_libraries(tst_messagehandlers PRIVATE zvo_messages zvo_resources)
 
 # The main window against the module emulator over a pseudo-terminal.
 zvo_add_qtest(tst_connection boxcatcher.h simprocess.h tst_mainwindow_fixture.h)

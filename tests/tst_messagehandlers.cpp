@@ -1,16 +1,19 @@
-// The message layer's handlers, fed with small hand-made module messages,
-// including the cases a real module would not produce.
-#include "boxcatcher.h"
+// The message layer's handlers, fed with small hand-made module messages
+// (including the cases a real module would not produce) through the receive
+// entry, and watched through the layer's signals and its transmit queue. No
+// window: what the views make of the signals is tst_mainwindow's business.
 #include "listofcarsdataset.h"
-#include "ui_mainwindow.h"
+#include "zvo_protocol.h"
 #include "zvoremotemessage.h"
+#include "zvotestmain.h"
 
-#include <QComboBox>
-#include <QMainWindow>
-#include <QTableWidget>
+#include <QJsonArray>
+#include <QMetaMethod>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 class TestMessageHandlers : public QObject
 {
@@ -29,121 +32,171 @@ private slots:
     void objectListQueuesReads();
     void moduleVersionCheck_data();
     void moduleVersionCheck();
+    void incompatibleModuleAnswer_data();
+    void incompatibleModuleAnswer();
     void requiredAppVersionCheck_data();
     void requiredAppVersionCheck();
     void activeProfile_data();
     void activeProfile();
     void systemStatus_data();
     void systemStatus();
-    void supportedCarsCountCutAtData();
+    void supportedCarsCutAtData_data();
+    void supportedCarsCutAtData();
     void esmTypes();
-    void driveSelectTableAndUniqueness();
+    void options_data();
+    void options();
+    void driveSelectTable_data();
+    void driveSelectTable();
+    void uniqueSelectors_data();
+    void uniqueSelectors();
+    void userChangeOfSelector();
     void unknownAndUnhandledObjectsReachNothing();
     void articleNumberStopsAtZero();
     void damagedDownloadedListIsNotTaken();
     void severalMessagesInOneChunk();
+    void textOutsideFramesReachesTerminal();
+    void linkFailure_data();
+    void linkFailure();
+    void startConnectionAsksArticleAndVersion();
 
 private:
-    // Frames a module message and feeds it through the receive entry.
+    // A module message as it travels on the wire.
+    static QByteArray frames(uint16_t object, uint8_t command, const QByteArray &data);
+    // Feeds a module message through the receive entry (its ACK is dropped).
     void deliver(uint16_t object, uint8_t command, const QByteArray &data);
-    // Object ids of the data-queue messages queued since the last call.
+    // Messages queued for the module since the last call: object id, command in the high half.
     QList<int> queuedRequests();
+    // A spy on every signal of the layer.
+    std::vector<std::unique_ptr<QSignalSpy>> spyOnAllSignals();
 
-    std::unique_ptr<QMainWindow> m_window;
-    std::unique_ptr<Ui_MainWindow> m_ui;
     std::unique_ptr<zvoRemoteMessage> m_layer;
 };
 
-static QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+namespace {
+
+QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+
+int request(int object, int command = SERIAL_CMD_READ) { return object | (command << 16); }
+
+const int kInfo = zvoRemoteMessage::InformationBox;
+const int kWarning = zvoRemoteMessage::WarningBox;
+const int kCritical = zvoRemoteMessage::CriticalBox;
+
+QList<int> ids(const QList<zvoListEntry> &entries)
+{
+    QList<int> out;
+    for (const zvoListEntry &e : entries)
+        out << e.id;
+    return out;
+}
+
+} // namespace
 
 void TestMessageHandlers::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    qRegisterMetaType<QVector<int>>();
 }
 
 void TestMessageHandlers::init()
 {
-    serial_link_reset_state();
-    m_window.reset(new QMainWindow);
-    m_ui.reset(new Ui_MainWindow);
-    m_ui->setupUi(m_window.get());
-    // as after the start-up scan
-    m_ui->Update_Button->setEnabled(false);
-    m_ui->FactoryDefault_Button->setEnabled(false);
-    m_layer.reset(new zvoRemoteMessage(m_window.get(), m_ui.get(), QString()));
+    m_layer.reset(new zvoRemoteMessage(nullptr, nullptr, QString()));
 }
 
 void TestMessageHandlers::cleanup()
 {
     m_layer.reset();
-    m_ui.reset();
-    m_window.reset();
 }
 
-void TestMessageHandlers::deliver(uint16_t object, uint8_t command, const QByteArray &data)
+QByteArray TestMessageHandlers::frames(uint16_t object, uint8_t command, const QByteArray &data)
 {
     _zvo_serial_data_t store[64];
     _zvo_serial_queue_t q;
     serial_queue_setup(&q, store, 64, nullptr, 0);
-    QVERIFY(serial_send(&q, 0, object, command, uint16_t(data.size()),
-                        reinterpret_cast<const uint8_t *>(data.constData()), 0));
     QByteArray wire;
+    if (!serial_send(&q, 0, object, command, uint16_t(data.size()),
+                     reinterpret_cast<const uint8_t *>(data.constData()), 0))
+        return wire;
     while (const _zvo_serial_data_t *f = serial_queue_get(&q, 0, 0))
         wire.append(reinterpret_cast<const char *>(f), serial_frame_wire_size(f));
+    return wire;
+}
+
+void TestMessageHandlers::deliver(uint16_t object, uint8_t command, const QByteArray &data)
+{
+    QByteArray wire = frames(object, command, data);
+    QVERIFY(!wire.isEmpty());
     m_layer->receive(wire);
     m_layer->resetQueue(1);   // the ACKs
 }
 
 QList<int> TestMessageHandlers::queuedRequests()
 {
-    QList<int> ids;
+    QList<int> out;
     while (_zvo_serial_data_t *f = serial_queue_get(m_layer->transmitPair(), 0, 0)) {
         if (f->sequence == 0)
-            ids << (serial_message_object(f->payload) | (serial_message_command(f->payload) << 16));
+            out << request(serial_message_object(f->payload), serial_message_command(f->payload));
     }
-    return ids;
+    return out;
 }
 
+std::vector<std::unique_ptr<QSignalSpy>> TestMessageHandlers::spyOnAllSignals()
+{
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    const QMetaObject *meta = m_layer->metaObject();
+    for (int i = zvoRemoteMessage::staticMetaObject.methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal)
+            spies.emplace_back(new QSignalSpy(m_layer.get(), method));
+    }
+    return spies;
+}
+
+// A write confirmation: the box the layer asks for (kind -1: none).
 void TestMessageHandlers::transferResults_data()
 {
     QTest::addColumn<int>("object");
     QTest::addColumn<QByteArray>("result");
-    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    const int info = QMessageBox::Information, critical = QMessageBox::Critical;
-    QTest::newRow("car 3") << 0x103 << hex("030000") << info << "Datatransfer to ECU" << "All settings were stored temporarily.";
-    QTest::newRow("car 5") << 0x103 << hex("050000") << info << "Datatransfer to ECU" << "All settings were stored permanently.";
-    QTest::newRow("car 4") << 0x103 << hex("040100") << critical << "Datatransfer to ECU" << "Error on transfer! Errorcode:4 1 0";
-    QTest::newRow("car 6") << 0x103 << hex("06ff02") << critical << "Datatransfer to ECU" << "Error on transfer! Errorcode:6 255 2";
+    const QString transfer = QStringLiteral("Datatransfer to ECU");
+    QTest::newRow("car 3") << 0x103 << hex("030000") << kInfo << transfer << "All settings were stored temporarily.";
+    QTest::newRow("car 5") << 0x103 << hex("050000") << kInfo << transfer << "All settings were stored permanently.";
+    QTest::newRow("car 4") << 0x103 << hex("040100") << kCritical << transfer << "Error on transfer! Errorcode:4 1 0";
+    QTest::newRow("car 6") << 0x103 << hex("06ff02") << kCritical << transfer << "Error on transfer! Errorcode:6 255 2";
     QTest::newRow("car 7") << 0x103 << hex("070000") << -1 << "" << "";
-    QTest::newRow("drive select 3") << 0x106 << hex("030000") << info << "Datatransfer to ECU" << "All settings were stored temporarily.";
-    QTest::newRow("cruise lever 3") << 0x107 << hex("030000") << info << "Datatransfer to ECU" << "Profilesettings stored temporarily in ECU.";
-    QTest::newRow("ignore ds 5") << 0x109 << hex("050000") << info << "Datatransfer to ECU" << "All settings were stored permanently.";
-    QTest::newRow("esm 3") << 0x108 << hex("030000") << info << "Datatransfer to ECU" << "All settings were stored temporarily.";
-    QTest::newRow("defaults 3") << 0x105 << hex("030000") << info << "Factory Defaults" << "Factory defaults loaded.";
-    QTest::newRow("short confirmation") << 0x103 << hex("04") << critical << "Datatransfer to ECU" << "Error on transfer! Errorcode:4 0 0";
+    QTest::newRow("drive select 3") << 0x106 << hex("030000") << kInfo << transfer << "All settings were stored temporarily.";
+    QTest::newRow("cruise lever 3") << 0x107 << hex("030000") << kInfo << transfer
+                                    << "Profilesettings stored temporarily in ECU.";
+    QTest::newRow("ignore ds 5") << 0x109 << hex("050000") << kInfo << transfer << "All settings were stored permanently.";
+    QTest::newRow("esm 3") << 0x108 << hex("030000") << kInfo << transfer << "All settings were stored temporarily.";
+    QTest::newRow("defaults 3") << 0x105 << hex("030000") << kInfo << "Factory Defaults" << "Factory defaults loaded.";
+    QTest::newRow("short confirmation") << 0x103 << hex("04") << kCritical << transfer << "Error on transfer! Errorcode:4 0 0";
 }
 
 void TestMessageHandlers::transferResults()
 {
     QFETCH(int, object);
     QFETCH(QByteArray, result);
-    QFETCH(int, icon);
+    QFETCH(int, kind);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    BoxCatcher catcher;
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    QSignalSpy cars(m_layer.get(), &zvoRemoteMessage::supportedCarsChanged);
     deliver(uint16_t(object), SERIAL_CMD_CONFIRM, result);
-    if (icon < 0) {
-        QCOMPARE(catcher.boxes.size(), 0);
+    QCOMPARE(cars.count(), 0);   // a confirmation is not a list
+    if (kind < 0) {
+        QCOMPARE(boxes.count(), 0);
         return;
     }
-    QCOMPARE(catcher.boxes.size(), 1);
-    QCOMPARE(int(catcher.boxes[0].icon), icon);
-    QCOMPARE(catcher.boxes[0].title, title);
-    QCOMPARE(catcher.boxes[0].text, text);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes[0][0].toInt(), kind);
+    QCOMPARE(boxes[0][1].toString(), title);
+    QCOMPARE(boxes[0][2].toString(), text);
 }
 
+// Factory defaults applied: the module restarts, the tool closes and
+// connects again.
 void TestMessageHandlers::factoryDefaultsReconnect_data()
 {
     QTest::addColumn<QByteArray>("result");
@@ -157,13 +210,13 @@ void TestMessageHandlers::factoryDefaultsReconnect()
 {
     QFETCH(QByteArray, result);
     QFETCH(bool, reconnect);
-    BoxCatcher catcher;
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
     deliver(0x105, SERIAL_CMD_CONFIRM, result);
     QCOMPARE(m_layer->closeAfterSend(), reconnect);
     QCOMPARE(m_layer->reconnectAfterClose(), reconnect);
     // a read response for 0x105 shows nothing
     deliver(0x105, SERIAL_CMD_RESPONSE, hex("03"));
-    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(boxes.count(), 1);
 }
 
 void TestMessageHandlers::objectListQueuesReads_data()
@@ -172,11 +225,13 @@ void TestMessageHandlers::objectListQueuesReads_data()
     QTest::addColumn<QList<int>>("reads");
     QTest::addColumn<bool>("update");
     QTest::addColumn<bool>("defaults");
-    QTest::newRow("4, 0x105, 0x201") << hex("000401050201") << QList<int>{0x201} << true << true;
-    QTest::newRow("test speed and defaults ask nothing") << hex("01000105") << QList<int>{} << false << true;
-    QTest::newRow("module order kept") << hex("0104010102060103") << QList<int>{0x104, 0x101, 0x206, 0x103} << false << false;
-    QTest::newRow("odd last byte ignored") << hex("010201") << QList<int>{0x102} << false << false;
-    QTest::newRow("unknown ids") << hex("0300020700060001") << QList<int>{} << false << false;
+    QTest::addColumn<bool>("testSlider");
+    QTest::newRow("4, 0x105, 0x201") << hex("000401050201") << QList<int>{0x201} << true << true << false;
+    QTest::newRow("test speed and defaults ask nothing") << hex("01000105") << QList<int>{} << false << true << true;
+    QTest::newRow("module order kept") << hex("0104010102060103") << QList<int>{0x104, 0x101, 0x206, 0x103} << false
+                                       << false << false;
+    QTest::newRow("odd last byte ignored") << hex("010201") << QList<int>{0x102} << false << false << false;
+    QTest::newRow("unknown ids") << hex("0300020700060001") << QList<int>{} << false << false << false;
 }
 
 void TestMessageHandlers::objectListQueuesReads()
@@ -185,12 +240,18 @@ void TestMessageHandlers::objectListQueuesReads()
     QFETCH(QList<int>, reads);
     QFETCH(bool, update);
     QFETCH(bool, defaults);
-    deliver(3, SERIAL_CMD_RESPONSE, list);
-    QCOMPARE(queuedRequests(), reads);   // command 0 in the high half
-    QCOMPARE(m_ui->Update_Button->isEnabled(), update);
-    QCOMPARE(m_ui->FactoryDefault_Button->isEnabled(), defaults);
+    QFETCH(bool, testSlider);
+    QSignalSpy updateOffered(m_layer.get(), &zvoRemoteMessage::updateModeOffered);
+    QSignalSpy defaultsOffered(m_layer.get(), &zvoRemoteMessage::factoryDefaultsOffered);
+    deliver(ZVO_OBJ_OBJECT_LIST, SERIAL_CMD_RESPONSE, list);
+    QCOMPARE(queuedRequests(), reads);   // reads: command 0
+    QCOMPARE(updateOffered.count(), update ? 1 : 0);
+    QCOMPARE(defaultsOffered.count(), defaults ? 1 : 0);
+    QCOMPARE(m_layer->testSliderOffered(), testSlider);
 }
 
+// The module's software must be above 4.51: else the view is asked to show
+// the incompatible-module box.
 void TestMessageHandlers::moduleVersionCheck_data()
 {
     QTest::addColumn<QByteArray>("record");
@@ -199,6 +260,7 @@ void TestMessageHandlers::moduleVersionCheck_data()
     QTest::newRow("4.60 of 2016-04-08") << hex("043c100408") << "Module: 4.60 / 08-04-2016" << true;
     QTest::newRow("4.51 refused") << hex("0433100408") << "Module: 4.51 / 08-04-2016" << false;
     QTest::newRow("4.52 accepted") << hex("0434100408") << "Module: 4.52 / 08-04-2016" << true;
+    QTest::newRow("3.255 refused") << hex("03ff100408") << "Module: 3.255 / 08-04-2016" << false;
     QTest::newRow("5.0 accepted") << hex("0500110c1f") << "Module: 5.0 / 31-12-2017" << true;
     QTest::newRow("short record, missing bytes are 0") << hex("05") << "Module: 5.0 / 00-00-2000" << true;
 }
@@ -208,21 +270,51 @@ void TestMessageHandlers::moduleVersionCheck()
     QFETCH(QByteArray, record);
     QFETCH(QString, label);
     QFETCH(bool, accepted);
-    BoxCatcher catcher;
-    deliver(2, SERIAL_CMD_RESPONSE, record);
-    QCOMPARE(m_ui->label_sw_info->text(), label);
+    QSignalSpy version(m_layer.get(), &zvoRemoteMessage::moduleVersionChanged);
+    QSignalSpy incompatible(m_layer.get(), &zvoRemoteMessage::moduleIncompatible);
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    deliver(ZVO_OBJ_SW_VERSION, SERIAL_CMD_RESPONSE, record);
+    QCOMPARE(version.count(), 1);
+    QCOMPARE(version[0][0].toString(), label);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!m_layer->closeAfterSend());   // the view's answer decides
     if (accepted) {
-        QCOMPARE(queuedRequests(), QList<int>{5});
-        QCOMPARE(catcher.boxes.size(), 0);
-        QVERIFY(!m_layer->closeAfterSend());
+        QCOMPARE(queuedRequests(), QList<int>{request(ZVO_OBJ_REQUIRED_APP)});
+        QCOMPARE(incompatible.count(), 0);
         return;
     }
     QCOMPARE(queuedRequests(), QList<int>{});
-    QCOMPARE(catcher.boxes.size(), 1);
-    QVERIFY(catcher.boxes[0].informativeText.contains("Current Software: <b>4.51</b>"));
-    QVERIFY(catcher.boxes[0].informativeText.contains("Required Software: <b>4.52</b>"));
-    QVERIFY(catcher.boxes[0].buttons.contains("Activate &Updatemode"));
-    QVERIFY(m_layer->closeAfterSend());
+    QCOMPARE(incompatible.count(), 1);
+    const QString text = incompatible[0][0].toString();
+    const QString current = label.section(' ', 1, 1);
+    QVERIFY2(text.contains(QStringLiteral("Current Software: <b>%1</b>").arg(current)), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Required Software: <b>4.52</b>")), qPrintable(text));
+    QVERIFY(text.contains(QLatin1String("https://")));   // where updates are
+    QCOMPARE(incompatible[0][1].toBool(), false);        // no online update without its index
+}
+
+// The view's answer to the incompatible-module box.
+void TestMessageHandlers::incompatibleModuleAnswer_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QList<int>>("sent");
+    QTest::addColumn<bool>("close");
+    QTest::newRow("ok") << int(zvoRemoteMessage::IncompatibleOk) << QList<int>{} << true;
+    QTest::newRow("update mode") << int(zvoRemoteMessage::IncompatibleUpdateMode)
+                                 << QList<int>{request(ZVO_OBJ_UPDATE_MODE, SERIAL_CMD_WRITE)} << true;
+    QTest::newRow("online update keeps the connection") << int(zvoRemoteMessage::IncompatibleOnlineUpdate)
+                                                        << QList<int>{} << false;
+}
+
+void TestMessageHandlers::incompatibleModuleAnswer()
+{
+    QFETCH(int, choice);
+    QFETCH(QList<int>, sent);
+    QFETCH(bool, close);
+    deliver(ZVO_OBJ_SW_VERSION, SERIAL_CMD_RESPONSE, hex("0433100408"));
+    m_layer->answerIncompatibleModule(zvoRemoteMessage::IncompatibleChoice(choice));
+    QCOMPARE(queuedRequests(), sent);
+    QCOMPARE(m_layer->closeAfterSend(), close);
 }
 
 void TestMessageHandlers::requiredAppVersionCheck_data()
@@ -231,6 +323,7 @@ void TestMessageHandlers::requiredAppVersionCheck_data()
     QTest::addColumn<bool>("accepted");
     QTest::newRow("released 2016-04-08") << hex("010500100408") << true;
     QTest::newRow("released 2016-04-09") << hex("010600100409") << false;
+    QTest::newRow("released 2017-01-01") << hex("020000110101") << false;
     QTest::newRow("older application required") << hex("0100000f0101") << true;
 }
 
@@ -238,16 +331,21 @@ void TestMessageHandlers::requiredAppVersionCheck()
 {
     QFETCH(QByteArray, record);
     QFETCH(bool, accepted);
-    BoxCatcher catcher;
-    deliver(5, SERIAL_CMD_RESPONSE, record);
-    QCOMPARE(queuedRequests(), accepted ? QList<int>{3} : QList<int>{});
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    deliver(ZVO_OBJ_REQUIRED_APP, SERIAL_CMD_RESPONSE, record);
+    QCOMPARE(queuedRequests(), accepted ? QList<int>{request(ZVO_OBJ_OBJECT_LIST)} : QList<int>{});
     QCOMPARE(m_layer->closeAfterSend(), !accepted);
-    QCOMPARE(catcher.boxes.size(), accepted ? 0 : 1);
-    if (!accepted) {
-        QCOMPARE(catcher.boxes[0].title, QString("zvoTonwerk Software"));
-        QCOMPARE(int(catcher.boxes[0].icon), int(QMessageBox::Warning));
-        QVERIFY(catcher.boxes[0].text.contains("Current Software: <b>1.5.0</b><br/>Required Software: <b>1.6.0</b>"));
-    }
+    QCOMPARE(boxes.count(), accepted ? 0 : 1);
+    if (accepted)
+        return;
+    QCOMPARE(boxes[0][0].toInt(), kWarning);
+    QCOMPARE(boxes[0][1].toString(), QStringLiteral("zvoTonwerk Software"));
+    const QString required = QStringLiteral("Required Software: <b>%1.%2.%3</b>")
+                                 .arg(int(quint8(record[0])))
+                                 .arg(int(quint8(record[1])))
+                                 .arg(int(quint8(record[2])));
+    const QString text = boxes[0][2].toString();
+    QVERIFY2(text.contains(QStringLiteral("Current Software: <b>1.5.0</b><br/>") + required), qPrintable(text));
 }
 
 void TestMessageHandlers::activeProfile_data()
@@ -262,132 +360,237 @@ void TestMessageHandlers::activeProfile()
 {
     QFETCH(QByteArray, data);
     QFETCH(QString, label);
-    deliver(0x102, SERIAL_CMD_RESPONSE, data);
-    QCOMPARE(m_ui->label_activeProfile->text(), label);
+    QSignalSpy profile(m_layer.get(), &zvoRemoteMessage::activeProfileChanged);
+    deliver(ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_RESPONSE, data);
+    QCOMPARE(profile.count(), 1);
+    QCOMPARE(profile[0][0].toString(), label);
 }
 
+// What a system-status answer reports: the car, the connection bits (0 ESM,
+// 1 CAN 1, 2 CAN 2), the signal bits and the status text.
 void TestMessageHandlers::systemStatus_data()
 {
     QTest::addColumn<QByteArray>("record");
-    QTest::addColumn<QString>("car");
-    QTest::addColumn<QString>("carStyle");
+    QTest::addColumn<int>("car");
+    QTest::addColumn<QString>("carText");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("signalBits");
     QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("stateStyle");
-    QTest::addColumn<QVector<bool>>("boxes");   // CAN1 CAN2 ESM RPM throttle speed driveselect CC
-    QTest::newRow("all fine") << hex("100507ffff1f") << "Audi A6 4G" << "color:lightgrey" << "Connections ok"
-                              << "color:lightgrey" << QVector<bool>{1, 1, 1, 1, 1, 1, 1, 1};
-    QTest::newRow("no ESM") << hex("100506ffff02") << "Audi A6 4G" << "color:lightgrey"
-                            << "Please check connection to ESM<br>" << "color:red" << QVector<bool>{1, 1, 0, 1, 0, 0, 0, 0};
-    QTest::newRow("no car, nothing") << hex("000000ffff00") << "No car detected!" << "color:red"
-                                     << "Please check connection to CAN 1<br>Please check connection to CAN 2<br>Please check connection to ESM<br>"
-                                     << "color:red" << QVector<bool>{0, 0, 0, 0, 0, 0, 0, 0};
-    QTest::newRow("no car, connections fine") << hex("000007ffff11") << "No car detected!" << "color:red" << "Connections ok"
-                                              << "color:lightgrey" << QVector<bool>{1, 1, 1, 0, 1, 1, 0, 0};
-    QTest::newRow("unknown car") << hex("7777070000") << "?" << "color:lightgrey" << "Connections ok"
-                                 << "color:lightgrey" << QVector<bool>{1, 1, 1, 0, 0, 0, 0, 0};
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("all fine") << hex("100507ffff1f") << 0x1005 << "Audi A6 4G" << 7 << 0x1f << "Connections ok"
+                              << true;
+    QTest::newRow("no ESM") << hex("100506ffff02") << 0x1005 << "Audi A6 4G" << 6 << 0x02
+                            << "Please check connection to ESM<br>" << false;
+    QTest::newRow("no car, nothing") << hex("000000ffff00") << 0 << "No car detected!" << 0 << 0
+                                     << "Please check connection to CAN 1<br>Please check connection to CAN "
+                                        "2<br>Please check connection to ESM<br>"
+                                     << false;
+    QTest::newRow("no car, connections fine") << hex("000007ffff11") << 0 << "No car detected!" << 7 << 0x11
+                                              << "Connections ok" << true;
+    QTest::newRow("unknown car, short record") << hex("7777070000") << 0x7777 << "?" << 7 << 0 << "Connections ok"
+                                               << true;
 }
 
 void TestMessageHandlers::systemStatus()
 {
     QFETCH(QByteArray, record);
-    QFETCH(QString, car);
-    QFETCH(QString, carStyle);
+    QFETCH(int, car);
+    QFETCH(QString, carText);
+    QFETCH(int, connections);
+    QFETCH(int, signalBits);
     QFETCH(QString, state);
-    QFETCH(QString, stateStyle);
-    QFETCH(QVector<bool>, boxes);
-    deliver(0x104, SERIAL_CMD_RESPONSE, record);
-    QCOMPARE(m_ui->label_activeCarType->text(), car);
-    QCOMPARE(m_ui->label_activeCarType->styleSheet(), carStyle);
-    QCOMPARE(m_ui->label_sysstate->text(), state);
-    QCOMPARE(m_ui->label_sysstate->styleSheet(), stateStyle);
-    const QCheckBox *all[] = { m_ui->cb_CAN1Data, m_ui->cb_CAN2Data, m_ui->cb_EcuConnected, m_ui->cb_RPMDetected,
-                               m_ui->cb_ThrottleDetected, m_ui->cb_SpeedSignalDetected, m_ui->cb_DriveSelectDetected,
-                               m_ui->cb_CCDetected };
-    for (int i = 0; i < 8; ++i)
-        QCOMPARE(all[i]->isChecked(), boxes[i]);
+    QFETCH(bool, ok);
+    QSignalSpy status(m_layer.get(), &zvoRemoteMessage::systemStatusChanged);
+    deliver(ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_RESPONSE, record);
+    QCOMPARE(status.count(), 1);
+    const auto s = qvariant_cast<zvoSystemStatus>(status[0][0]);
+    QCOMPARE(int(s.carId), car);
+    QCOMPARE(s.carDetected, car != 0);
+    QCOMPARE(s.carText, carText);
+    QCOMPARE(int(s.connections), connections);
+    QCOMPARE(int(s.signalBits), signalBits);
+    QCOMPARE(s.statusText, state);
+    QCOMPARE(s.connectionsOk, ok);
+    QCOMPARE(int(m_layer->carId()), car);
 }
 
-void TestMessageHandlers::supportedCarsCountCutAtData()
+// The count of a car list is cut at the data that arrived; "no car" (0xFFFF)
+// is not listed, the list always starts with the "choose a car" entry.
+void TestMessageHandlers::supportedCarsCutAtData_data()
 {
-    // count 5, but only two ids (one of them 0xFFFF) arrive
-    deliver(0x103, SERIAL_CMD_RESPONSE, hex("000000051005ffff"));
-    QComboBox *cars = m_ui->comboBox_manual_supportedCars;
-    QCOMPARE(cars->count(), 2);
-    QCOMPARE(cars->itemData(0).toInt(), 0xFFFE);
-    QCOMPARE(cars->itemData(1).toInt(), 0x1005);
-    QCOMPARE(cars->itemText(1), QString("Audi A6 4G"));
-    QVERIFY(!cars->itemText(0).isEmpty() && cars->itemText(0) != "?");
-    // the status enables the filled list
-    QVERIFY(!cars->isEnabled());
-    deliver(0x104, SERIAL_CMD_RESPONSE, hex("100507ffff1f"));
-    QVERIFY(cars->isEnabled());
-    // a count without data
-    deliver(0x103, SERIAL_CMD_RESPONSE, hex("0000"));
-    QCOMPARE(cars->count(), 1);
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QList<int>>("cars");
+    QTest::newRow("count 5, two ids arrive") << hex("000000051005ffff") << QList<int>{0xFFFE, 0x1005};
+    QTest::newRow("count 2, three ids arrive") << hex("00000002100510691006") << QList<int>{0xFFFE, 0x1005, 0x1069};
+    QTest::newRow("half an id") << hex("0000000310") << QList<int>{0xFFFE};
+    QTest::newRow("no count") << hex("0000") << QList<int>{0xFFFE};
+}
+
+void TestMessageHandlers::supportedCarsCutAtData()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QList<int>, cars);
+    QSignalSpy spy(m_layer.get(), &zvoRemoteMessage::supportedCarsChanged);
+    deliver(ZVO_OBJ_CARS, SERIAL_CMD_RESPONSE, data);
+    QCOMPARE(spy.count(), 1);
+    const auto list = qvariant_cast<QList<zvoListEntry>>(spy[0][0]);
+    QCOMPARE(ids(list), cars);
+    QVERIFY(!list[0].label.isEmpty() && list[0].label != QLatin1String("?"));
+    if (list.size() > 1)
+        QCOMPARE(list[1].label, QStringLiteral("Audi A6 4G"));
 }
 
 void TestMessageHandlers::esmTypes()
 {
-    deliver(0x108, SERIAL_CMD_RESPONSE, hex("0000000a0201ff0209"));   // count 10, four ids arrive
-    QComboBox *esm = m_ui->comboBox_ESM;
-    QCOMPARE(esm->count(), 3);
-    QCOMPARE(esm->itemData(0).toInt(), 1);
-    QCOMPARE(esm->itemData(1).toInt(), 2);
-    QCOMPARE(esm->itemText(2), QString("?"));
-    QCOMPARE(esm->currentData().toInt(), 2);
-    QVERIFY(esm->isEnabled());
+    QSignalSpy spy(m_layer.get(), &zvoRemoteMessage::esmTypesChanged);
+    deliver(ZVO_OBJ_ESM, SERIAL_CMD_RESPONSE, hex("0000000a0201ff0209"));   // count 10, four ids arrive
+    QCOMPARE(spy.count(), 1);
+    const auto types = qvariant_cast<QList<zvoListEntry>>(spy[0][0]);
+    QCOMPARE(ids(types), (QList<int>{1, 2, 9}));   // 0xFF is no type
+    QCOMPARE(types[0].label, QStringLiteral("ESM Single"));
+    QCOMPARE(types[2].label, QStringLiteral("?"));
+    QCOMPARE(spy[0][1].toInt(), 2);   // the selected one
 }
 
-void TestMessageHandlers::driveSelectTableAndUniqueness()
+// The two driving options: the value is data byte 4.
+void TestMessageHandlers::options_data()
 {
-    deliver(0x104, SERIAL_CMD_RESPONSE, hex("100507ffff1f"));   // car 4101, selector DS_AUDI
-    deliver(0x106, SERIAL_CMD_RESPONSE, hex("00000003020205"));
-    QTableWidget *table = m_ui->profile_select;
-    QVERIFY(table->isVisibleTo(m_window.get()));
-    QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->verticalHeaderItem(0)->text(), QString("Passive"));
-    QCOMPARE(table->verticalHeaderItem(2)->text(), QString("Map 2"));
-    auto *s1 = table->findChild<QComboBox *>("Selektor_1");
-    auto *s2 = table->findChild<QComboBox *>("Selektor_2");
-    auto *s3 = table->findChild<QComboBox *>("Selektor_3");
-    QVERIFY(s1 && s2 && s3);
-    QCOMPARE(s1->count(), 6);   // "---" (0) and five modes
-    QCOMPARE(s1->currentData().toInt(), 2);
-    QCOMPARE(s2->currentData().toInt(), 2);
-    QCOMPARE(s3->currentData().toInt(), 5);
+    QTest::addColumn<int>("object");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("cruise lever on") << int(ZVO_OBJ_CC_LEVER) << hex("0000000101") << true;
+    QTest::newRow("cruise lever off") << int(ZVO_OBJ_CC_LEVER) << hex("0000000100") << false;
+    QTest::newRow("ignore drive select on") << int(ZVO_OBJ_IGNORE_DS) << hex("0000000102") << true;
+    QTest::newRow("ignore drive select, value missing") << int(ZVO_OBJ_IGNORE_DS) << hex("00000001") << false;
+}
+
+void TestMessageHandlers::options()
+{
+    QFETCH(int, object);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, on);
+    QSignalSpy spy(m_layer.get(), &zvoRemoteMessage::optionChanged);
+    deliver(uint16_t(object), SERIAL_CMD_RESPONSE, data);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy[0][0].toInt(), object);
+    QCOMPARE(spy[0][1].toBool(), on);
+}
+
+// The drive-select table: one mode per row, the modes of the detected car's
+// selector; without modes for the car there is no table.
+void TestMessageHandlers::driveSelectTable_data()
+{
+    QTest::addColumn<QByteArray>("status");   // the system status before the table
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QVector<int>>("values");
+    QTest::newRow("Audi, three rows") << hex("100507ffff1f") << hex("00000003020205") << true << QVector<int>{2, 2, 5};
+    QTest::newRow("rows cut at data") << hex("100507ffff1f") << hex("0000000a0103") << true << QVector<int>{1, 3};
+    QTest::newRow("mode the list lacks kept") << hex("100507ffff1f") << hex("000000014d") << true << QVector<int>{0x4d};
+    QTest::newRow("car without selector") << hex("106b07ffff1f") << hex("00000003020205") << false << QVector<int>{};
+    QTest::newRow("no car") << QByteArray() << hex("00000003020205") << false << QVector<int>{};
+}
+
+void TestMessageHandlers::driveSelectTable()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, table);
+    QFETCH(bool, shown);
+    QFETCH(QVector<int>, values);
+    if (!status.isEmpty())
+        deliver(ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_RESPONSE, status);
+    QSignalSpy spy(m_layer.get(), &zvoRemoteMessage::driveSelectTableChanged);
+    deliver(ZVO_OBJ_DRIVE_SELECT, SERIAL_CMD_RESPONSE, table);
+    QCOMPARE(spy.count(), shown ? 1 : 0);
+    QCOMPARE(m_layer->selectorValues(), values);
+    if (!shown)
+        return;
+    QCOMPARE(qvariant_cast<QVector<int>>(spy[0][0]), values);
+    const auto modes = qvariant_cast<QList<zvoListEntry>>(spy[0][1]);
+    QCOMPARE(ids(modes), (QList<int>{0, 1, 2, 3, 4, 5}));   // "---" first
+    QCOMPARE(modes[0].label, QStringLiteral("---"));
+    QCOMPARE(modes[2].label, QStringLiteral("Auto"));
+}
+
+// A mode belongs to one row at most: a later row that repeats it becomes
+// unassigned (the first mode of the list); unassigned rows never clash.
+void TestMessageHandlers::uniqueSelectors_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QVector<int>>("after");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("second row repeats the first") << hex("00000003020205") << QVector<int>{2, 0, 5} << true;
+    QTest::newRow("two pairs") << hex("0000000403050305") << QVector<int>{3, 5, 0, 0} << true;
+    QTest::newRow("unassigned rows") << hex("00000003000003") << QVector<int>{0, 0, 3} << false;
+    QTest::newRow("all different") << hex("00000003010203") << QVector<int>{1, 2, 3} << false;
+}
+
+void TestMessageHandlers::uniqueSelectors()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QVector<int>, after);
+    QFETCH(bool, changed);
+    deliver(ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_RESPONSE, hex("100507ffff1f"));
+    deliver(ZVO_OBJ_DRIVE_SELECT, SERIAL_CMD_RESPONSE, table);
+    QSignalSpy values(m_layer.get(), &zvoRemoteMessage::selectorValuesChanged);
     m_layer->enforceUniqueSelectors();
-    QCOMPARE(s1->currentData().toInt(), 2);
-    QCOMPARE(s2->currentIndex(), 0);
-    QCOMPARE(s3->currentData().toInt(), 5);
-    // a user change runs the same rule and offers the store button
-    m_ui->DSStore_Button->setEnabled(false);
-    s3->setCurrentIndex(s1->currentIndex());
-    QCOMPARE(s3->currentIndex(), 0);
-    QVERIFY(m_ui->DSStore_Button->isEnabled());
-    // a second answer replaces the boxes
-    deliver(0x106, SERIAL_CMD_RESPONSE, hex("000000020103"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(table->findChildren<QComboBox *>().size(), 2);
+    QCOMPARE(m_layer->selectorValues(), after);
+    QCOMPARE(values.count(), changed ? 1 : 0);
+    if (changed)
+        QCOMPARE(qvariant_cast<QVector<int>>(values[0][0]), after);
+}
+
+// A row changed by the user: the value is kept, the table made unique, and
+// the store is offered (driveSelectEdited).
+void TestMessageHandlers::userChangeOfSelector()
+{
+    deliver(ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_RESPONSE, hex("100507ffff1f"));
+    deliver(ZVO_OBJ_DRIVE_SELECT, SERIAL_CMD_RESPONSE, hex("00000003010203"));
+    QSignalSpy edited(m_layer.get(), &zvoRemoteMessage::driveSelectEdited);
+    QSignalSpy values(m_layer.get(), &zvoRemoteMessage::selectorValuesChanged);
+
+    m_layer->setSelectorValue(2, 1);   // row 2 takes row 0's mode
+    m_layer->DSProfileChanged(2);
+    QCOMPARE(m_layer->selectorValues(), (QVector<int>{1, 2, 0}));
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(values.count(), 1);
+
+    m_layer->setSelectorValue(1, 4);
+    m_layer->DSProfileChanged(1);
+    QCOMPARE(m_layer->selectorValues(), (QVector<int>{1, 4, 0}));
+    QCOMPARE(edited.count(), 2);
+    QCOMPARE(values.count(), 1);   // nothing to make unique
+
+    // rows the table does not have are left alone
+    m_layer->setSelectorValue(3, 5);
+    m_layer->setSelectorValue(-1, 5);
+    QCOMPARE(m_layer->selectorValues(), (QVector<int>{1, 4, 0}));
 }
 
 void TestMessageHandlers::unknownAndUnhandledObjectsReachNothing()
 {
-    BoxCatcher catcher;
+    const auto spies = spyOnAllSignals();
+    QVERIFY(spies.size() > 10);
     deliver(0x300, SERIAL_CMD_RESPONSE, hex("01"));
-    deliver(6, SERIAL_CMD_RESPONSE, hex("0102"));
-    deliver(0x104, SERIAL_CMD_WRITE, hex("000007ffff1f"));   // not a command the module sends
-    QCOMPARE(m_ui->label_sysstate->text(), QString());
-    QCOMPARE(catcher.boxes.size(), 0);
+    deliver(ZVO_OBJ_CONSOLE, SERIAL_CMD_RESPONSE, hex("0102"));
+    deliver(ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_WRITE, hex("000007ffff1f"));   // not a command the module sends
+    deliver(ZVO_OBJ_TEST_SPEED, SERIAL_CMD_RESPONSE, hex("0102"));
+    deliver(ZVO_OBJ_UPDATE_MODE, SERIAL_CMD_CONFIRM, hex("030000"));
+    for (const auto &spy : spies)
+        QVERIFY2(spy->isEmpty(), spy->signal().constData());
     QCOMPARE(queuedRequests(), QList<int>{});
 }
 
 void TestMessageHandlers::articleNumberStopsAtZero()
 {
-    deliver(1, SERIAL_CMD_RESPONSE, QByteArray("64358\0junk", 10));
-    QCOMPARE(m_ui->label_article_id->text(), QString("64358"));
-    QCOMPARE(m_layer->articleNumber(), QString("64358"));
-    deliver(1, SERIAL_CMD_RESPONSE, QByteArray("A-77"));
-    QCOMPARE(m_ui->label_article_id->text(), QString("A-77"));
+    QSignalSpy article(m_layer.get(), &zvoRemoteMessage::articleNumberChanged);
+    deliver(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, QByteArray("64358\0junk", 10));
+    QCOMPARE(article.count(), 1);
+    QCOMPARE(article[0][0].toString(), QStringLiteral("64358"));
+    QCOMPARE(m_layer->articleNumber(), QStringLiteral("64358"));
+    deliver(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, QByteArray("A-77"));
+    QCOMPARE(article.count(), 2);
+    QCOMPARE(article[1][0].toString(), QStringLiteral("A-77"));
 }
 
 void TestMessageHandlers::damagedDownloadedListIsNotTaken()
@@ -404,25 +607,69 @@ void TestMessageHandlers::damagedDownloadedListIsNotTaken()
     listOfCarsDataset encoder;
     const QByteArray container = QByteArray::fromBase64(encodeDatasetText(encoder, list).toLatin1());
     QVERIFY(m_layer->takeNewListOfCars(container));
-    QCOMPARE(carLabel(m_layer->dataset(), 7), QString("Testwagen"));
+    QCOMPARE(carLabel(m_layer->dataset(), 7), QStringLiteral("Testwagen"));
 }
 
 void TestMessageHandlers::severalMessagesInOneChunk()
 {
-    _zvo_serial_data_t store[64];
-    _zvo_serial_queue_t q;
-    serial_queue_setup(&q, store, 64, nullptr, 0);
-    const QByteArray a = hex("03"), b = QByteArray("12345");
-    serial_send(&q, 0, 0x102, SERIAL_CMD_RESPONSE, 1, reinterpret_cast<const uint8_t *>(a.constData()), 0);
-    serial_send(&q, 0, 1, SERIAL_CMD_RESPONSE, 5, reinterpret_cast<const uint8_t *>(b.constData()), 0);
-    QByteArray wire;
-    while (const _zvo_serial_data_t *f = serial_queue_get(&q, 0, 0))
-        wire.append(reinterpret_cast<const char *>(f), serial_frame_wire_size(f));
+    QSignalSpy profile(m_layer.get(), &zvoRemoteMessage::activeProfileChanged);
+    QSignalSpy article(m_layer.get(), &zvoRemoteMessage::articleNumberChanged);
+    QByteArray wire = frames(ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_RESPONSE, hex("03"))
+                      + frames(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, QByteArray("12345"));
     wire += hex("A0008000051290FFFF000101");   // an ACK last: the chunk's event is 1
     QCOMPARE(m_layer->receive(wire), int(SERIAL_EVENT_ACK));
-    QCOMPARE(m_ui->label_activeProfile->text(), QString("<b>3</b>"));
-    QCOMPARE(m_ui->label_article_id->text(), QString("12345"));
+    QCOMPARE(profile.count(), 1);
+    QCOMPARE(profile[0][0].toString(), QStringLiteral("<b>3</b>"));
+    QCOMPARE(article.count(), 1);
+    QCOMPARE(article[0][0].toString(), QStringLiteral("12345"));
 }
 
-QTEST_MAIN(TestMessageHandlers)
+void TestMessageHandlers::textOutsideFramesReachesTerminal()
+{
+    QSignalSpy text(m_layer.get(), &zvoRemoteMessage::terminalText);
+    QSignalSpy profile(m_layer.get(), &zvoRemoteMessage::activeProfileChanged);
+    QByteArray wire = QByteArray("boot ok\n") + frames(ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_RESPONSE, hex("02"));
+    m_layer->receive(wire);
+    QCOMPARE(text.count(), 1);
+    QCOMPARE(text[0][0].toString(), QStringLiteral("boot ok\n"));
+    QCOMPARE(profile.count(), 1);
+}
+
+// A message the link gave up: the status text names the object; a write
+// (that changed nothing in the module) also asks for a box.
+void TestMessageHandlers::linkFailure_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("write");
+    QTest::newRow("read") << int(SERIAL_CMD_READ) << false;
+    QTest::newRow("write") << int(SERIAL_CMD_WRITE) << true;
+    QTest::newRow("store") << int(SERIAL_CMD_STORE) << true;
+    QTest::newRow("defaults") << int(SERIAL_CMD_DEFAULTS) << true;
+}
+
+void TestMessageHandlers::linkFailure()
+{
+    QFETCH(int, command);
+    QFETCH(bool, write);
+    QSignalSpy failed(m_layer.get(), &zvoRemoteMessage::linkFailed);
+    emit m_layer->session()->messageFailed(0x103, command);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed[0][0].toString().contains(QLatin1String("object 0x103")));
+    QCOMPARE(failed[0][1].toBool(), write);
+}
+
+// The opening requests: article number with the link-reset flag, then the
+// software version; nothing left of an earlier connection.
+void TestMessageHandlers::startConnectionAsksArticleAndVersion()
+{
+    m_layer->selectProfile(2);   // queued during an earlier connection
+    m_layer->startConnection();
+    _zvo_serial_queue_t *tx = m_layer->transmitPair();
+    QCOMPARE(serial_queue_count(tx, 0), uint16_t(2));
+    const _zvo_serial_data_t *first = serial_queue_get(tx, 1, 0);
+    QVERIFY(first->flags & SERIAL_FRAME_RESET);
+    QCOMPARE(queuedRequests(), (QList<int>{request(ZVO_OBJ_ARTICLE), request(ZVO_OBJ_SW_VERSION)}));
+}
+
+ZVO_ISOLATED_TEST_MAIN(TestMessageHandlers, )
 #include "tst_messagehandlers.moc"
