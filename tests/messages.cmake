@@ -8,3 +8,7 @@ target_link_libraries(tst_connection PRIVATE zvo_app zvo_resources Qt5::Widgets)
 set_target_properties(tst_connection PROPERTIES AUTOUIC OFF)
 target_compile_definitions(tst_connection PRIVATE ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>")
 add_dependencies(tst_connection zvo-module-sim)
+
+# The link session over an in-memory line.
+zvo_add_qtest(tst_linksession zvotestmain.h)
+target_link_libraries(tst_linksession PRIVATE zvo_messages zvo_platform)
