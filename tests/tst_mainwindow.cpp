@@ -1,8 +1,11 @@
-// The main window's widget tree, menus, style, resources, about box, exit
-// and the settings it leaves behind.
+// The main window's widget tree, menus, style, resources, about box, exit,
+// the settings it leaves behind, and the control panel as a view of what
+// the message layer reports.
+#include "boxcatcher.h"
 #include "tst_mainwindow_fixture.h"
 #include "ui_mainwindow.h"
 #include "listofcarsdataset.h"
+#include "zvo_protocol.h"
 #include "zvoremotemessage.h"
 
 #include <QJsonArray>
@@ -51,6 +54,13 @@ private slots:
     void storedCarListSurvives();
     void positionOffAllScreensIsNotUsed();
     void localeWithoutCatalogueKeepsLanguage();
+    void moduleViews_data();
+    void moduleViews();
+    void moduleBoxes_data();
+    void moduleBoxes();
+    void incompatibleModuleBox_data();
+    void incompatibleModuleBox();
+    void driveSelectTableView();
 };
 
 namespace {
@@ -69,6 +79,41 @@ QGridLayout *controlGrid(QWidget *w)
 QString textOf(QWidget *w, const QString &property)
 {
     return w->property(property.toLatin1().constData()).toString();
+}
+
+// One module message: object, command, data (hex).
+struct ModuleMessage {
+    int object;
+    int command;
+    QByteArray data;
+};
+
+// Feeds module messages through the window's message layer, as the port would.
+void deliver(MainWindow *w, const QList<ModuleMessage> &messages)
+{
+    _zvo_serial_data_t store[64];
+    _zvo_serial_queue_t q;
+    serial_queue_setup(&q, store, 64, nullptr, 0);
+    QByteArray wire;
+    for (const ModuleMessage &m : messages) {
+        const QByteArray data = QByteArray::fromHex(m.data);
+        QVERIFY(serial_send(&q, 0, uint16_t(m.object), uint8_t(m.command), uint16_t(data.size()),
+                            reinterpret_cast<const uint8_t *>(data.constData()), 0));
+        while (const _zvo_serial_data_t *f = serial_queue_get(&q, 0, 0))
+            wire.append(reinterpret_cast<const char *>(f), serial_frame_wire_size(f));
+    }
+    w->messageLayer()->receive(wire);
+}
+
+ModuleMessage response(int object, const char *data) { return {object, SERIAL_CMD_RESPONSE, data}; }
+
+// A combo box's entries as "id:label".
+QStringList itemsOf(QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << QStringLiteral("%1:%2").arg(box->itemData(i).toInt()).arg(box->itemText(i));
+    return items;
 }
 
 } // namespace
@@ -600,6 +645,219 @@ void TestMainWindow::localeWithoutCatalogueKeepsLanguage()
     QCOMPARE(w->currentLanguage(), QStringLiteral("en"));
     QCOMPARE(child<QLabel>(w.get(), "label_2")->text(), QStringLiteral("Articlenumber:"));
     QCOMPARE(w->statusBar()->currentMessage(), before);   // nothing was loaded
+}
+
+Q_DECLARE_METATYPE(QList<ModuleMessage>)
+
+// What the control panel shows of the module's answers. `expected` maps
+// "widget/property" to the value; the property "items" is a combo box's
+// entries, "visible" its visibility within the window.
+void TestMainWindow::moduleViews_data()
+{
+    QTest::addColumn<QList<ModuleMessage>>("messages");
+    QTest::addColumn<QVariantMap>("expected");
+    const QString grey = QStringLiteral("color:lightgrey"), red = QStringLiteral("color:red");
+    // the eight status boxes for the signal and connection bits
+    auto boxes = [](int connections, int signalBits) {
+        QVariantMap m;
+        m["cb_EcuConnected/checked"] = bool(connections & 1);
+        m["cb_CAN1Data/checked"] = bool(connections & 2);
+        m["cb_CAN2Data/checked"] = bool(connections & 4);
+        m["cb_ThrottleDetected/checked"] = bool(signalBits & 0x01);
+        m["cb_RPMDetected/checked"] = bool(signalBits & 0x02);
+        m["cb_DriveSelectDetected/checked"] = bool(signalBits & 0x04);
+        m["cb_CCDetected/checked"] = bool(signalBits & 0x08);
+        m["cb_SpeedSignalDetected/checked"] = bool(signalBits & 0x10);
+        return m;
+    };
+    auto with = [](QVariantMap m, const QVariantMap &more) {
+        for (auto it = more.begin(); it != more.end(); ++it)
+            m.insert(it.key(), it.value());
+        return m;
+    };
+
+    QTest::newRow("article") << QList<ModuleMessage>{response(ZVO_OBJ_ARTICLE, "3634333538")}
+                             << QVariantMap{{"label_article_id/text", "64358"}};
+    QTest::newRow("version") << QList<ModuleMessage>{response(ZVO_OBJ_SW_VERSION, "043c100408")}
+                             << QVariantMap{{"label_sw_info/text", "Module: 4.60 / 08-04-2016"}};
+    QTest::newRow("active profile") << QList<ModuleMessage>{response(ZVO_OBJ_ACTIVE_PROFILE, "03")}
+                                    << QVariantMap{{"label_activeProfile/text", "<b>3</b>"}};
+    QTest::newRow("status all fine")
+        << QList<ModuleMessage>{response(ZVO_OBJ_SYSTEM_STATUS, "100507ffff1f")}
+        << with(boxes(7, 0x1f), {{"label_activeCarType/text", "Audi A6 4G"}, {"label_activeCarType/styleSheet", grey},
+                                 {"label_sysstate/text", "Connections ok"}, {"label_sysstate/styleSheet", grey}});
+    QTest::newRow("status without ESM")
+        << QList<ModuleMessage>{response(ZVO_OBJ_SYSTEM_STATUS, "100506ffff02")}
+        << with(boxes(6, 0x02), {{"label_sysstate/text", "Please check connection to ESM<br>"},
+                                 {"label_sysstate/styleSheet", red}});
+    QTest::newRow("status without car")
+        << QList<ModuleMessage>{response(ZVO_OBJ_SYSTEM_STATUS, "000003ffff11")}
+        << with(boxes(3, 0x11), {{"label_activeCarType/text", "No car detected!"},
+                                 {"label_activeCarType/styleSheet", red}, {"label_sysstate/styleSheet", red}});
+    QTest::newRow("status drive select and lever")
+        << QList<ModuleMessage>{response(ZVO_OBJ_SYSTEM_STATUS, "100507ffff0c")} << boxes(7, 0x0c);
+    QTest::newRow("cars listed, offered once the status is known")
+        << QList<ModuleMessage>{response(ZVO_OBJ_CARS, "0000000210051069")}
+        << QVariantMap{{"comboBox_manual_supportedCars/items",
+                        QStringList{"65534:-- Bitte Fahrzeug wählen --", "4101:Audi A6 4G", "4201:VW Touareg 7P"}},
+                       {"comboBox_manual_supportedCars/enabled", false}};
+    QTest::newRow("cars and status")
+        << QList<ModuleMessage>{response(ZVO_OBJ_CARS, "000000011005"), response(ZVO_OBJ_SYSTEM_STATUS, "100507ffff1f")}
+        << QVariantMap{{"comboBox_manual_supportedCars/enabled", true}};
+    QTest::newRow("ESM types, current selected")
+        << QList<ModuleMessage>{response(ZVO_OBJ_ESM, "000000030201ff02")}
+        << QVariantMap{{"comboBox_ESM/items", QStringList{"1:ESM Single", "2:ESM Dual"}},
+                       {"comboBox_ESM/currentText", "ESM Dual"}, {"comboBox_ESM/enabled", true}};
+    QTest::newRow("options")
+        << QList<ModuleMessage>{response(ZVO_OBJ_CC_LEVER, "0000000101"), response(ZVO_OBJ_IGNORE_DS, "0000000100")}
+        << QVariantMap{{"cb_CControl/enabled", true}, {"cb_CControl/checked", true},
+                       {"cb_IgnoreDriveSelect/enabled", true}, {"cb_IgnoreDriveSelect/checked", false}};
+    QTest::newRow("object list offers update and defaults")
+        << QList<ModuleMessage>{response(ZVO_OBJ_OBJECT_LIST, "00040105")}
+        << QVariantMap{{"Update_Button/enabled", true}, {"FactoryDefault_Button/enabled", true}};
+    QTest::newRow("object list without them")
+        << QList<ModuleMessage>{response(ZVO_OBJ_OBJECT_LIST, "0102")}
+        << QVariantMap{{"Update_Button/enabled", false}, {"FactoryDefault_Button/enabled", false}};
+}
+
+void TestMainWindow::moduleViews()
+{
+    QFETCH(QList<ModuleMessage>, messages);
+    QFETCH(QVariantMap, expected);
+    auto w = windowIn(QStringLiteral("en"));
+    deliver(w.get(), messages);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QString name = it.key().section('/', 0, 0), property = it.key().section('/', 1);
+        QWidget *widget = w->findChild<QWidget *>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QVariant actual;
+        if (property == QLatin1String("items"))
+            actual = itemsOf(qobject_cast<QComboBox *>(widget));
+        else
+            actual = widget->property(property.toLatin1().constData());
+        QVERIFY2(actual == it.value(), qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                                      .arg(it.key(), actual.toString(), it.value().toString())));
+    }
+}
+
+// The boxes the layer asks for, shown over the panel with their kind.
+void TestMainWindow::moduleBoxes_data()
+{
+    QTest::addColumn<QList<ModuleMessage>>("messages");
+    QTest::addColumn<int>("failedCommand");   // a message the link gave up, -1: none
+    QTest::addColumn<int>("icon");            // -1: no box
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("status");      // in the status bar afterwards
+    const int info = QMessageBox::Information, warning = QMessageBox::Warning, critical = QMessageBox::Critical;
+    QTest::newRow("stored") << QList<ModuleMessage>{{ZVO_OBJ_CARS, SERIAL_CMD_CONFIRM, "050000"}} << -1 << info
+                            << "Datatransfer to ECU" << "";
+    QTest::newRow("transfer failed") << QList<ModuleMessage>{{ZVO_OBJ_ESM, SERIAL_CMD_CONFIRM, "040100"}} << -1
+                                     << critical << "Datatransfer to ECU" << "";
+    QTest::newRow("application too old") << QList<ModuleMessage>{response(ZVO_OBJ_REQUIRED_APP, "020000110101")}
+                                         << -1 << warning << "zvoTonwerk Software" << "";
+    QTest::newRow("write given up") << QList<ModuleMessage>{} << int(SERIAL_CMD_STORE) << warning << "zvoTonwerk"
+                                    << "object 0x106";
+    QTest::newRow("read given up: status bar only") << QList<ModuleMessage>{} << int(SERIAL_CMD_READ) << -1 << ""
+                                                    << "object 0x106";
+}
+
+void TestMainWindow::moduleBoxes()
+{
+    QFETCH(QList<ModuleMessage>, messages);
+    QFETCH(int, failedCommand);
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    QFETCH(QString, status);
+    auto w = windowIn(QStringLiteral("en"));
+    BoxCatcher catcher;
+    deliver(w.get(), messages);
+    if (failedCommand >= 0)
+        emit w->messageLayer()->session()->messageFailed(ZVO_OBJ_DRIVE_SELECT, failedCommand);
+    QCOMPARE(catcher.boxes.size(), icon < 0 ? 0 : 1);
+    if (icon >= 0) {
+        QCOMPARE(int(catcher.boxes[0].icon), icon);
+        QCOMPARE(catcher.boxes[0].title, title);
+    }
+    if (!status.isEmpty())
+        QVERIFY2(w->statusBar()->currentMessage().contains(status), qPrintable(w->statusBar()->currentMessage()));
+}
+
+// A module too old for the tool: the box offers the update mode, and the
+// answer reaches the layer.
+void TestMainWindow::incompatibleModuleBox_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("updateModeSent");
+    QTest::newRow("ok") << "OK" << false;
+    QTest::newRow("update mode") << "Activate &Updatemode" << true;
+}
+
+void TestMainWindow::incompatibleModuleBox()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, updateModeSent);
+    auto w = windowIn(QStringLiteral("en"));
+    BoxCatcher catcher(answer);
+    deliver(w.get(), {response(ZVO_OBJ_SW_VERSION, "0433100408")});
+    QCOMPARE(catcher.boxes.size(), 1);
+    QVERIFY(catcher.boxes[0].informativeText.contains(QLatin1String("Current Software: <b>4.51</b>")));
+    const QStringList buttons = catcher.boxes[0].buttons;
+    QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()), (QSet<QString>{"OK", "Activate &Updatemode"}));
+    zvoRemoteMessage *layer = w->messageLayer();
+    QVERIFY(layer->closeAfterSend());
+    bool sent = false;
+    while (const _zvo_serial_data_t *f = serial_queue_get(layer->transmitPair(), 0, 0))
+        sent |= f->sequence == 0 && serial_message_object(f->payload) == ZVO_OBJ_UPDATE_MODE
+                && serial_message_command(f->payload) == SERIAL_CMD_WRITE;
+    QCOMPARE(sent, updateModeSent);
+}
+
+// The drive-select table: a combo box per row with the car's modes, the
+// user's choices reach the layer, a mode taken twice gives way, and a new
+// table replaces the old boxes.
+void TestMainWindow::driveSelectTableView()
+{
+    auto w = windowIn(QStringLiteral("en"));
+    zvoRemoteMessage *layer = w->messageLayer();
+    deliver(w.get(), {response(ZVO_OBJ_SYSTEM_STATUS, "100507ffff1f"), response(ZVO_OBJ_DRIVE_SELECT, "000000030202ee")});
+    auto *table = child<QTableWidget>(w.get(), "profile_select");
+    QVERIFY(table->isVisibleTo(w.get()));
+    QVERIFY(table->isEnabled());
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->verticalHeaderItem(0)->text(), QStringLiteral("Passive"));
+    QCOMPARE(table->verticalHeaderItem(1)->text(), QStringLiteral("Map 1"));
+    QCOMPARE(table->verticalHeaderItem(2)->text(), QStringLiteral("Map 2"));
+    QList<QComboBox *> rows;
+    for (int j = 0; j < 3; ++j)
+        rows << qobject_cast<QComboBox *>(table->cellWidget(j, 0));
+    QVERIFY(!rows.contains(nullptr));
+    QCOMPARE(rows[0]->objectName(), QStringLiteral("Selektor_1"));
+    QCOMPARE(itemsOf(rows[0]), (QStringList{"0:---", "1:Comfort", "2:Auto", "3:Dynamic", "4:Individual", "5:Efficiency"}));
+    // the module's values; a mode the list lacks shows (and is) unassigned
+    QCOMPARE(rows[0]->currentData().toInt(), 2);
+    QCOMPARE(rows[1]->currentData().toInt(), 2);
+    QCOMPARE(rows[2]->currentData().toInt(), 0);
+    QCOMPARE(layer->selectorValues(), (QVector<int>{2, 2, 0}));
+
+    // the layer makes the table unique: the view follows
+    layer->enforceUniqueSelectors();
+    QCOMPARE(rows[1]->currentData().toInt(), 0);
+
+    // the user's choice reaches the layer and offers the store button
+    QVERIFY(!child<QPushButton>(w.get(), "DSStore_Button")->isEnabled());
+    rows[2]->setCurrentIndex(rows[2]->findData(5));
+    QCOMPARE(layer->selectorValues(), (QVector<int>{2, 0, 5}));
+    QVERIFY(child<QPushButton>(w.get(), "DSStore_Button")->isEnabled());
+    // a mode taken by another row gives way
+    rows[1]->setCurrentIndex(rows[1]->findData(5));
+    QCOMPARE(layer->selectorValues(), (QVector<int>{2, 5, 0}));
+    QCOMPARE(rows[2]->currentData().toInt(), 0);
+
+    // a second table replaces the boxes
+    deliver(w.get(), {response(ZVO_OBJ_DRIVE_SELECT, "000000020103")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(table->findChildren<QComboBox *>().size(), 2);
+    QCOMPARE(layer->selectorValues(), (QVector<int>{1, 3}));
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestMainWindow, qputenv("LC_ALL", "fr_FR.UTF-8"))
