@@ -2,18 +2,13 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "zvo_protocol.h"
 #include "zvoremotemessage.h"
 
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
-
-namespace {
-
-// Marker byte that leads the ESM value in every ESM store.
-const uint8_t kEsmMarker = 0x01;
-
-} // namespace
 
 void MainWindow::on_ManualSet_Button_pressed()
 {
@@ -34,7 +29,7 @@ void MainWindow::on_comboBox_manual_supportedCars_currentIndexChanged(int index)
 void MainWindow::on_ESM_Button_pressed()
 {
     const int esm = ui->comboBox_ESM->currentData(Qt::UserRole).toInt();
-    const uint8_t data[6] = { 0, 0, 0, 1, kEsmMarker, uint8_t(esm) };
+    const uint8_t data[6] = { 0, 0, 0, 1, ZVO_ESM_STORE_MARKER, uint8_t(esm) };
     m_messages->send(0, 0x108, SERIAL_CMD_STORE, sizeof data, data, 0);
     ui->ESM_Button->setEnabled(false);
 }
@@ -56,19 +51,24 @@ void MainWindow::on_cb_CControl_clicked(bool)
 
 void MainWindow::on_DSStore_Button_pressed()
 {
+    // What the boxes show is what gets stored, even a choice that reached
+    // them without a change signal.
+    for (int row = 0; row < ui->profile_select->rowCount(); ++row)
+        if (auto *box = qobject_cast<QComboBox *>(ui->profile_select->cellWidget(row, 0)))
+            m_messages->setSelectorValue(row, box->currentData(Qt::UserRole).toInt());
     m_messages->enforceUniqueSelectors();
 
-    const QList<QComboBox *> boxes = ui->profile_select->findChildren<QComboBox *>();
-    if (!boxes.isEmpty()) {
+    const QVector<int> values = m_messages->selectorValues();
+    if (!values.isEmpty()) {
         // At most what one message can carry; the module's table is far smaller.
-        const int n = qMin(boxes.size(), 1000);
+        const int n = qMin(values.size(), 1000);
         QByteArray data(4 + n, '\0');
         data[0] = char(n >> 24);
         data[1] = char(n >> 16);
         data[2] = char(n >> 8);
         data[3] = char(n);
         for (int i = 0; i < n; ++i)
-            data[4 + i] = char(boxes[i]->currentData(Qt::UserRole).toInt());
+            data[4 + i] = char(values[i]);
         m_messages->send(0, 0x106, SERIAL_CMD_STORE, uint16_t(data.size()),
                          reinterpret_cast<const uint8_t *>(data.constData()), 0);
     }

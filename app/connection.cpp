@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "zvo_protocol.h"
 #include "zvodevices.h"
 #include "zvoserialline.h"
 #include "zvoremotemessage.h"
@@ -11,24 +12,17 @@
 #include <QMessageBox>
 #include <QSerialPort>
 #include <QStatusBar>
-
-namespace {
-
-const quint16 kModuleVendorId = 0xFFFF;
-const quint16 kModuleProductId = 0x0005;
-const qint64 kUpdateDriveSize = 512000;
-
-} // namespace
+#include <QTimer>
 
 void MainWindow::on_Rescan_Button_clicked()
 {
     ui->comboBox_Serialports->clear();
 
     for (const zvoDevices::VolumeEntry &volume : zvoDevices::volumes()) {
-        if (volume.displayName != QLatin1String("ZELVANOFLSH") || volume.bytesTotal != kUpdateDriveSize
+        if (volume.displayName != QLatin1String("ZELVANOFLSH") || volume.bytesTotal != ZVO_UPDATE_DRIVE_SIZE
             || !volume.ready)
             continue;
-        if (!QFile::exists(volume.rootPath + QStringLiteral("/firmware.zvo")))
+        if (!QFile::exists(volume.rootPath + QStringLiteral(ZVO_FIRMWARE_PROBE_FILE)))
             continue;
         QMessageBox::information(
             this, tr("Module is in updatemode"),
@@ -42,7 +36,7 @@ void MainWindow::on_Rescan_Button_clicked()
     for (const zvoDevices::SerialPortEntry &port : zvoDevices::serialPorts()) {
         if (!port.hasVendorIdentifier || !port.hasProductIdentifier)
             continue;
-        if (port.vendorIdentifier != kModuleVendorId || port.productIdentifier != kModuleProductId)
+        if (port.vendorIdentifier != ZVO_USB_VENDOR_ID || port.productIdentifier != ZVO_USB_PRODUCT_ID)
             continue;
         ui->comboBox_Serialports->addItem(tr("%1 [%2]").arg(tr("Tonwerk Pro"), port.portName), port.portName);
     }
@@ -62,38 +56,63 @@ void MainWindow::on_Rescan_Button_clicked()
     ui->label_OnlineAvailable->clear();
 }
 
+QIODevice *MainWindow::device() const
+{
+    return m_testDevice ? m_testDevice : static_cast<QIODevice *>(m_serial);
+}
+
+void MainWindow::useDevice(QIODevice *device)
+{
+    if (m_testDevice)
+        disconnect(m_testDevice, nullptr, this, nullptr);
+    m_testDevice = device;
+    QIODevice *d = this->device();
+    m_messages->session()->setDevice(d);
+    if (m_testDevice) {
+        connect(m_testDevice, &QIODevice::readyRead, this, &MainWindow::serialhasData);
+        connect(m_testDevice, &QIODevice::readChannelFinished, this,
+                [this] { moduleLost(tr("The module was removed.")); });
+    }
+}
+
 void MainWindow::on_Connect_Button_clicked()
 {
-    if (m_serial->isOpen()) {
+    QIODevice *line = device();
+    if (line->isOpen()) {
         disconnectModule();
         return;
     }
     const QString portName = ui->comboBox_Serialports->currentData(Qt::UserRole).toString();
-    m_serial->setPortName(portName);
-    m_serial->setBaudRate(1000000, QSerialPort::AllDirections);
-    m_serial->setDataBits(QSerialPort::Data8);
-    m_serial->setParity(QSerialPort::NoParity);
-    m_serial->setStopBits(QSerialPort::OneStop);
-
-    if (!m_serial->open(QIODevice::ReadWrite)) {
+    bool opened;
+    if (line == m_serial) {
+        m_serial->setPortName(portName);
+        m_serial->setBaudRate(ZVO_BAUD_RATE, QSerialPort::AllDirections);
+        m_serial->setDataBits(QSerialPort::Data8);
+        m_serial->setParity(QSerialPort::NoParity);
+        m_serial->setStopBits(QSerialPort::OneStop);
+        opened = m_serial->open(QIODevice::ReadWrite);
+    } else {
+        opened = line->open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
         statusBar()->showMessage(tr("Verbindung zu %1 fehlgeschlagen!").arg(portName), 1000);
         m_serial->clearError();
         return;
     }
+    m_losingModule = false;
     statusBar()->showMessage(tr("Verbunden!"), 1000);
     ui->Connect_Button->setText(tr("&Verbindung trennen"));
     ui->Connect_Button->setEnabled(true);
     ui->Rescan_Button->setEnabled(false);
     ui->comboBox_Serialports->setEnabled(false);
-    zvoDevices::raiseDataTerminalReady(*m_serial);
+    if (line == m_serial)
+        zvoDevices::raiseDataTerminalReady(*m_serial);
 
-    // Whatever the last connection left in the link is void: its first
-    // message resets the module's side as well.
-    m_messages->resetLink();
-
-    const uint8_t zero = 0;
-    m_messages->send(SERIAL_FRAME_RESET, 1, SERIAL_CMD_READ, 1, &zero, 0);
-    m_messages->send(0, 2, SERIAL_CMD_READ, 1, &zero, 0);
+    // Whatever the last connection left in the link is void (an awaiting-ACK
+    // flag, frames queued while the port was closed): the first message
+    // resets the module's side as well.
+    m_messages->startConnection();
+    schedulePump();
     updateBusyIndicator();
 }
 
@@ -104,9 +123,7 @@ void MainWindow::disconnectModule()
     ui->Update_Button->setEnabled(false);
     ui->FactoryDefault_Button->setEnabled(false);
 
-    m_messages->resetQueue(0);
-    m_messages->resetQueue(1);
-    serial_link_set_flags(0);
+    m_messages->endConnection();
 
     ui->cb_IgnoreDriveSelect->setEnabled(false);
     ui->cb_IgnoreDriveSelect->setChecked(false);
@@ -138,7 +155,7 @@ void MainWindow::disconnectModule()
     m_messages->removeModuleTabs();
 
     m_messages->setCloseAfterSend(false);
-    m_serial->close();
+    device()->close();
     m_serial->clearError();
 
     ui->profile_select->clearContents();
@@ -160,39 +177,69 @@ void MainWindow::disconnectModule()
 
 void MainWindow::serialhasData()
 {
-    QByteArray chunk = m_serial->readAll();
+    QIODevice *line = device();
+    if (!line->isOpen())
+        return;
+    QByteArray chunk = line->readAll();
     if (chunk.isEmpty())
         return;
     m_messages->receive(chunk);
     // Acknowledge at once, and send the next frame as soon as the module
     // allows it, instead of waiting for the pump's next tick.
-    if (m_serial->isOpen())
+    if (device()->isOpen())
         transmitPending();
+    schedulePump();
 }
 
 void MainWindow::TransferData(_zvo_serial_data_t *sendData)
 {
-    if (!sendData)
+    m_messages->session()->writeFrame(sendData);
+}
+
+void MainWindow::onPortError(int error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::UnsupportedOperationError:   // an unsupported line setting, not a broken link
+    case QSerialPort::TimeoutError:
         return;
-    m_serial->write(reinterpret_cast<const char *>(sendData), serial_frame_wire_size(sendData));
-    m_serial->flush();
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+        // The device vanished: unplugged, or the module restarted. A line
+        // whose other end hung up reads end-of-file, which Qt reports as a
+        // read error without a system error ("Unknown error").
+        if (m_serial->isOpen())
+            moduleLost(tr("The module was removed."));
+        return;
+    default:
+        if (m_serial->isOpen())
+            moduleLost(m_serial->errorString());
+        return;
+    }
+}
+
+void MainWindow::moduleLost(const QString &cause)
+{
+    if (m_losingModule || !device()->isOpen())
+        return;
+    m_losingModule = true;
+    // A module that is gone cannot be reconnected to: the list is scanned
+    // again instead, and the user picks the module when it is back.
+    m_messages->setReconnectAfterClose(false);
+    disconnectModule();
+    on_Rescan_Button_clicked();
+    QMessageBox::warning(this, QStringLiteral("zvoTonwerk"), tr("Kommunikationsfehler %1").arg(cause));
+    m_losingModule = false;
 }
 
 void MainWindow::ApplicationHasDataToSend()
 {
-    if (m_serial->isOpen() && m_serial->error() != QSerialPort::NoError) {
-        if (m_serial->error() == QSerialPort::UnsupportedOperationError) {
-            m_serial->clearError();   // an unsupported line setting, not a broken link
-        } else {
-            const QString text = m_serial->errorString();
-            disconnectModule();
-            QMessageBox::warning(this, QStringLiteral("zvoTonwerk"), tr("Kommunikationsfehler %1").arg(text));
-        }
-    }
+    if (m_serial->isOpen() && m_serial->error() != QSerialPort::NoError)
+        onPortError(m_serial->error());
 
     // Bytes that arrived while a modal box of a handler was open raise no
     // new readyRead; fetch them here so that the link keeps going.
-    if (m_serial->isOpen() && m_serial->bytesAvailable() > 0)
+    if (device()->isOpen() && device()->bytesAvailable() > 0)
         serialhasData();
 
     transmitPending();
@@ -201,26 +248,39 @@ void MainWindow::ApplicationHasDataToSend()
         disconnectModule();
 
     updateBusyIndicator();
+    schedulePump();
 }
 
 // Writes every queued acknowledgement and, unless the module still owes an
-// ACK or is in the middle of a message, the next data frame.
+// ACK or is in the middle of a message, the next data frame; repeats a frame
+// that went unanswered.
 void MainWindow::transmitPending()
 {
-    while (m_messages->queueCount(1) > 0)
-        TransferData(m_messages->takeForSend(1));
+    m_messages->session()->transmit();
+}
 
-    const uint32_t flags = serial_link_flags();
-    if (!(flags & (SERIAL_LINK_AWAIT_ACK | SERIAL_LINK_PEER_INCOMPLETE)) && m_messages->queueCount(0) > 0)
-        TransferData(m_messages->takeForSend(0));
+void MainWindow::schedulePump()
+{
+    if (!m_pump)
+        return;
+    zvoLinkSession *session = m_messages->session();
+    const bool open = device()->isOpen();
+    bool needed = session->transmitPending() || m_messages->closeAfterSend() || session->isDispatching()
+                  || (open && m_messages->isBusy()) || m_busyShown;
+    if (needed) {
+        if (!m_pump->isActive())
+            m_pump->start();
+    } else if (m_pump->isActive()) {
+        m_pump->stop();
+    }
 }
 
 void MainWindow::CheckSysState()
 {
-    if (!m_serial->isOpen() || m_messages->isStreaming())
+    if (!device()->isOpen() || m_messages->isStreaming())
         return;
     const uint8_t zero = 0;
-    m_messages->send(SERIAL_FRAME_NOACK, 0x104, SERIAL_CMD_READ, 1, &zero, 0);
+    m_messages->send(SERIAL_FRAME_NOACK, ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_READ, 1, &zero, 0);
 }
 
 void MainWindow::updateBusyIndicator()

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "ui_mainwindow.h"
+#include "zvo_version.h"
 #include "zvoremotemessage.h"
 
 #include <QAction>
@@ -25,9 +26,9 @@ const char *const kLanguageDir = ":/myBin/languages";
 const char *const kCatalogue = ":/myBin/languages/zvoTonwerk_%1.qm";
 const char *const kFallbackLanguage = "en";
 
-const int kVersionMajor = 1;
-const int kVersionMinor = 5;
-const int kVersionPatch = 0;
+const int kVersionMajor = ZVO_VERSION_MAJOR;
+const int kVersionMinor = ZVO_VERSION_MINOR;
+const int kVersionPatch = ZVO_VERSION_PATCH;
 
 const int kPumpIntervalMs = 10;
 const int kSysStatePollMs = 10000;
@@ -66,6 +67,9 @@ MainWindow::MainWindow(QWidget *parent)
     // 5. serial port, closed until the user connects
     m_serial = new QSerialPort(this);
     connect(m_serial, &QSerialPort::readyRead, this, &MainWindow::serialhasData);
+    // A vanished device is handled once the signal's emitter is done with it.
+    connect(m_serial, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { onPortError(error); }, Qt::QueuedConnection);
 
     // 6. a profile page shown tells the module which profile is edited
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MainWindow::tabSelected);
@@ -84,11 +88,14 @@ MainWindow::MainWindow(QWidget *parent)
     m_messages->setSerialPort(m_serial);
     m_messages->resetQueue(0);
     m_messages->resetQueue(1);
+    connectModuleViews();
 
-    // 10. transmit pump
-    auto *pump = new QTimer(this);
-    connect(pump, &QTimer::timeout, this, &MainWindow::ApplicationHasDataToSend);
-    pump->start(kPumpIntervalMs);
+    // 10. transmit pump: ticks while the link has work (schedulePump)
+    m_pump = new QTimer(this);
+    m_pump->setInterval(kPumpIntervalMs);
+    connect(m_pump, &QTimer::timeout, this, &MainWindow::ApplicationHasDataToSend);
+    connect(m_messages->session(), &zvoLinkSession::transmitQueued, this, &MainWindow::schedulePump);
+    schedulePump();
 
     // 11. system-state poll
     auto *poll = new QTimer(this);
@@ -103,8 +110,8 @@ MainWindow::~MainWindow()
     m_settings.setSize(geometry().width(), geometry().height());
     m_settings.setListOfCars(m_messages->datasetText());
     m_settings.save();
-    if (m_serial->isOpen())
-        m_serial->close();
+    if (device()->isOpen())
+        device()->close();
     if (m_busyShown)
         QApplication::restoreOverrideCursor();
     delete ui;
@@ -238,7 +245,7 @@ void MainWindow::retranslateKeepingModuleState()
 
     for (size_t i = 0; i < sizeof moduleLabels / sizeof moduleLabels[0]; ++i)
         moduleLabels[i]->setText(kept[i]);
-    if (m_serial && m_serial->isOpen())
+    if (m_serial && device()->isOpen())
         ui->Connect_Button->setText(tr("&Verbindung trennen"));
 }
 

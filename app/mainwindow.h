@@ -3,6 +3,7 @@
 
 #include "applicationsettings.h"
 #include "serial_frame.h"
+#include "zvoremotemessage.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -10,9 +11,10 @@
 
 class QAction;
 class QEvent;
+class QIODevice;
 class QSerialPort;
+class QTimer;
 class Ui_MainWindow;
-class zvoRemoteMessage;
 
 // The one top-level window. Owns the generated widget tree, the serial port,
 // the settings store, the translator and the two timers (transmit pump and
@@ -30,6 +32,11 @@ public:
 
     // The message layer (for the tests and the tools that drive the window).
     zvoRemoteMessage *messageLayer() const { return m_messages; }
+
+    // Connects to `device` instead of the serial port from now on (an
+    // in-memory line to the module emulator, for tests). Null: the port again.
+    void useDevice(QIODevice *device);
+    QIODevice *device() const;
 
     // Profile number of a tab page named "TabMAP_<n>", 0 for any other page
     // or a number that does not fit the one-byte profile selection.
@@ -69,13 +76,32 @@ private:
     // Ends the connection: controls back to their disconnected state, link
     // queues and flags cleared, port closed; reconnects when asked to.
     void disconnectModule();
+    // The module went away (port error, end of the line): disconnect and say why.
+    void moduleLost(const QString &cause);
+    void onPortError(int error);
     // Shows a busy cursor while the module has requests to answer.
     void updateBusyIndicator();
     void transmitPending();
+    // The pump runs only while frames wait, answers are owed or a request to
+    // close is pending; otherwise its timer stands still.
+    void schedulePump();
+
+    // Views of what the message layer reports.
+    void connectModuleViews();
+    void showModuleBox(int kind, const QString &title, const QString &text);
+    void showIncompatibleModule(const QString &informativeText, bool onlineUpdateOffered);
+    void showSupportedCars(const QList<zvoListEntry> &cars);
+    void showSystemStatus(const zvoSystemStatus &status);
+    void showEsmTypes(const QList<zvoListEntry> &types, int currentId);
+    void showDriveSelectTable(const QVector<int> &values, const QList<zvoListEntry> &modes);
+    void showSelectorValues(const QVector<int> &values);
     // "&Ja"/"&Nein" question: 1 yes, 0 no ("Funktion abgebrochen"), -1 closed.
     int askYesNo(const QString &title, const QString &text);
 
     QSerialPort *m_serial = nullptr;
+    QIODevice *m_testDevice = nullptr;
+    QTimer *m_pump = nullptr;
+    bool m_losingModule = false;
     applicationSettings m_settings;
     Ui_MainWindow *ui = nullptr;
     zvoRemoteMessage *m_messages = nullptr;

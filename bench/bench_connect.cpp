@@ -2,7 +2,11 @@
 // the time from pressing "connect" to a complete control panel, and the
 // tool's processor time while it stays connected and idle.
 //
-//   bench_connect [rounds] [idle-seconds]
+//   bench_connect [rounds] [idle-seconds] [-- emulator options]
+//
+// Emulator options after "--" set its faults, e.g.
+//   bench_connect 50 5 -- --seed 7 --fault-bad-check 0.01 --fault-drop-ack 0.01
+//                         --fault-ignore-frame 0.01 --fault-nak-good 0.01
 #include "mainwindow.h"
 #include "simprocess.h"
 #include "zvoremotemessage.h"
@@ -53,14 +57,24 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+    qputenv("ZVO_SIMULATED_DEVICES", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
-    const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
+    QStringList own, simOptions{QStringLiteral("--latency"), QStringLiteral("0")};
+    bool forSim = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (!forSim && a == QLatin1String("--"))
+            forSim = true;
+        else
+            (forSim ? simOptions : own) << a;
+    }
+    const int rounds = own.size() > 0 ? std::max(1, own[0].toInt()) : 15;
+    const int idleSeconds = own.size() > 1 ? std::max(1, own[1].toInt()) : 20;
 
     SimProcess sim;
-    if (!sim.start({QStringLiteral("--latency"), QStringLiteral("0")})) {
+    if (!sim.start(simOptions)) {
         std::fprintf(stderr, "the module emulator did not start\n");
         return 1;
     }
@@ -85,10 +99,11 @@ int main(int argc, char *argv[])
         }
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("connect to complete control panel: median %.1f ms, min %.1f ms, max %.1f ms (%d rounds)\n",
-                ms[ms.size() / 2], ms.front(), ms.back(), rounds);
+    std::printf("connect to complete control panel: median %.1f ms, min %.1f ms, max %.1f ms (%d rounds)%s%s\n",
+                ms[ms.size() / 2], ms.front(), ms.back(), rounds, simOptions.size() > 2 ? ", emulator: " : "",
+                qPrintable(simOptions.mid(2).join(QLatin1Char(' '))));
 
-    // Connected and idle: the 10 ms pump and the 10 s poll keep running.
+    // Connected and idle: only the 10 s poll and its answer wake the tool.
     const std::clock_t c0 = std::clock();
     QElapsedTimer wall;
     wall.start();

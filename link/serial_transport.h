@@ -52,13 +52,15 @@
 #include "serial_queue.h"
 
 // Time-out for an ACK. A frame and its ACK take well under 2 ms at 1 Mbaud
-// and the module acknowledges on receipt, before it handles the message;
-// USB serial adds a few milliseconds (1 ms USB frames, driver latency), and
-// the receiving program may be busy for a few tens of milliseconds before it
-// reads its port. 50 ms is ten times the slowest round trip measured against
-// the emulator over a pseudo-terminal, yet short enough that a lost ACK costs
-// less than a connection's clean start-up time.
-#define SERIAL_TRANSPORT_TIMEOUT_MS   50u
+// and the module acknowledges on receipt, before it handles the message.
+// Measured against the emulator over a pseudo-terminal, request to ACK takes
+// 0.2 to 2.5 ms; USB serial adds a few milliseconds (1 ms USB frames, driver
+// latency). 25 ms is ten times the slowest round trip seen, so a repeat is
+// rare on a good line, and short enough that a lost ACK costs less than the
+// clean start-up of a connection (about 40 ms). A repeat that was not needed
+// is harmless: the receiver drops a repeated fragment's leftovers, and the
+// message layer drops an answer whose request was answered already.
+#define SERIAL_TRANSPORT_TIMEOUT_MS   25u
 // Sends of a message without an answer before it is given up: the sends
 // since its last acknowledged frame (first send and repeats, restarts
 // included). The count starts again with every ACK, so a long message on a

@@ -1,22 +1,11 @@
 #include "zvoremotemessage.h"
 
 #include "listofcarsdataset.h"
-#include "ui_mainwindow.h"
+#include "zvo_protocol.h"
+#include "zvo_version.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFile>
-#include <QHeaderView>
-#include <QJsonArray>
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QSerialPort>
 #include <QSignalMapper>
-#include <QTableWidget>
-#include <QTextBrowser>
-#include <QSet>
 
 #include <cstring>
 
@@ -28,6 +17,18 @@ const char kBuiltInCarList[] = ":/myBin/dataset/tonwerklistofcars_174.zvo";
 
 quint32 be32(const uint8_t *p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
 
+// This tool's release date as the module's compatibility check compares it.
+qint64 ownReleaseKey()
+{
+    return serial_date_key(ZVO_RELEASE_YEAR - 2000, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY);
+}
+
+QString siteLink(const zvoConfiguration &config)
+{
+    const QString site = config.makerWebSite.toHtmlEscaped();
+    return QStringLiteral("<a href=\"%1\">%1</a></p>").arg(site);
+}
+
 } // namespace
 
 zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const QString &storedCarList)
@@ -35,32 +36,31 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     , m_storedCarList(storedCarList)
     , m_window(window)
     , m_ui(ui)
-    , m_streamFileName(QStringLiteral("stream.zvf"))
 {
-    std::memset(m_rxStorage, 0, sizeof m_rxStorage);
-    std::memset(m_txStorage0, 0, sizeof m_txStorage0);
-    std::memset(m_txStorage1, 0, sizeof m_txStorage1);
-    std::memset(m_buffer, 0, sizeof m_buffer);
+    qRegisterMetaType<zvoListEntry>();
+    qRegisterMetaType<zvoSystemStatus>();
+    qRegisterMetaType<QList<zvoListEntry>>();
 
-    serial_link_init();
-    serial_queue_setup(&m_rx, m_rxStorage, kReceiveSlots, nullptr, 0);
-    serial_queue_setup(&m_tx, m_txStorage0, kDataSlots, m_txStorage1, kControlSlots);
+    m_session.setParent(this);
+    connect(&m_session, &zvoLinkSession::messageReceived, this, &zvoRemoteMessage::dispatch);
+    connect(&m_session, &zvoLinkSession::messageFailed, this, &zvoRemoteMessage::onMessageFailed);
+    connect(&m_session, &zvoLinkSession::textReceived, this, &zvoRemoteMessage::terminalText);
 
     if (handlerMap.isEmpty()) {
-        handlerMap.insert(0x001, &zvoRemoteMessage::onArticleNumber);
-        handlerMap.insert(0x002, &zvoRemoteMessage::onModuleVersion);
-        handlerMap.insert(0x003, &zvoRemoteMessage::onObjectList);
-        handlerMap.insert(0x004, &zvoRemoteMessage::ignoreMessage);
-        handlerMap.insert(0x005, &zvoRemoteMessage::onRequiredAppVersion);
-        handlerMap.insert(0x100, &zvoRemoteMessage::ignoreMessage);
-        handlerMap.insert(0x102, &zvoRemoteMessage::onActiveProfile);
-        handlerMap.insert(0x103, &zvoRemoteMessage::onSupportedCars);
-        handlerMap.insert(0x104, &zvoRemoteMessage::onSystemStatus);
-        handlerMap.insert(0x105, &zvoRemoteMessage::onFactoryDefaultsResult);
-        handlerMap.insert(0x106, &zvoRemoteMessage::onDriveSelectTable);
-        handlerMap.insert(0x107, &zvoRemoteMessage::onCruiseControlLever);
-        handlerMap.insert(0x108, &zvoRemoteMessage::onEsmTypes);
-        handlerMap.insert(0x109, &zvoRemoteMessage::onIgnoreDriveSelect);
+        handlerMap.insert(ZVO_OBJ_ARTICLE, &zvoRemoteMessage::onArticleNumber);
+        handlerMap.insert(ZVO_OBJ_SW_VERSION, &zvoRemoteMessage::onModuleVersion);
+        handlerMap.insert(ZVO_OBJ_OBJECT_LIST, &zvoRemoteMessage::onObjectList);
+        handlerMap.insert(ZVO_OBJ_UPDATE_MODE, &zvoRemoteMessage::ignoreMessage);
+        handlerMap.insert(ZVO_OBJ_REQUIRED_APP, &zvoRemoteMessage::onRequiredAppVersion);
+        handlerMap.insert(ZVO_OBJ_TEST_SPEED, &zvoRemoteMessage::ignoreMessage);
+        handlerMap.insert(ZVO_OBJ_ACTIVE_PROFILE, &zvoRemoteMessage::onActiveProfile);
+        handlerMap.insert(ZVO_OBJ_CARS, &zvoRemoteMessage::onSupportedCars);
+        handlerMap.insert(ZVO_OBJ_SYSTEM_STATUS, &zvoRemoteMessage::onSystemStatus);
+        handlerMap.insert(ZVO_OBJ_FACTORY_DEFAULTS, &zvoRemoteMessage::onFactoryDefaultsResult);
+        handlerMap.insert(ZVO_OBJ_DRIVE_SELECT, &zvoRemoteMessage::onDriveSelectTable);
+        handlerMap.insert(ZVO_OBJ_CC_LEVER, &zvoRemoteMessage::onCruiseControlLever);
+        handlerMap.insert(ZVO_OBJ_ESM, &zvoRemoteMessage::onEsmTypes);
+        handlerMap.insert(ZVO_OBJ_IGNORE_DS, &zvoRemoteMessage::onIgnoreDriveSelect);
     }
 
     struct MapperSlot {
@@ -82,7 +82,6 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
         connect(*m.mapper, &QSignalMapper::mappedInt, this, m.slot);
     }
 
-    m_clock.start();
     m_config = zvoConfiguration::load();
 
     // The stored list wins over the built-in one, unless it does not decode:
@@ -99,84 +98,47 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
 
 zvoRemoteMessage::~zvoRemoteMessage()
 {
-    if (m_streamFile && m_streamFile->isOpen())
-        m_streamFile->close();
-    delete m_streamFile;
     m_streaming = false;
 }
 
-int zvoRemoteMessage::send(uint8_t flags, uint16_t objectId, uint8_t command, uint16_t length,
-                           const uint8_t *data, uint8_t queue)
+void zvoRemoteMessage::setSerialPort(QSerialPort *port)
 {
-    const int ok = serial_send(&m_tx, flags, objectId, command, length, data, queue);
-    // Reads and writes that the module answers keep the tool busy until the answer.
-    if (ok && queue == 0 && !(flags & SERIAL_FRAME_NOACK) && objectId != 4)
-        m_awaiting.insert(objectId, m_clock.elapsed());
-    return ok;
+    m_port = port;
+    m_session.setDevice(port);
 }
 
-void zvoRemoteMessage::resetLink()
+void zvoRemoteMessage::startConnection()
 {
-    serial_link_reset_state();
-    serial_queue_reset(&m_rx, 0);
-    serial_queue_reset(&m_tx, 0);
-    serial_queue_reset(&m_tx, 1);
-    m_awaiting.clear();
+    m_session.startConnection();
+    const uint8_t zero = 0;
+    send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, 1, &zero, 0);
+    send(0, ZVO_OBJ_SW_VERSION, SERIAL_CMD_READ, 1, &zero, 0);
 }
 
-bool zvoRemoteMessage::isBusy()
+void zvoRemoteMessage::endConnection()
 {
-    if (!m_port || !m_port->isOpen())
-        return false;
-    const qint64 now = m_clock.elapsed();
-    for (auto it = m_awaiting.begin(); it != m_awaiting.end();) {
-        if (now - it.value() > 3000)
-            it = m_awaiting.erase(it);
-        else
-            ++it;
-    }
-    return serial_queue_count(&m_tx, 0) > 0 || (serial_link_flags() & SERIAL_LINK_AWAIT_ACK)
-           || !m_awaiting.isEmpty();
-}
-
-int zvoRemoteMessage::receive(QByteArray &chunk)
-{
-    auto *bytes = reinterpret_cast<uint8_t *>(chunk.data());
-    const int result = serial_receive(bytes, static_cast<size_t>(chunk.size()), &m_rx, &m_tx);
-
-    if (!(serial_link_flags() & SERIAL_LINK_IN_FRAME)) {
-        if (m_terminalOutput)
-            m_terminalOutput->append(QString::fromUtf8(chunk.constData()));   // up to the first zero byte
-        if (m_streaming && m_streamFile)
-            m_streamFile->write(chunk);
-    }
-
-    // Every message completed by this chunk is handled now, even when the
-    // chunk ended with another event (an ACK behind the message). A handler
-    // may show a modal box, whose event loop brings more bytes in here: those
-    // are received and acknowledged at once, but handled one after the other
-    // by the outer loop, never inside another handler.
-    if (m_dispatching)
-        return result;
-    m_dispatching = true;
-    while (serial_queue_has_message(&m_rx)) {
-        std::memset(m_buffer, 0, sizeof m_buffer);
-        const int r = serial_dispatch(serial_pc_objects, m_buffer, kMessageBufferSize, &m_tx, &m_rx);
-        if (r != SERIAL_DISPATCH_NO_HANDLER)
-            continue;
-        dispatch(serial_message_object(m_buffer), m_buffer);
-    }
-    m_dispatching = false;
-    return result;
+    m_session.endConnection();
 }
 
 void zvoRemoteMessage::dispatch(int objectId, uint8_t *buffer)
 {
-    m_awaiting.remove(objectId);
     const auto it = handlerMap.constFind(objectId);
     if (it == handlerMap.constEnd())
         return;
     (this->*(it.value()))(buffer);
+}
+
+QString zvoRemoteMessage::linkFailureText(int objectId)
+{
+    return tr("The module did not acknowledge a message (object 0x%1) and it was given up. "
+              "The link to the module has been reset; please check the cable and try again.")
+        .arg(objectId, 3, 16, QLatin1Char('0'));
+}
+
+void zvoRemoteMessage::onMessageFailed(int objectId, int command)
+{
+    const bool write = command == SERIAL_CMD_WRITE || command == SERIAL_CMD_STORE || command == SERIAL_CMD_DEFAULTS;
+    emit linkFailed(linkFailureText(objectId), write);
 }
 
 quint8 zvoRemoteMessage::dataByte(const uint8_t *msg, int k) const
@@ -207,15 +169,10 @@ void zvoRemoteMessage::requestRead(uint16_t objectId)
     send(0, objectId, SERIAL_CMD_READ, 1, &zero, 0);
 }
 
-QWidget *zvoRemoteMessage::firstPage() const
-{
-    return m_ui->tabWidget->widget(0);
-}
-
 void zvoRemoteMessage::selectProfile(int profileNumber)
 {
     const uint8_t b = uint8_t(profileNumber);
-    serial_send(&m_tx, 0, 0x102, SERIAL_CMD_WRITE, 1, &b, 0);
+    send(0, ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_WRITE, 1, &b, 0);
 }
 
 int zvoRemoteMessage::showTransferResult(const uint8_t *result, const QString &title, const QString &text3,
@@ -223,17 +180,17 @@ int zvoRemoteMessage::showTransferResult(const uint8_t *result, const QString &t
 {
     const int code = result[0];
     switch (code) {
-    case 3:
-        QMessageBox::information(firstPage(), title, text3);
+    case ZVO_RESULT_APPLIED:
+        emit boxRequested(InformationBox, title, text3);
         break;
-    case 5:
-        QMessageBox::information(firstPage(), title, text5);
+    case ZVO_RESULT_STORED:
+        emit boxRequested(InformationBox, title, text5);
         break;
-    case 4:
-    case 6:
-        QMessageBox::critical(firstPage(), title,
-                              tr("Error on transfer! Errorcode:")
-                                  + QStringLiteral("%1 %2 %3").arg(code).arg(result[1]).arg(result[2]));
+    case ZVO_RESULT_FAILED:
+    case ZVO_RESULT_STORE_FAILED:
+        emit boxRequested(CriticalBox, title,
+                          tr("Error on transfer! Errorcode:")
+                              + QStringLiteral("%1 %2 %3").arg(code).arg(result[1]).arg(result[2]));
         break;
     default:
         break;
@@ -250,7 +207,7 @@ int zvoRemoteMessage::onArticleNumber(uint8_t *msg)
     while (len < n && text[len])
         ++len;
     m_articleNumber = QString::fromLocal8Bit(text, len);
-    m_ui->label_article_id->setText(m_articleNumber);
+    emit articleNumberChanged(m_articleNumber);
     return 0;
 }
 
@@ -259,44 +216,36 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
 {
     const int major = dataByte(msg, 0), minor = dataByte(msg, 1);
     const int year = dataByte(msg, 2), month = dataByte(msg, 3), day = dataByte(msg, 4);
-    m_ui->label_sw_info->setText(QString::asprintf("Module: %d.%d / %02d-%02d-%04d", major, minor, day, month,
-                                                   year + 2000));
-    if (major * 256 + minor > kMinModuleVersion) {
-        requestRead(5);
+    emit moduleVersionChanged(
+        QString::asprintf("Module: %d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000));
+    if (major * 256 + minor > int(ZVO_MIN_MODULE_VERSION)) {
+        requestRead(ZVO_OBJ_REQUIRED_APP);
         // The firmware offered online is shown once the updater exists.
         return 0;
     }
-    showActionBoxForIncompatibleModule(major, minor);
-    return 0;
-}
-
-void zvoRemoteMessage::showActionBoxForIncompatibleModule(int major, int minor)
-{
-    const QString site = m_config.makerWebSite.toHtmlEscaped();
-    QMessageBox box(firstPage());
-    box.setInformativeText(
+    const int required = ZVO_MIN_MODULE_VERSION + 1;
+    const QString text =
         tr("<p><center><b>Incompatible ECU Software</b></center></p><p>In order to use this application a newer "
            "software needs to be installed on the Zelvano ECU..</p><p>Current Software: <b>%1.%2</b><br/>Required "
            "Software: <b>%3.%4</b></p><p>Updates are only available under this URL:</p>")
             .arg(major)
             .arg(minor)
-            .arg(4)
-            .arg(52)
-        + QStringLiteral("<a href=\"%1\">%1</a></p>").arg(site));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    QPushButton *online = nullptr;
+            .arg(required >> 8)
+            .arg(required & 0xFF)
+        + siteLink(m_config);
     const bool indexReceived = false;   // no update index without the online updater
-    if (indexReceived)
-        online = box.addButton(tr("Start &Onlineupdate"), QMessageBox::ActionRole);
-    QPushButton *updateMode = box.addButton(tr("Activate &Updatemode"), QMessageBox::ActionRole);
-    box.exec();
-    if (box.clickedButton() == updateMode) {
+    emit moduleIncompatible(text, indexReceived);
+    return 0;
+}
+
+void zvoRemoteMessage::answerIncompatibleModule(IncompatibleChoice choice)
+{
+    if (choice == IncompatibleUpdateMode) {
         const uint8_t zero = 0;
-        send(0, 4, SERIAL_CMD_WRITE, 1, &zero, 0);
+        send(0, ZVO_OBJ_UPDATE_MODE, SERIAL_CMD_WRITE, 1, &zero, 0);
     }
     m_closeAfterSend = true;
-    if (online && box.clickedButton() == online)
+    if (choice == IncompatibleOnlineUpdate)
         startOnlineUpdate();
 }
 
@@ -304,25 +253,24 @@ void zvoRemoteMessage::showActionBoxForIncompatibleModule(int major, int minor)
 int zvoRemoteMessage::onRequiredAppVersion(uint8_t *msg)
 {
     const qint64 key = serial_date_key(dataByte(msg, 3), dataByte(msg, 4), dataByte(msg, 5));
-    if (key > kAppReleaseKey) {
-        const QString site = m_config.makerWebSite.toHtmlEscaped();
-        QMessageBox::warning(
-            firstPage(), QStringLiteral("zvoTonwerk Software"),
+    if (key > ownReleaseKey()) {
+        emit boxRequested(
+            WarningBox, QStringLiteral("zvoTonwerk Software"),
             tr("<p><center><b>Application too old</b></center></p><p>A newer version of this application is "
                "required in order to be able to connect to this ECU.</p><p>Current Software: "
                "<b>%1.%2.%3</b><br/>Required Software: <b>%4.%5.%6</b></p><p>Updates are only available under "
                "this URL:</p>")
-                    .arg(kAppMajor)
-                    .arg(kAppMinor)
-                    .arg(kAppPatch)
+                    .arg(ZVO_VERSION_MAJOR)
+                    .arg(ZVO_VERSION_MINOR)
+                    .arg(ZVO_VERSION_PATCH)
                     .arg(dataByte(msg, 0))
                     .arg(dataByte(msg, 1))
                     .arg(dataByte(msg, 2))
-                + QStringLiteral("<a href=\"%1\">%1</a></p>").arg(site));
+                + siteLink(m_config));
         m_closeAfterSend = true;
         return 0;
     }
-    requestRead(3);
+    requestRead(ZVO_OBJ_OBJECT_LIST);
     return 0;
 }
 
@@ -333,21 +281,22 @@ int zvoRemoteMessage::onObjectList(uint8_t *msg)
     for (int i = 0; i < count; ++i) {
         const int id = (dataByte(msg, 2 * i) << 8) | dataByte(msg, 2 * i + 1);
         switch (id) {
-        case 0x004:
-            m_ui->Update_Button->setEnabled(true);
+        case ZVO_OBJ_UPDATE_MODE:
+            emit updateModeOffered();
             break;
-        case 0x006:
+        case ZVO_OBJ_CONSOLE:
             // The diagnostics page comes with the terminal.
             break;
-        case 0x100:
+        case ZVO_OBJ_TEST_SPEED:
             m_testSliderOffered = true;
             break;
-        case 0x101: case 0x102: case 0x103: case 0x104: case 0x106: case 0x107: case 0x108: case 0x109:
+        case ZVO_OBJ_CAPABILITIES: case ZVO_OBJ_ACTIVE_PROFILE: case ZVO_OBJ_CARS: case ZVO_OBJ_SYSTEM_STATUS:
+        case ZVO_OBJ_DRIVE_SELECT: case ZVO_OBJ_CC_LEVER: case ZVO_OBJ_ESM: case ZVO_OBJ_IGNORE_DS:
         case 0x201: case 0x202: case 0x203: case 0x204: case 0x205: case 0x206:
             requestRead(uint16_t(id));
             break;
-        case 0x105:
-            m_ui->FactoryDefault_Button->setEnabled(true);
+        case ZVO_OBJ_FACTORY_DEFAULTS:
+            emit factoryDefaultsOffered();
             break;
         default:
             break;
@@ -361,7 +310,7 @@ int zvoRemoteMessage::onActiveProfile(uint8_t *msg)
 {
     const int profile = dataByte(msg, 0);
     const QString text = profile ? QString::number(profile) : tr("<font color=red>%1</font> - Modul passiv!").arg(0);
-    m_ui->label_activeProfile->setText(QStringLiteral("<b>%1</b>").arg(text));
+    emit activeProfileChanged(QStringLiteral("<b>%1</b>").arg(text));
     return 0;
 }
 
@@ -370,65 +319,45 @@ int zvoRemoteMessage::onSupportedCars(uint8_t *msg)
 {
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
-    QComboBox *box = m_ui->comboBox_manual_supportedCars;
-    box->clear();
-    box->addItem(carLabel(m_dataset, 0xFFFE), 0xFFFE);
+    QList<zvoListEntry> cars;
+    cars.append({ 0xFFFE, carLabel(m_dataset, 0xFFFE) });
     const int count = countedEntries(msg, 4, 2);
     for (int i = 0; i < count; ++i) {
         const int id = (dataByte(msg, 4 + 2 * i) << 8) | dataByte(msg, 5 + 2 * i);
         if (id == 0xFFFF)
             continue;
-        box->addItem(carLabel(m_dataset, id), id);
+        cars.append({ id, carLabel(m_dataset, id) });
     }
+    emit supportedCarsChanged(cars);
     return 0;
 }
 
 // Object 0x104: detected car, connections and vehicle signals.
 int zvoRemoteMessage::onSystemStatus(uint8_t *msg)
 {
+    zvoSystemStatus s;
     m_carId = quint16((dataByte(msg, 0) << 8) | dataByte(msg, 1));
-    if (m_carId != 0) {
-        m_ui->label_activeCarType->setStyleSheet(QStringLiteral("color:lightgrey"));
-        m_ui->label_activeCarType->setText(carLabel(m_dataset, m_carId));
-    } else {
-        m_ui->label_activeCarType->setStyleSheet(QStringLiteral("color:red"));
-        m_ui->label_activeCarType->setText(tr("No car detected!"));
-    }
+    s.carId = m_carId;
+    s.carDetected = m_carId != 0;
+    s.carText = s.carDetected ? carLabel(m_dataset, m_carId) : tr("No car detected!");
+    s.connections = dataByte(msg, 2);
+    s.signalBits = dataByte(msg, 5);
 
-    QString status;
-    const quint8 connections = dataByte(msg, 2);
     const struct {
-        QCheckBox *box;
         quint8 bit;
         const char *warning;
     } links[] = {
-        { m_ui->cb_CAN1Data, 0x02, QT_TR_NOOP("Please check connection to CAN 1<br>") },
-        { m_ui->cb_CAN2Data, 0x04, QT_TR_NOOP("Please check connection to CAN 2<br>") },
-        { m_ui->cb_EcuConnected, 0x01, QT_TR_NOOP("Please check connection to ESM<br>") },
+        { 0x02, QT_TR_NOOP("Please check connection to CAN 1<br>") },
+        { 0x04, QT_TR_NOOP("Please check connection to CAN 2<br>") },
+        { 0x01, QT_TR_NOOP("Please check connection to ESM<br>") },
     };
-    for (const auto &l : links) {
-        const bool on = connections & l.bit;
-        l.box->setChecked(on);
-        if (!on)
-            status += tr(l.warning);
-    }
-
-    const quint8 signalBits = dataByte(msg, 5);
-    m_ui->cb_CCDetected->setChecked(signalBits & 0x08);
-    m_ui->cb_DriveSelectDetected->setChecked(signalBits & 0x04);
-    m_ui->cb_RPMDetected->setChecked(signalBits & 0x02);
-    m_ui->cb_ThrottleDetected->setChecked(signalBits & 0x01);
-    m_ui->cb_SpeedSignalDetected->setChecked(signalBits & 0x10);
-
-    if (status.isEmpty()) {
-        m_ui->label_sysstate->setStyleSheet(QStringLiteral("color:lightgrey"));
-        status = tr("Connections ok");
-    } else {
-        m_ui->label_sysstate->setStyleSheet(QStringLiteral("color:red"));
-    }
-    if (!m_ui->comboBox_manual_supportedCars->isEnabled() && m_ui->comboBox_manual_supportedCars->count() > 0)
-        m_ui->comboBox_manual_supportedCars->setEnabled(true);
-    m_ui->label_sysstate->setText(status);
+    for (const auto &l : links)
+        if (!(s.connections & l.bit))
+            s.statusText += tr(l.warning);
+    s.connectionsOk = s.statusText.isEmpty();
+    if (s.connectionsOk)
+        s.statusText = tr("Connections ok");
+    emit systemStatusChanged(s);
     return 0;
 }
 
@@ -440,7 +369,7 @@ int zvoRemoteMessage::onFactoryDefaultsResult(uint8_t *msg)
     const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
     if (showTransferResult(result, tr("Factory Defaults"), tr("Factory defaults loaded."),
                            tr("All settings were stored permanently."))
-        == 3) {
+        == int(ZVO_RESULT_APPLIED)) {
         m_closeAfterSend = true;
         m_reconnectAfterClose = true;
     }
@@ -455,90 +384,66 @@ int zvoRemoteMessage::onDriveSelectTable(uint8_t *msg)
     const QJsonArray modes = selectorModes(m_dataset, m_carId);
     if (modes.isEmpty())
         return 0;
-    const int rows = countedEntries(msg, 4, 1);
-
-    QTableWidget *table = m_ui->profile_select;
-    // A second answer replaces the table instead of stacking boxes.
-    for (QComboBox *old : table->findChildren<QComboBox *>())
-        old->deleteLater();
-    table->clearContents();
-    table->setEnabled(true);
-    table->show();
-    table->setColumnCount(1);
-    table->setRowCount(rows);
-    table->setHorizontalHeaderItem(0, new QTableWidgetItem(tr("Selektor")));
-    for (int j = 0; j < rows; ++j) {
-        auto *box = new QComboBox(table);
-        box->setObjectName(QStringLiteral("Selektor_%1").arg(j + 1));
-        for (const QJsonValue &v : modes) {
-            const QJsonObject mode = v.toObject();
-            box->addItem(mode.value(QStringLiteral("Label")).toString(), mode.value(QStringLiteral("ID")).toInt());
-        }
-        const int wanted = box->findData(int(dataByte(msg, 4 + j)), Qt::UserRole, Qt::MatchExactly);
-        if (wanted >= 0)
-            box->setCurrentIndex(wanted);
-        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), m_dsMapper,
-                QOverload<>::of(&QSignalMapper::map));
-        m_dsMapper->setMapping(box, j);
-        table->setCellWidget(j, 0, box);
-        table->setVerticalHeaderItem(j, new QTableWidgetItem(j == 0 ? QStringLiteral("Passive")
-                                                                    : tr("Map %1").arg(j)));
+    m_selectorModes.clear();
+    for (const QJsonValue &v : modes) {
+        const QJsonObject mode = v.toObject();
+        m_selectorModes.append({ mode.value(QStringLiteral("ID")).toInt(), mode.value(QStringLiteral("Label")).toString() });
     }
-    table->resizeColumnsToContents();
-    table->resizeRowsToContents();
-    // The table is as wide as its rows (and a scroll bar) and at most as
-    // high: it keeps the panel's columns narrow, and shrinks and scrolls when the window
-    // is small.
-    const int frame = 2 * table->frameWidth();
-    const int headerWidth = table->verticalHeader()->sizeHint().width() + frame;
-    table->setMaximumWidth(headerWidth + table->horizontalHeader()->length()
-                           + table->verticalScrollBar()->sizeHint().width());
-    table->setMinimumWidth(qMin(table->maximumWidth(), headerWidth + 100));
-    table->setMaximumHeight(table->verticalHeader()->length() + frame);
-    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);   // asks for all rows
-    table->setMinimumHeight(qMin(table->maximumHeight(), 2 * table->verticalHeader()->defaultSectionSize() + frame));
+    const int rows = countedEntries(msg, 4, 1);
+    m_selectors.clear();
+    for (int j = 0; j < rows; ++j)
+        m_selectors.append(dataByte(msg, 4 + j));
+    emit driveSelectTableChanged(m_selectors, m_selectorModes);
     return 0;
+}
+
+void zvoRemoteMessage::setSelectorValue(int row, int modeId)
+{
+    if (row >= 0 && row < m_selectors.size())
+        m_selectors[row] = modeId;
 }
 
 void zvoRemoteMessage::DSProfileChanged(int)
 {
     enforceUniqueSelectors();
-    if (!m_ui->DSStore_Button->isEnabled())
-        m_ui->DSStore_Button->setEnabled(true);
+    emit driveSelectEdited();
 }
 
 void zvoRemoteMessage::enforceUniqueSelectors()
 {
-    QSet<int> taken;
-    const QList<QComboBox *> boxes = m_ui->profile_select->findChildren<QComboBox *>();
-    for (QComboBox *box : boxes) {
-        const int value = box->currentData().toInt();
+    const int unassigned = m_selectorModes.isEmpty() ? 0 : m_selectorModes.first().id;
+    QVector<int> taken;
+    bool changed = false;
+    for (int &value : m_selectors) {
         if (value == 0)
             continue;
-        if (taken.contains(value))
-            box->setCurrentIndex(0);
-        else
-            taken.insert(value);
+        if (taken.contains(value)) {
+            value = unassigned;
+            changed = true;
+        } else {
+            taken.append(value);
+        }
     }
+    if (changed)
+        emit selectorValuesChanged(m_selectors);
 }
 
 // Objects 0x107 and 0x109: the two driving options.
 int zvoRemoteMessage::onCruiseControlLever(uint8_t *msg)
 {
-    return optionAnswer(msg, m_ui->cb_CControl);
+    return optionAnswer(msg);
 }
 
 int zvoRemoteMessage::onIgnoreDriveSelect(uint8_t *msg)
 {
-    return optionAnswer(msg, m_ui->cb_IgnoreDriveSelect);
+    return optionAnswer(msg);
 }
 
-int zvoRemoteMessage::optionAnswer(uint8_t *msg, QCheckBox *box)
+int zvoRemoteMessage::optionAnswer(uint8_t *msg)
 {
     if (!isResponse(msg, tr("Profilesettings stored temporarily in ECU.")))
         return 0;
-    box->setEnabled(true);
-    box->setChecked(dataByte(msg, 4) != 0);
+    emit optionChanged(serial_message_object(msg), dataByte(msg, 4) != 0);
     return 0;
 }
 
@@ -547,19 +452,15 @@ int zvoRemoteMessage::onEsmTypes(uint8_t *msg)
 {
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
-    QComboBox *box = m_ui->comboBox_ESM;
-    box->clear();
+    QList<zvoListEntry> types;
     const int count = countedEntries(msg, 5, 1);
     for (int i = 0; i < count; ++i) {
         const int id = dataByte(msg, 5 + i);
         if (id == 0xFF)
             continue;
-        box->addItem(esmLabel(m_dataset, id), id);
+        types.append({ id, esmLabel(m_dataset, id) });
     }
-    const int current = box->findData(int(dataByte(msg, 4)), Qt::UserRole, Qt::MatchExactly);
-    if (current >= 0)
-        box->setCurrentIndex(current);
-    box->setEnabled(true);
+    emit esmTypesChanged(types, dataByte(msg, 4));
     return 0;
 }
 
@@ -581,20 +482,10 @@ int zvoRemoteMessage::ignoreMessage(uint8_t *)
 
 void zvoRemoteMessage::removeModuleTabs()
 {
-    for (int n = 1; n <= 6; ++n) {
-        if (QWidget *page = m_ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n)))
-            delete page;
-    }
-    if (m_streaming) {
-        if (m_streamFile)
-            m_streamFile->close();
-        m_streaming = false;
-    }
-    if (QWidget *page = m_ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabDEBUG"))) {
-        delete page;
-        m_terminalOutput = nullptr;
-        m_streamCheckBox = nullptr;
-    }
+    m_streaming = false;
+    m_selectors.clear();
+    m_selectorModes.clear();
+    emit moduleTabsRemoved();
 }
 
 void zvoRemoteMessage::startOnlineUpdate()

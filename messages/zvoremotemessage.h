@@ -3,72 +3,86 @@
 
 #include "profilecapabilities.h"
 #include "zvoconfiguration.h"
+#include "zvolinksession.h"
 
 #include "serial_object.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QObject>
-#include <QElapsedTimer>
-#include <QHash>
 #include <QString>
+#include <QVector>
 
-class QCheckBox;
-class QFile;
 class QMainWindow;
-class QMessageBox;
 class QSerialPort;
 class QSignalMapper;
-class QTextBrowser;
-class QWidget;
 class Ui_MainWindow;
 
-// The message layer between the link and the main window: owns the link
-// queues, routes every complete module message to its handler by object id,
-// fills the control panel from the module's answers and queues the requests
-// that follow from them.
+// One entry of a selection list the module offers (cars, ESM types,
+// drive-select modes): its id and the label the car list gives it.
+struct zvoListEntry {
+    int id = 0;
+    QString label;
+};
+
+// What a system-status answer (object 0x104) shows.
+struct zvoSystemStatus {
+    quint16 carId = 0;
+    QString carText;            // the car's label, or "No car detected!"
+    bool carDetected = false;
+    quint8 connections = 0;     // bit 0 ESM, bit 1 CAN 1, bit 2 CAN 2
+    quint8 signalBits = 0;      // bit 0 throttle, 1 rpm, 2 drive select, 3 cc lever, 4 speed
+    QString statusText;         // "Connections ok" or the connection warnings
+    bool connectionsOk = false;
+};
+
+Q_DECLARE_METATYPE(zvoListEntry)
+Q_DECLARE_METATYPE(zvoSystemStatus)
+
+// The message layer between the link and the user interface: owns the link
+// session, routes every complete module message to its handler by object id,
+// runs the start-up exchange and keeps what the module reported. It uses no
+// widget: the views (the main window, the profile pages) show what its
+// signals report and open the boxes it asks for.
 class zvoRemoteMessage : public QObject
 {
     Q_OBJECT
 
 public:
-    static const int kReceiveSlots = 64;
-    static const int kDataSlots = 64;
-    static const int kControlSlots = 15;
-    static const int kMessageBufferSize = 2048;
+    static const int kMessageBufferSize = zvoLinkSession::kMessageBufferSize;
 
-    // Application version and release date this tool reports in its checks.
-    static const int kAppMajor = 1;
-    static const int kAppMinor = 5;
-    static const int kAppPatch = 0;
-    static const qint64 kAppReleaseKey = 750084;   // 2016-04-08
-    static const int kMinModuleVersion = 0x0433;   // the module must report more than 4.51
+    enum BoxKind { InformationBox, WarningBox, CriticalBox };
+    enum IncompatibleChoice { IncompatibleOk, IncompatibleUpdateMode, IncompatibleOnlineUpdate };
 
+    // The window and its widget tree are kept as the parent for dialogs of
+    // the views; the layer itself never reaches into them.
     zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const QString &storedCarList);
     ~zvoRemoteMessage() override;
 
-    void setSerialPort(QSerialPort *port) { m_port = port; }
+    zvoLinkSession *session() { return &m_session; }
+    void setSerialPort(QSerialPort *port);
     QSerialPort *serialPort() const { return m_port; }
 
-    // Receive entry: feeds a chunk from the port through the link receiver,
-    // shows/logs the non-frame bytes and dispatches every completed message.
-    // The chunk is overwritten (completed frames are zeroed).
-    int receive(QByteArray &chunk);
+    // Receive entry: feeds a chunk from the port through the link and
+    // dispatches every message it completed. The chunk is overwritten
+    // (completed frames are zeroed).
+    int receive(QByteArray &chunk) { return m_session.receive(chunk); }
 
     // Routes one complete message to its handler; ids without one are ignored.
     void dispatch(int objectId, uint8_t *buffer);
 
-    // The transmit pair, for the main window's pump.
-    _zvo_serial_queue_t *transmitPair() { return &m_tx; }
-    _zvo_serial_queue_t *receivePair() { return &m_rx; }
+    // The transmit pair, for the pump and the tests.
+    _zvo_serial_queue_t *transmitPair() { return m_session.transmitPair(); }
     int send(uint8_t flags, uint16_t objectId, uint8_t command, uint16_t length, const uint8_t *data,
-             uint8_t queue = 0);
-    uint16_t queueCount(uint8_t queue) const { return serial_queue_count(&m_tx, queue); }
-    _zvo_serial_data_t *takeForSend(uint8_t queue) { return serial_take_for_send(&m_tx, 0, queue); }
-    void resetQueue(uint8_t queue) { serial_queue_reset(&m_tx, queue); }
-    // Forgets everything of the link a previous connection left behind:
-    // flags, a half-received frame, all queued frames.
-    void resetLink();
+             uint8_t queue = 0)
+    {
+        return m_session.send(flags, objectId, command, length, data, queue);
+    }
+    uint16_t queueCount(uint8_t queue) { return serial_queue_count(m_session.transmitPair(), queue); }
+    void resetQueue(uint8_t queue) { serial_queue_reset(m_session.transmitPair(), queue); }
 
     bool closeAfterSend() const { return m_closeAfterSend; }
     void setCloseAfterSend(bool on) { m_closeAfterSend = on; }
@@ -79,18 +93,34 @@ public:
     const ProfileCapabilities &capabilities() const { return caps; }
     QString articleNumber() const { return m_articleNumber; }
     quint16 carId() const { return m_carId; }
+    bool testSliderOffered() const { return m_testSliderOffered; }
     const QJsonObject &dataset() const { return m_dataset; }
     QString datasetText();   // the list in use, encoded for the settings store
     const zvoConfiguration &configuration() const { return m_config; }
+    QMainWindow *window() const { return m_window; }
 
     // True while the tool waits for the module: requests queued or unanswered.
-    // Answers that do not come within a few seconds no longer count.
-    bool isBusy();
+    bool isBusy() { return m_session.isBusy(); }
+
+    // Opening requests of a connection: article number (with the link-reset
+    // flag) and software version.
+    void startConnection();
+    // The connection has ended: queues and link state cleared.
+    void endConnection();
 
     void selectProfile(int profileNumber);
     void removeModuleTabs();
     void startOnlineUpdate();
+    void answerIncompatibleModule(IncompatibleChoice choice);
+
+    // The drive-select table as the user has set it: one mode id per row.
+    QVector<int> selectorValues() const { return m_selectors; }
+    void setSelectorValue(int row, int modeId);
+    // Within the table, a mode may be assigned to one row only: later rows
+    // that repeat a mode get the table's first mode (unassigned).
     void enforceUniqueSelectors();
+    QSignalMapper *driveSelectMapper() const { return m_dsMapper; }
+
     int showTransferResult(const uint8_t *result, const QString &title, const QString &text3,
                            const QString &text5);
 
@@ -113,6 +143,9 @@ public:
     // fails to decode. Returns true when it was taken.
     bool takeNewListOfCars(const QByteArray &container);
 
+    // Text of the box for a message the link gave up on.
+    static QString linkFailureText(int objectId);
+
 public slots:
     void testButton_pressed(int index);
     void uploadButton_pressed(int index);
@@ -124,6 +157,32 @@ public slots:
     void DSProfileChanged(int index);
     void processNewListOfCars();
 
+signals:
+    void articleNumberChanged(const QString &text);
+    void moduleVersionChanged(const QString &labelText);
+    // The module's software is too old for this tool. The view shows the box
+    // and answers with answerIncompatibleModule().
+    void moduleIncompatible(const QString &informativeText, bool onlineUpdateOffered);
+    void updateModeOffered();
+    void factoryDefaultsOffered();
+    void activeProfileChanged(const QString &labelText);
+    void supportedCarsChanged(const QList<zvoListEntry> &cars);
+    void systemStatusChanged(const zvoSystemStatus &status);
+    // A new drive-select table: the mode of every row and the modes to choose from.
+    void driveSelectTableChanged(const QVector<int> &values, const QList<zvoListEntry> &modes);
+    // The table was changed by the user (or made unique): the view shows the values.
+    void selectorValuesChanged(const QVector<int> &values);
+    void driveSelectEdited();
+    void optionChanged(int objectId, bool on);
+    void esmTypesChanged(const QList<zvoListEntry> &types, int currentId);
+    // A box to show, modal, over the first page.
+    void boxRequested(int kind, const QString &title, const QString &text);
+    // The link gave up a message: `text` for the status bar and, for a
+    // write, a warning box.
+    void linkFailed(const QString &text, bool wasWrite);
+    void terminalText(const QString &text);
+    void moduleTabsRemoved();
+
 private:
     typedef int (zvoRemoteMessage::*Handler)(uint8_t *);
     static QMap<int, Handler> handlerMap;
@@ -132,9 +191,8 @@ private:
     // A write confirmation is shown as a transfer result ("Datatransfer to
     // ECU", the given text for an applied write); true for a read response.
     bool isResponse(uint8_t *msg, const QString &textTemporarily);
-    int optionAnswer(uint8_t *msg, QCheckBox *box);
-    void showActionBoxForIncompatibleModule(int major, int minor);
-    QWidget *firstPage() const;
+    int optionAnswer(uint8_t *msg);
+    void onMessageFailed(int objectId, int command);
     // Data byte k of the current message; 0 beyond what arrived.
     quint8 dataByte(const uint8_t *msg, int k) const;
     int dataLength(const uint8_t *msg) const;
@@ -151,7 +209,6 @@ private:
     QString m_storedCarList;
     QMainWindow *m_window = nullptr;
     Ui_MainWindow *m_ui = nullptr;
-    QMessageBox *m_firmwareBox = nullptr;
     QSignalMapper *m_dsMapper = nullptr;
     QSignalMapper *m_testMapper = nullptr;
     QSignalMapper *m_uploadMapper = nullptr;
@@ -160,27 +217,17 @@ private:
     QSignalMapper *m_exportMapper = nullptr;
     QSignalMapper *m_importMapper = nullptr;
     QSignalMapper *m_sliderMapper = nullptr;
-    _zvo_serial_data_t m_rxStorage[kReceiveSlots];
-    _zvo_serial_queue_t m_rx;
-    _zvo_serial_data_t m_txStorage0[kDataSlots];
-    _zvo_serial_data_t m_txStorage1[kControlSlots];
-    _zvo_serial_queue_t m_tx;
+    zvoLinkSession m_session;
     int m_lastTestSpeedSent = 0;
     bool m_testSliderOffered = false;
     quint16 m_carId = 0;
-    QCheckBox *m_streamCheckBox = nullptr;
-    QFile *m_streamFile = nullptr;
-    QString m_streamFileName;
     bool m_streaming = false;
-    QTextBrowser *m_terminalOutput = nullptr;
     QString m_articleNumber;
     QJsonObject m_dataset;
+    QVector<int> m_selectors;
+    QList<zvoListEntry> m_selectorModes;
 
     zvoConfiguration m_config;
-    QHash<int, qint64> m_awaiting; // objects asked for and not yet answered, with the time asked
-    QElapsedTimer m_clock;
-    bool m_dispatching = false;    // a handler is running (maybe inside a modal box)
-    uint8_t m_buffer[kMessageBufferSize];
 };
 
 #endif

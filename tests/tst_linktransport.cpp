@@ -504,6 +504,7 @@ void TestLinkTransport::dueInFollowsTheState()
 {
     auto p = std::make_unique<Pair>();
     _zvo_transport_t &t = p->a.t;
+    t.timeout_ms = 50;
     QVERIFY(!serial_transport_busy(&t));
     QCOMPARE(serial_transport_due_in(&t, 0), 0xFFFFFFFFu);
     QVERIFY(p->a.send(1, 10));

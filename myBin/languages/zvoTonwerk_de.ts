@@ -253,6 +253,10 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
         <source>Are you sure that you want to enter Updatemode ? You need to have a valid firmware.</source>
         <translation>Sind Sie sicher, dass das Modul in den Update-Modus versetzt werden soll ?&lt;br&gt;Hierfür muss Ihnen eine gültige Update-Datei vorliegen.</translation>
     </message>
+    <message>
+        <source>The module was removed.</source>
+        <translation>Das Modul wurde entfernt.</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -587,6 +591,10 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
     <message>
         <source>Reboot failed. Please contact Zelvano Support.</source>
         <translation>Neustart fehlgeschlagen. Bitte kontaktieren Sie den Zelvano-Support.</translation>
+    </message>
+    <message>
+        <source>The module did not acknowledge a message (object 0x%1) and it was given up. The link to the module has been reset; please check the cable and try again.</source>
+        <translation>Das Modul hat eine Nachricht (Objekt 0x%1) nicht bestätigt; sie wurde verworfen. Die Verbindung zum Modul wurde neu synchronisiert; bitte prüfen Sie das Kabel und versuchen Sie es erneut.</translation>
     </message>
 </context>
 </TS>

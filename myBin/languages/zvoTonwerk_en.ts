@@ -253,6 +253,10 @@ All settings including maps will be resetted!</translation>
         <source>Are you sure that you want to enter Updatemode ? You need to have a valid firmware.</source>
         <translation>Are you sure that you want to enter Updatemode ? You need to have a valid firmware.</translation>
     </message>
+    <message>
+        <source>The module was removed.</source>
+        <translation>The module was removed.</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -585,6 +589,10 @@ All settings including maps will be resetted!</translation>
     <message>
         <source>Reboot failed. Please contact Zelvano Support.</source>
         <translation>Reboot failed. Please contact Zelvano Support.</translation>
+    </message>
+    <message>
+        <source>The module did not acknowledge a message (object 0x%1) and it was given up. The link to the module has been reset; please check the cable and try again.</source>
+        <translation>The module did not acknowledge a message (object 0x%1) and it was given up. The link to the module has been reset; please check the cable and try again.</translation>
     </message>
 </context>
 </TS>

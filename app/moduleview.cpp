@@ -1,0 +1,192 @@
+// The control panel as a view of the message layer: shows what the module
+// reported, opens the boxes the layer asks for, and passes the user's
+// drive-select choices back.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "zvo_protocol.h"
+#include "zvoremotemessage.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalMapper>
+#include <QStatusBar>
+#include <QTableWidget>
+
+void MainWindow::connectModuleViews()
+{
+    zvoRemoteMessage *m = m_messages;
+    connect(m, &zvoRemoteMessage::articleNumberChanged, ui->label_article_id, &QLabel::setText);
+    connect(m, &zvoRemoteMessage::moduleVersionChanged, ui->label_sw_info, &QLabel::setText);
+    connect(m, &zvoRemoteMessage::activeProfileChanged, ui->label_activeProfile, &QLabel::setText);
+    connect(m, &zvoRemoteMessage::updateModeOffered, this, [this] { ui->Update_Button->setEnabled(true); });
+    connect(m, &zvoRemoteMessage::factoryDefaultsOffered, this,
+            [this] { ui->FactoryDefault_Button->setEnabled(true); });
+    connect(m, &zvoRemoteMessage::boxRequested, this, &MainWindow::showModuleBox);
+    connect(m, &zvoRemoteMessage::moduleIncompatible, this, &MainWindow::showIncompatibleModule);
+    connect(m, &zvoRemoteMessage::supportedCarsChanged, this, &MainWindow::showSupportedCars);
+    connect(m, &zvoRemoteMessage::systemStatusChanged, this, &MainWindow::showSystemStatus);
+    connect(m, &zvoRemoteMessage::esmTypesChanged, this, &MainWindow::showEsmTypes);
+    connect(m, &zvoRemoteMessage::optionChanged, this, [this](int object, bool on) {
+        QCheckBox *box = object == int(ZVO_OBJ_CC_LEVER) ? ui->cb_CControl : ui->cb_IgnoreDriveSelect;
+        box->setEnabled(true);
+        box->setChecked(on);
+    });
+    connect(m, &zvoRemoteMessage::driveSelectTableChanged, this, &MainWindow::showDriveSelectTable);
+    connect(m, &zvoRemoteMessage::selectorValuesChanged, this, &MainWindow::showSelectorValues);
+    connect(m, &zvoRemoteMessage::driveSelectEdited, this, [this] {
+        if (!ui->DSStore_Button->isEnabled())
+            ui->DSStore_Button->setEnabled(true);
+    });
+    connect(m, &zvoRemoteMessage::linkFailed, this, [this](const QString &text, bool wasWrite) {
+        statusBar()->showMessage(text, 10000);
+        if (wasWrite)
+            QMessageBox::warning(ui->tabWidget->widget(0), QStringLiteral("zvoTonwerk"), text);
+    });
+    connect(m, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
+        for (int n = 1; n <= 6; ++n)
+            delete ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n));
+        delete ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabDEBUG"));
+    });
+}
+
+void MainWindow::showModuleBox(int kind, const QString &title, const QString &text)
+{
+    QWidget *parent = ui->tabWidget->widget(0);
+    switch (kind) {
+    case zvoRemoteMessage::InformationBox:
+        QMessageBox::information(parent, title, text);
+        break;
+    case zvoRemoteMessage::WarningBox:
+        QMessageBox::warning(parent, title, text);
+        break;
+    default:
+        QMessageBox::critical(parent, title, text);
+        break;
+    }
+}
+
+void MainWindow::showIncompatibleModule(const QString &informativeText, bool onlineUpdateOffered)
+{
+    QMessageBox box(ui->tabWidget->widget(0));
+    box.setInformativeText(informativeText);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    QPushButton *online = nullptr;
+    if (onlineUpdateOffered)
+        online = box.addButton(zvoRemoteMessage::tr("Start &Onlineupdate"), QMessageBox::ActionRole);
+    QPushButton *updateMode = box.addButton(zvoRemoteMessage::tr("Activate &Updatemode"), QMessageBox::ActionRole);
+    box.exec();
+    zvoRemoteMessage::IncompatibleChoice choice = zvoRemoteMessage::IncompatibleOk;
+    if (box.clickedButton() == updateMode)
+        choice = zvoRemoteMessage::IncompatibleUpdateMode;
+    else if (online && box.clickedButton() == online)
+        choice = zvoRemoteMessage::IncompatibleOnlineUpdate;
+    m_messages->answerIncompatibleModule(choice);
+}
+
+void MainWindow::showSupportedCars(const QList<zvoListEntry> &cars)
+{
+    QComboBox *box = ui->comboBox_manual_supportedCars;
+    box->clear();
+    for (const zvoListEntry &car : cars)
+        box->addItem(car.label, car.id);
+}
+
+void MainWindow::showSystemStatus(const zvoSystemStatus &s)
+{
+    ui->label_activeCarType->setStyleSheet(s.carDetected ? QStringLiteral("color:lightgrey")
+                                                         : QStringLiteral("color:red"));
+    ui->label_activeCarType->setText(s.carText);
+    ui->cb_CAN1Data->setChecked(s.connections & 0x02);
+    ui->cb_CAN2Data->setChecked(s.connections & 0x04);
+    ui->cb_EcuConnected->setChecked(s.connections & 0x01);
+    ui->cb_CCDetected->setChecked(s.signalBits & 0x08);
+    ui->cb_DriveSelectDetected->setChecked(s.signalBits & 0x04);
+    ui->cb_RPMDetected->setChecked(s.signalBits & 0x02);
+    ui->cb_ThrottleDetected->setChecked(s.signalBits & 0x01);
+    ui->cb_SpeedSignalDetected->setChecked(s.signalBits & 0x10);
+    ui->label_sysstate->setStyleSheet(s.connectionsOk ? QStringLiteral("color:lightgrey")
+                                                      : QStringLiteral("color:red"));
+    if (!ui->comboBox_manual_supportedCars->isEnabled() && ui->comboBox_manual_supportedCars->count() > 0)
+        ui->comboBox_manual_supportedCars->setEnabled(true);
+    ui->label_sysstate->setText(s.statusText);
+}
+
+void MainWindow::showEsmTypes(const QList<zvoListEntry> &types, int currentId)
+{
+    QComboBox *box = ui->comboBox_ESM;
+    box->clear();
+    for (const zvoListEntry &t : types)
+        box->addItem(t.label, t.id);
+    const int current = box->findData(currentId, Qt::UserRole, Qt::MatchExactly);
+    if (current >= 0)
+        box->setCurrentIndex(current);
+    box->setEnabled(true);
+}
+
+void MainWindow::showDriveSelectTable(const QVector<int> &values, const QList<zvoListEntry> &modes)
+{
+    QTableWidget *table = ui->profile_select;
+    // A second answer replaces the table instead of stacking boxes.
+    for (QComboBox *old : table->findChildren<QComboBox *>())
+        old->deleteLater();
+    table->clearContents();
+    table->setEnabled(true);
+    table->show();
+    table->setColumnCount(1);
+    table->setRowCount(values.size());
+    table->setHorizontalHeaderItem(0, new QTableWidgetItem(zvoRemoteMessage::tr("Selektor")));
+    QSignalMapper *mapper = m_messages->driveSelectMapper();
+    for (int j = 0; j < values.size(); ++j) {
+        auto *box = new QComboBox(table);
+        box->setObjectName(QStringLiteral("Selektor_%1").arg(j + 1));
+        for (const zvoListEntry &mode : modes)
+            box->addItem(mode.label, mode.id);
+        const int wanted = box->findData(values[j], Qt::UserRole, Qt::MatchExactly);
+        if (wanted >= 0)
+            box->setCurrentIndex(wanted);
+        // The layer keeps the table's values; the mapper then tells it which row changed.
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                [this, box, j] { m_messages->setSelectorValue(j, box->currentData(Qt::UserRole).toInt()); });
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), mapper,
+                QOverload<>::of(&QSignalMapper::map));
+        mapper->setMapping(box, j);
+        table->setCellWidget(j, 0, box);
+        table->setVerticalHeaderItem(j, new QTableWidgetItem(j == 0 ? QStringLiteral("Passive")
+                                                                    : zvoRemoteMessage::tr("Map %1").arg(j)));
+        // A mode the list does not offer is what the combo box shows now.
+        m_messages->setSelectorValue(j, box->currentData(Qt::UserRole).toInt());
+    }
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    // The table is as wide as its rows (and a scroll bar) and at most as
+    // high: it keeps the panel's columns narrow, and shrinks and scrolls when
+    // the window is small.
+    const int frame = 2 * table->frameWidth();
+    const int headerWidth = table->verticalHeader()->sizeHint().width() + frame;
+    table->setMaximumWidth(headerWidth + table->horizontalHeader()->length()
+                           + table->verticalScrollBar()->sizeHint().width());
+    table->setMinimumWidth(qMin(table->maximumWidth(), headerWidth + 100));
+    table->setMaximumHeight(table->verticalHeader()->length() + frame);
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);   // asks for all rows
+    table->setMinimumHeight(
+        qMin(table->maximumHeight(), 2 * table->verticalHeader()->defaultSectionSize() + frame));
+}
+
+void MainWindow::showSelectorValues(const QVector<int> &values)
+{
+    for (int j = 0; j < values.size(); ++j) {
+        auto *box = qobject_cast<QComboBox *>(ui->profile_select->cellWidget(j, 0));
+        if (!box)
+            continue;
+        const int index = box->findData(values[j], Qt::UserRole, Qt::MatchExactly);
+        if (index >= 0 && index != box->currentIndex()) {
+            const QSignalBlocker quiet(box);
+            box->setCurrentIndex(index);
+        }
+    }
+}

@@ -1,0 +1,241 @@
+#include "zvolinksession.h"
+
+#include "zvo_protocol.h"
+
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QSerialPort>
+
+#include <cstring>
+
+// Developer trace of the link: QT_LOGGING_RULES="zvo.link.debug=true".
+Q_LOGGING_CATEGORY(lcLink, "zvo.link", QtWarningMsg)
+
+zvoLinkSession::zvoLinkSession(QObject *parent)
+    : QObject(parent)
+{
+    std::memset(m_rxStorage, 0, sizeof m_rxStorage);
+    std::memset(m_txStorage0, 0, sizeof m_txStorage0);
+    std::memset(m_txStorage1, 0, sizeof m_txStorage1);
+    std::memset(m_buffer, 0, sizeof m_buffer);
+    std::memset(&m_link, 0, sizeof m_link);
+    serial_queue_setup(&m_rx, m_rxStorage, kReceiveSlots, nullptr, 0);
+    serial_queue_setup(&m_tx, m_txStorage0, kDataSlots, m_txStorage1, kControlSlots);
+    {
+        zvoLinkScope scope(&m_link);
+        serial_link_init();
+        serial_link_set_text_sink(&zvoLinkSession::collectText, this);
+    }
+    serial_transport_init(&m_transport, &m_tx, &m_link, &zvoLinkSession::writeBytes, this);
+    m_clock.start();
+}
+
+zvoLinkSession::~zvoLinkSession() = default;
+
+int zvoLinkSession::send(uint8_t flags, uint16_t objectId, uint8_t command, uint16_t length, const uint8_t *data,
+                         uint8_t queue)
+{
+    int ok;
+    {
+        zvoLinkScope scope(&m_link);
+        ok = serial_send(&m_tx, flags, objectId, command, length, data, queue);
+    }
+    if (!ok || queue != 0)
+        return ok;
+    // Object 4 sends the module away, and the test speed is not answered.
+    if (objectId != ZVO_OBJ_UPDATE_MODE && objectId != ZVO_OBJ_TEST_SPEED) {
+        const uint8_t answer = command == SERIAL_CMD_READ ? SERIAL_CMD_RESPONSE : SERIAL_CMD_CONFIRM;
+        Awaited &a = m_awaited[answerKey(objectId, answer)];
+        if (a.outstanding <= 0)
+            a.since = m_clock.elapsed();
+        ++a.outstanding;
+    }
+    emit transmitQueued();
+    return ok;
+}
+
+bool zvoLinkSession::takeAnswer(uint16_t objectId, uint8_t command)
+{
+    if (command != SERIAL_CMD_RESPONSE && command != SERIAL_CMD_CONFIRM)
+        return true;
+    const auto it = m_awaited.find(answerKey(objectId, command));
+    if (it == m_awaited.end())
+        return true;   // never asked for in this connection: not a repeat
+    if (it->outstanding <= 0)
+        return false;  // the request was answered already
+    --it->outstanding;
+    it->since = m_clock.elapsed();
+    return true;
+}
+
+void zvoLinkSession::forgetRequest(uint16_t objectId, uint8_t command)
+{
+    const uint8_t answer = command == SERIAL_CMD_READ ? SERIAL_CMD_RESPONSE : SERIAL_CMD_CONFIRM;
+    const auto it = m_awaited.find(answerKey(objectId, answer));
+    if (it != m_awaited.end() && it->outstanding > 0)
+        --it->outstanding;
+}
+
+void zvoLinkSession::collectText(const uint8_t *bytes, size_t length, void *user)
+{
+    auto *self = static_cast<zvoLinkSession *>(user);
+    self->m_text.append(reinterpret_cast<const char *>(bytes), int(length));
+}
+
+int zvoLinkSession::receive(QByteArray &chunk)
+{
+    int result;
+    m_text.clear();
+    {
+        zvoLinkScope scope(&m_link);
+        result = serial_receive(reinterpret_cast<uint8_t *>(chunk.data()), size_t(chunk.size()), &m_rx, &m_tx);
+    }
+
+    if (!m_text.isEmpty()) {
+        // A UTF-8 sequence cut by the end of a chunk is finished by the next one.
+        QByteArray bytes = m_textCarry + m_text;
+        m_textCarry.clear();
+        int cut = bytes.size();
+        for (int back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            const uchar c = uchar(bytes.at(bytes.size() - back));
+            if ((c & 0xC0) == 0x80)
+                continue;   // a continuation byte: look further back
+            const int need = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+            if (need > back)
+                cut = bytes.size() - back;
+            break;
+        }
+        m_textCarry = bytes.mid(cut);
+        bytes.truncate(cut);
+        if (!bytes.isEmpty())
+            emit textReceived(QString::fromUtf8(bytes));
+    }
+    if (!(m_link.flags & SERIAL_LINK_IN_FRAME))
+        emit streamChunk(chunk);
+
+    dispatchPending();
+    return result;
+}
+
+// Every message completed so far is handed out now, even when the chunk
+// ended with another event (an ACK behind the message). A handler may open a
+// modal box whose event loop brings more bytes in here: those are received
+// and acknowledged at once, but handed out one after the other by the outer
+// loop, never inside another handler.
+void zvoLinkSession::dispatchPending()
+{
+    if (m_dispatching)
+        return;
+    m_dispatching = true;
+    for (;;) {
+        int r;
+        {
+            zvoLinkScope scope(&m_link);
+            if (!serial_queue_has_message(&m_rx))
+                break;
+            std::memset(m_buffer, 0, sizeof m_buffer);
+            r = serial_dispatch(serial_pc_objects, m_buffer, kMessageBufferSize, &m_tx, &m_rx);
+        }
+        if (r != SERIAL_DISPATCH_NO_HANDLER)
+            continue;
+        const uint16_t object = serial_message_object(m_buffer);
+        const uint8_t command = serial_message_command(m_buffer);
+        if (!takeAnswer(object, command)) {
+            qCDebug(lcLink, "answer 0x%03x command %d dropped: its request was answered already", object, command);
+            continue;
+        }
+        qCDebug(lcLink, "message 0x%03x command %d", object, command);
+        emit messageReceived(object, m_buffer);
+    }
+    m_dispatching = false;
+}
+
+int zvoLinkSession::writeBytes(const uint8_t *bytes, uint16_t length, void *user)
+{
+    auto *self = static_cast<zvoLinkSession *>(user);
+    QIODevice *device = self->m_device;
+    if (!device || !device->isOpen())
+        return 0;   // frames taken while the port is closed are lost
+    const qint64 n = device->write(reinterpret_cast<const char *>(bytes), length);
+    if (auto *port = qobject_cast<QSerialPort *>(device))
+        port->flush();
+    return n == length ? 1 : 0;
+}
+
+bool zvoLinkSession::writeFrame(const _zvo_serial_data_t *frame)
+{
+    if (!frame)
+        return false;
+    return writeBytes(reinterpret_cast<const uint8_t *>(frame), serial_frame_wire_size(frame), this) != 0;
+}
+
+int zvoLinkSession::transmit()
+{
+    if (!m_device || !m_device->isOpen()) {
+        // Frames taken while the port is closed are lost; nothing waits for them.
+        if (serial_queue_count(&m_tx, 0) || serial_queue_count(&m_tx, 1))
+            endConnection();
+        return 0;
+    }
+    int events;
+    {
+        zvoLinkScope scope(&m_link);
+        events = serial_transport_step(&m_transport, uint32_t(m_clock.elapsed()));
+    }
+    if (events & (SERIAL_TX_REPEATED | SERIAL_TX_FAILED))
+        qCDebug(lcLink, "transmit events 0x%x: %u repeats, %u restarts, %u failures so far", events,
+                m_transport.repeats, m_transport.restarts, m_transport.failures);
+    if (events & SERIAL_TX_FAILED) {
+        forgetRequest(m_transport.failed_object, m_transport.failed_command);
+        emit messageFailed(m_transport.failed_object, m_transport.failed_command);
+    }
+    return events;
+}
+
+bool zvoLinkSession::transmitPending() const
+{
+    return serial_transport_busy(&m_transport) != 0;
+}
+
+int zvoLinkSession::transmitDueInMs() const
+{
+    const uint32_t due = serial_transport_due_in(&m_transport, uint32_t(m_clock.elapsed()));
+    return due > 0x7FFFFFFFu ? -1 : int(due);
+}
+
+void zvoLinkSession::startConnection()
+{
+    {
+        zvoLinkScope scope(&m_link);
+        serial_link_reset_state();
+        serial_link_set_text_sink(&zvoLinkSession::collectText, this);
+        serial_queue_reset(&m_rx, 0);
+        serial_queue_reset(&m_tx, 0);
+        serial_queue_reset(&m_tx, 1);
+    }
+    serial_transport_reset(&m_transport);
+    m_awaited.clear();
+    m_textCarry.clear();
+}
+
+void zvoLinkSession::endConnection()
+{
+    serial_queue_reset(&m_tx, 0);
+    serial_queue_reset(&m_tx, 1);
+    m_link.flags = 0;
+    serial_transport_reset(&m_transport);
+    m_awaited.clear();
+}
+
+bool zvoLinkSession::isBusy()
+{
+    if (!m_device || !m_device->isOpen())
+        return false;
+    if (serial_queue_count(&m_tx, 0) > 0 || (m_link.flags & SERIAL_LINK_AWAIT_ACK))
+        return true;
+    const qint64 now = m_clock.elapsed();
+    for (const Awaited &a : qAsConst(m_awaited))
+        if (a.outstanding > 0 && now - a.since < kAnswerWaitMs)
+            return true;
+    return false;
+}
