@@ -7,5 +7,10 @@ set_target_properties(tst_mainwindow PROPERTIES AUTOUIC OFF)
 zvo_add_qtest(tst_language tst_mainwindow_fixture.h)
 target_link_libraries(tst_language PRIVATE zvo_app zvo_resources Qt5::Widgets)
 
+# Many rounds of everyday use against the emulated module on a noisy line.
+zvo_add_qtest(tst_soak soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_soak PRIVATE zvo_app zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_soak PROPERTIES AUTOUIC OFF)
+
 # The shared test main: unannounced warnings fail a test.
 zvo_add_qtest(tst_testmain zvotestmain.h)

@@ -1,0 +1,65 @@
+// Many rounds of everyday use against the emulated module (in the same
+// process, on an in-memory line): connect, read everything, store vehicle,
+// ESM and drive-select table, read back and compare, disconnect. Reports
+// hangs, differences and the connection times, clean and with faults.
+//
+//   bench_soak [rounds] [fault-rate] [seed]
+//
+// fault-rate applies to every fault of the emulator at once (damaged frames
+// both ways, lost ACKs, ignored frames, NAKs of good frames); default 0.01.
+#include "soakround.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    const double rate = argc > 2 ? atof(argv[2]) : 0.01;
+    const unsigned seed = argc > 3 ? unsigned(atoi(argv[3])) : 7u;
+
+    zvoSim::InProcessModule module;
+    module.config.seed = seed;
+    module.config.faultBadCheck = rate;
+    module.config.faultDropAck = rate;
+    module.config.faultIgnoreFrame = rate;
+    module.config.faultSpoilReceived = rate;
+    module.config.faultNakGood = rate;
+    if (!module.start()) {
+        std::fprintf(stderr, "the emulated module did not start: %s\n", qPrintable(module.error));
+        return 1;
+    }
+    MainWindow window;
+    soak::Runner runner(window, module);
+    std::vector<double> connect, total;
+    int failed = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const soak::Round r = runner.run(i);
+        if (!r.failure.isEmpty()) {
+            ++failed;
+            std::fprintf(stderr, "%s\n", qPrintable(r.failure));
+        } else {
+            connect.push_back(r.connectMs);
+            total.push_back(r.totalMs);
+        }
+    }
+    std::sort(connect.begin(), connect.end());
+    std::sort(total.begin(), total.end());
+    std::printf("%d rounds, fault rate %.3f, seed %u: %d failed (hangs or differences)\n", rounds, rate, seed, failed);
+    if (!connect.empty()) {
+        std::printf("connect to complete panel: median %.1f ms, max %.1f ms\n", connect[connect.size() / 2],
+                    connect.back());
+        std::printf("whole round: median %.1f ms, max %.1f ms\n", total[total.size() / 2], total.back());
+    }
+    return failed ? 1 : 0;
+}
