@@ -22,7 +22,7 @@ zvoLinkSession::zvoLinkSession(QObject *parent)
     serial_queue_setup(&m_rx, m_rxStorage, kReceiveSlots, nullptr, 0);
     serial_queue_setup(&m_tx, m_txStorage0, kDataSlots, m_txStorage1, kControlSlots);
     {
-        zvoLinkScope scope(&m_link);
+        serial_link_scope scope(&m_link);
         serial_link_init();
         serial_link_set_text_sink(&zvoLinkSession::collectText, this);
     }
@@ -37,7 +37,7 @@ int zvoLinkSession::send(uint8_t flags, uint16_t objectId, uint8_t command, uint
 {
     int ok;
     {
-        zvoLinkScope scope(&m_link);
+        serial_link_scope scope(&m_link);
         ok = serial_send(&m_tx, flags, objectId, command, length, data, queue);
     }
     if (!ok || queue != 0)
@@ -87,7 +87,7 @@ int zvoLinkSession::receive(QByteArray &chunk)
     int result;
     m_text.clear();
     {
-        zvoLinkScope scope(&m_link);
+        serial_link_scope scope(&m_link);
         result = serial_receive(reinterpret_cast<uint8_t *>(chunk.data()), size_t(chunk.size()), &m_rx, &m_tx);
     }
 
@@ -130,7 +130,7 @@ void zvoLinkSession::dispatchPending()
     for (;;) {
         int r;
         {
-            zvoLinkScope scope(&m_link);
+            serial_link_scope scope(&m_link);
             if (!serial_queue_has_message(&m_rx))
                 break;
             std::memset(m_buffer, 0, sizeof m_buffer);
@@ -179,7 +179,7 @@ int zvoLinkSession::transmit()
     }
     int events;
     {
-        zvoLinkScope scope(&m_link);
+        serial_link_scope scope(&m_link);
         events = serial_transport_step(&m_transport, uint32_t(m_clock.elapsed()));
     }
     if (events & (SERIAL_TX_REPEATED | SERIAL_TX_FAILED))
@@ -206,7 +206,7 @@ int zvoLinkSession::transmitDueInMs() const
 void zvoLinkSession::startConnection()
 {
     {
-        zvoLinkScope scope(&m_link);
+        serial_link_scope scope(&m_link);
         serial_link_reset_state();
         serial_link_set_text_sink(&zvoLinkSession::collectText, this);
         serial_queue_reset(&m_rx, 0);

@@ -1,6 +1,7 @@
 #ifndef ZVO_LINKSESSION_H
 #define ZVO_LINKSESSION_H
 
+#include "serial_link_scope.h"
 #include "serial_object.h"
 #include "serial_transport.h"
 
@@ -125,19 +126,6 @@ private:
     QHash<quint32, Awaited> m_awaited;
     QElapsedTimer m_clock;
     bool m_dispatching = false;
-};
-
-// Makes a link state the current one for the library calls of a scope.
-class zvoLinkScope
-{
-public:
-    explicit zvoLinkScope(_zvo_link_t *link) : m_previous(serial_link_use(link)) {}
-    ~zvoLinkScope() { serial_link_use(m_previous); }
-    zvoLinkScope(const zvoLinkScope &) = delete;
-    zvoLinkScope &operator=(const zvoLinkScope &) = delete;
-
-private:
-    _zvo_link_t *m_previous;
 };
 
 #endif

@@ -1,4 +1,5 @@
 #include "simlink.h"
+#include "serial_link_scope.h"
 
 #include "simport.h"
 
@@ -15,19 +16,6 @@ constexpr int kMaxPendingOutput = 1024 * 1024;
 constexpr int kMessageBufferSize = 8192;
 // Subscription time counter: one tick per 10 ms.
 constexpr qint64 kSubscriptionTickMs = 10;
-
-// Makes a link state the library's current one for a scope.
-class LinkScope
-{
-public:
-    explicit LinkScope(_zvo_link_t *link) : m_previous(serial_link_use(link)) {}
-    ~LinkScope() { serial_link_use(m_previous); }
-    LinkScope(const LinkScope &) = delete;
-    LinkScope &operator=(const LinkScope &) = delete;
-
-private:
-    _zvo_link_t *m_previous;
-};
 
 inline quint8 byteAt(const QByteArray &a, int i) { return quint8(a[i]); }
 
@@ -70,7 +58,7 @@ void SimLink::reset()
 {
     ++m_generation;
     {
-        LinkScope scope(&m_state);
+        serial_link_scope scope(&m_state);
         serial_link_reset_state();
         serial_link_set_text_sink(&SimLink::textSink, this);
         serial_sub_init(sizeof m_subs / sizeof m_subs[0], m_subs);
@@ -117,7 +105,7 @@ bool SimLink::send(quint8 flags, quint16 object, quint8 command, const QByteArra
 {
     if (!m_port || !m_port->hasClient() || data.size() > 0xFFFF)
         return false;
-    LinkScope scope(&m_state);
+    serial_link_scope scope(&m_state);
     return serial_send(&m_tx, flags, object, command, quint16(data.size()),
                        reinterpret_cast<const uint8_t *>(data.constData()), 0)
         == 1;
@@ -133,7 +121,7 @@ void SimLink::sendText(const QByteArray &text)
 
 bool SimLink::isIdle() const
 {
-    LinkScope scope(const_cast<_zvo_link_t *>(&m_state));
+    serial_link_scope scope(const_cast<_zvo_link_t *>(&m_state));
     return !serial_transport_busy(&m_transport) && m_out.isEmpty();
 }
 
@@ -244,14 +232,14 @@ void SimLink::receiveFrame(QByteArray frame)
     const bool wantsAck = !(flags & (SERIAL_FRAME_CONTROL | SERIAL_FRAME_NOACK));
     quint16 controlBefore = 0;
     {
-        LinkScope scope(&m_state);
+        serial_link_scope scope(&m_state);
         controlBefore = serial_queue_count(&m_tx, 1);
     }
     feed(frame);
     // A good data frame leaves its ACK last in the control queue.
     quint16 controlAfter = 0;
     {
-        LinkScope scope(&m_state);
+        serial_link_scope scope(&m_state);
         controlAfter = serial_queue_count(&m_tx, 1);
     }
     const uint16_t last = uint16_t((m_tx.write1 + m_tx.capacity1 - 1u) % m_tx.capacity1);
@@ -272,7 +260,7 @@ void SimLink::answerWithNak()
     _zvo_serial_queue_t scratch;
     serial_queue_setup(&scratch, nullptr, 0, storage, 2);
     const uint8_t code = SERIAL_CODE_NAK;
-    LinkScope scope(&m_state);
+    serial_link_scope scope(&m_state);
     if (!serial_send(&scratch, SERIAL_FRAME_CONTROL, SERIAL_CONTROL_OBJECT, SERIAL_CMD_RESPONSE, 1, &code, 1))
         return;
     const uint16_t last = uint16_t((m_tx.write1 + m_tx.capacity1 - 1u) % m_tx.capacity1);
@@ -289,7 +277,7 @@ void SimLink::receive(QByteArray bytes)
 
 void SimLink::feed(QByteArray bytes)
 {
-    LinkScope scope(&m_state);
+    serial_link_scope scope(&m_state);
     const quint32 naks = m_state.naks;
     serial_receive(reinterpret_cast<uint8_t *>(bytes.data()), size_t(bytes.size()), &m_rx, &m_tx);
     if (m_state.naks > naks)
@@ -350,7 +338,7 @@ void SimLink::dispatchAll()
         uint8_t *buffer = reinterpret_cast<uint8_t *>(m_messageBuffer.data());
         int result = 0;
         {
-            LinkScope scope(&m_state);
+            serial_link_scope scope(&m_state);
             result = serial_dispatch(m_objects.constData(), buffer, uint16_t(m_messageBuffer.size()),
                                      &context, &m_rx);
         }
@@ -438,7 +426,7 @@ int SimLink::transmit()
         return 0;   // the client is behind; try again next pass
     int events = 0;
     {
-        LinkScope scope(&m_state);
+        serial_link_scope scope(&m_state);
         events = serial_transport_step(&m_transport, quint32(m_clock.elapsed()));
     }
     if (events & SERIAL_TX_FAILED)
@@ -459,7 +447,7 @@ void SimLink::pump()
 
     const int generation = m_generation;
     {
-        LinkScope scope(&m_state);
+        serial_link_scope scope(&m_state);
         serial_sub_set_time(quint32(m_clock.elapsed() / kSubscriptionTickMs));
         DispatchContext reportContext{this, 2};
         serial_sub_tick(&reportContext);
