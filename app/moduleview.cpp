@@ -44,7 +44,8 @@ void MainWindow::connectModuleViews()
     connect(m, &zvoRemoteMessage::linkFailed, this, [this](const QString &text, bool wasWrite) {
         statusBar()->showMessage(text, 10000);
         if (wasWrite)
-            QMessageBox::warning(ui->tabWidget->widget(0), QStringLiteral("zvoTonwerk"), text);
+            QMessageBox::warning(ui->tabWidget->widget(0), QStringLiteral("zvoTonwerk"),
+                                 text + QLatin1Char('\n') + zvoRemoteMessage::linkFailureAdvice());
     });
     connect(m, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
         for (int n = 1; n <= 6; ++n)

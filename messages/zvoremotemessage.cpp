@@ -130,9 +130,13 @@ void zvoRemoteMessage::dispatch(int objectId, uint8_t *buffer)
 
 QString zvoRemoteMessage::linkFailureText(int objectId)
 {
-    return tr("The module did not acknowledge a message (object 0x%1) and it was given up. "
-              "The link to the module has been reset; please check the cable and try again.")
+    return tr("No acknowledgement from the module: message for object 0x%1 given up, link reset.")
         .arg(objectId, 3, 16, QLatin1Char('0'));
+}
+
+QString zvoRemoteMessage::linkFailureAdvice()
+{
+    return tr("The setting may not have reached the module. Please check the cable and try again.");
 }
 
 void zvoRemoteMessage::onMessageFailed(int objectId, int command)

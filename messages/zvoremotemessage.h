@@ -143,8 +143,10 @@ public:
     // fails to decode. Returns true when it was taken.
     bool takeNewListOfCars(const QByteArray &container);
 
-    // Text of the box for a message the link gave up on.
+    // Status-bar text for a message the link gave up on, and the advice
+    // that the box of a write adds to it.
     static QString linkFailureText(int objectId);
+    static QString linkFailureAdvice();
 
 public slots:
     void testButton_pressed(int index);

@@ -593,8 +593,12 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
         <translation>Neustart fehlgeschlagen. Bitte kontaktieren Sie den Zelvano-Support.</translation>
     </message>
     <message>
-        <source>The module did not acknowledge a message (object 0x%1) and it was given up. The link to the module has been reset; please check the cable and try again.</source>
-        <translation>Das Modul hat eine Nachricht (Objekt 0x%1) nicht bestätigt; sie wurde verworfen. Die Verbindung zum Modul wurde neu synchronisiert; bitte prüfen Sie das Kabel und versuchen Sie es erneut.</translation>
+        <source>No acknowledgement from the module: message for object 0x%1 given up, link reset.</source>
+        <translation>Keine Bestätigung vom Modul: Nachricht für Objekt 0x%1 verworfen, Verbindung zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>The setting may not have reached the module. Please check the cable and try again.</source>
+        <translation>Die Einstellung hat das Modul möglicherweise nicht erreicht. Bitte prüfen Sie das Kabel und versuchen Sie es erneut.</translation>
     </message>
 </context>
 </TS>

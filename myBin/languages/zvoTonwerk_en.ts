@@ -591,8 +591,12 @@ All settings including maps will be resetted!</translation>
         <translation>Reboot failed. Please contact Zelvano Support.</translation>
     </message>
     <message>
-        <source>The module did not acknowledge a message (object 0x%1) and it was given up. The link to the module has been reset; please check the cable and try again.</source>
-        <translation>The module did not acknowledge a message (object 0x%1) and it was given up. The link to the module has been reset; please check the cable and try again.</translation>
+        <source>No acknowledgement from the module: message for object 0x%1 given up, link reset.</source>
+        <translation>No acknowledgement from the module: message for object 0x%1 given up, link reset.</translation>
+    </message>
+    <message>
+        <source>The setting may not have reached the module. Please check the cable and try again.</source>
+        <translation>The setting may not have reached the module. Please check the cable and try again.</translation>
     </message>
 </context>
 </TS>
