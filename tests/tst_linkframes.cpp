@@ -516,13 +516,13 @@ void TestLinkFrames::noiseNeverBreaksTheReceiver()
         }
         QByteArray quiet(65, '\x55');
         receiver.receive(quiet);
-        serial_queue_reset(&receiver.rx, 0);
         receiver.drainWire(1);
         serial_send(&sender.tx, 0, 0x203, 15, 120, data, 0);
         QByteArray wire = sender.drainWire(0);
         QCOMPARE(receiver.receive(wire), SERIAL_EVENT_MESSAGE);
         QCOMPARE(int(serial_collect(&receiver.rx, buf, sizeof buf)), 124);
         QCOMPARE(QByteArray(reinterpret_cast<char *>(buf) + 4, 120), QByteArray(reinterpret_cast<char *>(data), 120));
+        QCOMPARE(int(serial_queue_count(&receiver.rx, 0)), 0);   // nothing of the noise left behind
         receiver.drainWire(1);
     }
 }
