@@ -12,3 +12,11 @@ add_dependencies(tst_connection zvo-module-sim)
 # The link session over an in-memory line.
 zvo_add_qtest(tst_linksession zvotestmain.h)
 target_link_libraries(tst_linksession PRIVATE zvo_messages zvo_platform)
+
+# The message layer stays below the views: it links no widget library and
+# includes no widget header.
+get_target_property(_zvo_messages_libs zvo_messages LINK_LIBRARIES)
+string(REPLACE ";" "," _zvo_messages_libs "${_zvo_messages_libs}")
+add_test(NAME messages_has_no_widgets
+         COMMAND ${CMAKE_COMMAND} -DLIB=zvo_messages "-DLIBS=${_zvo_messages_libs}" -DDIR=${PROJECT_SOURCE_DIR}/messages
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/check_no_widgets.cmake)
