@@ -46,8 +46,13 @@ int zvoLinkSession::send(uint8_t flags, uint16_t objectId, uint8_t command, uint
     if (objectId != ZVO_OBJ_UPDATE_MODE && objectId != ZVO_OBJ_TEST_SPEED) {
         const uint8_t answer = command == SERIAL_CMD_READ ? SERIAL_CMD_RESPONSE : SERIAL_CMD_CONFIRM;
         Awaited &a = m_awaited[answerKey(objectId, answer)];
-        if (a.outstanding <= 0)
-            a.since = m_clock.elapsed();
+        a.since = m_clock.elapsed();
+        a.retries = 0;
+        // A repeat never resets the link again: that would drop the answers
+        // of every other request under way.
+        a.flags = flags & uint8_t(~SERIAL_FRAME_RESET);
+        a.command = command;
+        a.data = QByteArray(reinterpret_cast<const char *>(data), length);
         ++a.outstanding;
     }
     emit transmitQueued();
@@ -169,6 +174,27 @@ bool zvoLinkSession::writeFrame(const _zvo_serial_data_t *frame)
     return writeBytes(reinterpret_cast<const uint8_t *>(frame), serial_frame_wire_size(frame), this) != 0;
 }
 
+void zvoLinkSession::repeatOverdueRequests()
+{
+    // Only once everything queued has left: a request still waiting in the
+    // queue is not overdue.
+    if (serial_queue_count(&m_tx, 0) != 0)
+        return;
+    const qint64 now = m_clock.elapsed();
+    for (auto it = m_awaited.begin(); it != m_awaited.end(); ++it) {
+        Awaited &a = it.value();
+        if (a.outstanding <= 0 || a.retries >= kAnswerRetries || now - a.since < kAnswerRetryMs)
+            continue;
+        const uint16_t object = uint16_t(it.key() >> 4);
+        qCDebug(lcLink, "no answer for object 0x%03x after %lld ms: asking again", object, now - a.since);
+        ++a.retries;
+        a.since = now;
+        serial_link_scope scope(&m_link);
+        serial_send(&m_tx, a.flags, object, a.command, uint16_t(a.data.size()),
+                    reinterpret_cast<const uint8_t *>(a.data.constData()), 0);
+    }
+}
+
 int zvoLinkSession::transmit()
 {
     if (!m_device || !m_device->isOpen()) {
@@ -177,6 +203,7 @@ int zvoLinkSession::transmit()
             endConnection();
         return 0;
     }
+    repeatOverdueRequests();
     int events;
     {
         serial_link_scope scope(&m_link);
@@ -235,7 +262,7 @@ bool zvoLinkSession::isBusy()
         return true;
     const qint64 now = m_clock.elapsed();
     for (const Awaited &a : qAsConst(m_awaited))
-        if (a.outstanding > 0 && now - a.since < kAnswerWaitMs)
+        if (a.outstanding > 0 && (a.retries < kAnswerRetries || now - a.since < kAnswerWaitMs))
             return true;
     return false;
 }

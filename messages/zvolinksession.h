@@ -35,8 +35,13 @@ public:
     static const int kDataSlots = 64;
     static const int kControlSlots = 15;
     static const int kMessageBufferSize = 2048;
-    // Requests unanswered for this long no longer make the tool look busy.
-    static const int kAnswerWaitMs = 5000;
+    // A request whose answer has not come this long after it was sent (the
+    // module restarted, say, and dropped it) is sent again, at most
+    // kAnswerRetries times; after kAnswerWaitMs more without an answer it no
+    // longer makes the tool look busy.
+    static const int kAnswerRetryMs = 1000;
+    static const int kAnswerRetries = 2;
+    static const int kAnswerWaitMs = 2000;
 
     explicit zvoLinkSession(QObject *parent = nullptr);
     ~zvoLinkSession() override;
@@ -102,7 +107,12 @@ signals:
 private:
     struct Awaited {
         int outstanding = 0;
-        qint64 since = 0;
+        qint64 since = 0;          // last request sent or answer taken
+        int retries = 0;
+        // The last request, to send it again.
+        uint8_t flags = 0;
+        uint8_t command = 0;
+        QByteArray data;
     };
     static quint32 answerKey(uint16_t objectId, uint8_t answerCommand) { return (quint32(objectId) << 4) | answerCommand; }
     static int writeBytes(const uint8_t *bytes, uint16_t length, void *user);
@@ -110,6 +120,8 @@ private:
     // False for an answer whose request was already answered.
     bool takeAnswer(uint16_t objectId, uint8_t command);
     void forgetRequest(uint16_t objectId, uint8_t command);
+    // Sends again the requests whose answers are overdue.
+    void repeatOverdueRequests();
     void dispatchPending();
 
     QPointer<QIODevice> m_device;

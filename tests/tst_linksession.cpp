@@ -81,6 +81,7 @@ private slots:
     void streamChunkBetweenFramesOnly_data();
     void streamChunkBetweenFramesOnly();
     void messageNeverAcknowledgedIsGivenUp();
+    void requestNeverAnsweredIsAskedAgain();
     void startConnectionClearsStaleLink();
 
 private:
@@ -300,6 +301,40 @@ void TestLinkSession::messageNeverAcknowledgedIsGivenUp()
     QCOMPARE(next.size(), 1);
     QCOMPARE(next[0].object, int(ZVO_OBJ_SYSTEM_STATUS));
     QCOMPARE(next[0].flags & SERIAL_FRAME_RESET, int(SERIAL_FRAME_RESET));
+}
+
+// A request the module acknowledged but never answered (a restart dropped
+// it): it is sent again, without the link-reset flag, a bounded number of
+// times; a late answer is taken once; then the tool is no longer busy.
+void TestLinkSession::requestNeverAnsweredIsAskedAgain()
+{
+    const uint8_t zero = 0;
+    QVERIFY(m_session->send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, 1, &zero));
+    const QByteArray ack = hex("A0008000051290FFFF000101");
+    QList<WireFrame> sent;
+    QElapsedTimer guard;
+    guard.start();
+    const int wanted = 1 + zvoLinkSession::kAnswerRetries;
+    // Repeats fall due after kAnswerRetryMs each; watch a little longer.
+    const int watch = (zvoLinkSession::kAnswerRetries + 1) * zvoLinkSession::kAnswerRetryMs + 300;
+    while (sent.size() <= wanted && guard.elapsed() < watch) {
+        m_session->transmit();
+        const QList<WireFrame> now = written();
+        for (const WireFrame &f : now)
+            feed(ack);   // every frame arrives and is acknowledged
+        sent << now;
+        QTest::qWait(20);
+    }
+    QCOMPARE(sent.size(), wanted);   // the first request and its repeats, no more
+    QVERIFY(sent[0].flags & SERIAL_FRAME_RESET);
+    for (int i = 1; i < sent.size(); ++i) {
+        QCOMPARE(sent[i].object, int(ZVO_OBJ_ARTICLE));
+        QVERIFY2(!(sent[i].flags & SERIAL_FRAME_RESET), "a repeat resets the link");
+    }
+    feed(frames(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, QByteArray("64358")));
+    feed(frames(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, QByteArray("64358")));
+    QCOMPARE(m_handled, QList<int>{ZVO_OBJ_ARTICLE});
+    QVERIFY(!m_session->isBusy());
 }
 
 // A connection left with a frame in flight (awaiting its ACK) and more
