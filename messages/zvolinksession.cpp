@@ -47,7 +47,9 @@ int zvoLinkSession::send(uint8_t flags, uint16_t objectId, uint8_t command, uint
         const uint8_t answer = command == SERIAL_CMD_READ ? SERIAL_CMD_RESPONSE : SERIAL_CMD_CONFIRM;
         Awaited &a = m_awaited[answerKey(objectId, answer)];
         a.since = m_clock.elapsed();
-        a.retries = 0;
+        // A request sent without acknowledgement (the periodic status poll)
+        // is not asked again: the next poll asks anyway.
+        a.retries = (flags & SERIAL_FRAME_NOACK) ? kAnswerRetries : 0;
         // A repeat never resets the link again: that would drop the answers
         // of every other request under way.
         a.flags = flags & uint8_t(~SERIAL_FRAME_RESET);
