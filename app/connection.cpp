@@ -183,6 +183,10 @@ void MainWindow::serialhasData()
     QByteArray chunk = line->readAll();
     if (chunk.isEmpty())
         return;
+    // A handler may open a modal box; while it is open the port raises no
+    // further readyRead, and only the pump fetches what comes meanwhile.
+    if (m_pump && !m_pump->isActive())
+        m_pump->start();
     m_messages->receive(chunk);
     // Acknowledge at once, and send the next frame as soon as the module
     // allows it, instead of waiting for the pump's next tick.
@@ -200,8 +204,10 @@ void MainWindow::onPortError(int error)
 {
     switch (error) {
     case QSerialPort::NoError:
+        return;
     case QSerialPort::UnsupportedOperationError:   // an unsupported line setting, not a broken link
     case QSerialPort::TimeoutError:
+        m_serial->clearError();
         return;
     case QSerialPort::ResourceError:
     case QSerialPort::ReadError:
