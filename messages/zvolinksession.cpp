@@ -44,8 +44,7 @@ int zvoLinkSession::send(uint8_t flags, uint16_t objectId, uint8_t command, uint
         return ok;
     // Object 4 sends the module away, and the test speed is not answered.
     if (objectId != ZVO_OBJ_UPDATE_MODE && objectId != ZVO_OBJ_TEST_SPEED) {
-        const uint8_t answer = command == SERIAL_CMD_READ ? SERIAL_CMD_RESPONSE : SERIAL_CMD_CONFIRM;
-        Awaited &a = m_awaited[answerKey(objectId, answer)];
+        Awaited &a = m_awaited[answerKey(objectId, answerCommand(objectId, command))];
         a.since = m_clock.elapsed();
         // A request sent without acknowledgement (the periodic status poll)
         // is not asked again: the next poll asks anyway.
@@ -75,10 +74,18 @@ bool zvoLinkSession::takeAnswer(uint16_t objectId, uint8_t command)
     return true;
 }
 
+uint8_t zvoLinkSession::answerCommand(uint16_t objectId, uint8_t requestCommand)
+{
+    // A read is answered with the value; a write with a confirmation, except
+    // the profile selection, which the module answers with the active profile.
+    if (requestCommand == SERIAL_CMD_READ || objectId == ZVO_OBJ_ACTIVE_PROFILE)
+        return SERIAL_CMD_RESPONSE;
+    return SERIAL_CMD_CONFIRM;
+}
+
 void zvoLinkSession::forgetRequest(uint16_t objectId, uint8_t command)
 {
-    const uint8_t answer = command == SERIAL_CMD_READ ? SERIAL_CMD_RESPONSE : SERIAL_CMD_CONFIRM;
-    const auto it = m_awaited.find(answerKey(objectId, answer));
+    const auto it = m_awaited.find(answerKey(objectId, answerCommand(objectId, command)));
     if (it != m_awaited.end() && it->outstanding > 0)
         --it->outstanding;
 }

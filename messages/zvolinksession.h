@@ -115,6 +115,8 @@ private:
         QByteArray data;
     };
     static quint32 answerKey(uint16_t objectId, uint8_t answerCommand) { return (quint32(objectId) << 4) | answerCommand; }
+    // The command of the module's answer to a request.
+    static uint8_t answerCommand(uint16_t objectId, uint8_t requestCommand);
     static int writeBytes(const uint8_t *bytes, uint16_t length, void *user);
     static void collectText(const uint8_t *bytes, size_t length, void *user);
     // False for an answer whose request was already answered.

@@ -38,6 +38,7 @@ private slots:
     void requiredAppVersionCheck();
     void activeProfile_data();
     void activeProfile();
+    void profileSelectionAnswered();
     void systemStatus_data();
     void systemStatus();
     void supportedCarsCutAtData_data();
@@ -364,6 +365,23 @@ void TestMessageHandlers::activeProfile()
     deliver(ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_RESPONSE, data);
     QCOMPARE(profile.count(), 1);
     QCOMPARE(profile[0][0].toString(), label);
+}
+
+// Selecting a profile (a write of 0x102) is answered with the active profile
+// (command 15), even after the start-up read of 0x102 was answered: the
+// answer is shown, not taken for a repeat, and nothing stays owed.
+void TestMessageHandlers::profileSelectionAnswered()
+{
+    QSignalSpy profile(m_layer.get(), &zvoRemoteMessage::activeProfileChanged);
+    const uint8_t zero = 0;
+    m_layer->send(0, ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_READ, 1, &zero);
+    deliver(ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_RESPONSE, hex("01"));
+    m_layer->selectProfile(3);
+    deliver(ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_RESPONSE, hex("03"));
+    QCOMPARE(profile.count(), 2);
+    QCOMPARE(profile[1][0].toString(), QStringLiteral("<b>3</b>"));
+    deliver(ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_RESPONSE, hex("03"));   // a repeat
+    QCOMPARE(profile.count(), 2);
 }
 
 // What a system-status answer reports: the car, the connection bits (0 ESM,
