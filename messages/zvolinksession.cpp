@@ -46,9 +46,11 @@ int zvoLinkSession::send(uint8_t flags, uint16_t objectId, uint8_t command, uint
     if (objectId != ZVO_OBJ_UPDATE_MODE && objectId != ZVO_OBJ_TEST_SPEED) {
         Awaited &a = m_awaited[answerKey(objectId, answerCommand(objectId, command))];
         a.since = m_clock.elapsed();
-        // A request sent without acknowledgement (the periodic status poll)
-        // is not asked again: the next poll asks anyway.
-        a.retries = (flags & SERIAL_FRAME_NOACK) ? kAnswerRetries : 0;
+        // Only reads are asked again: a write the module acknowledged has
+        // arrived (a store may take the module a while), and a request sent
+        // without acknowledgement (the periodic status poll) is asked again
+        // by the next poll anyway.
+        a.retries = (command != SERIAL_CMD_READ || (flags & SERIAL_FRAME_NOACK)) ? kAnswerRetries : 0;
         // A repeat never resets the link again: that would drop the answers
         // of every other request under way.
         a.flags = flags & uint8_t(~SERIAL_FRAME_RESET);

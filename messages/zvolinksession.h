@@ -35,10 +35,10 @@ public:
     static const int kDataSlots = 64;
     static const int kControlSlots = 15;
     static const int kMessageBufferSize = 2048;
-    // A request whose answer has not come this long after it was sent (the
+    // A read whose answer has not come this long after it was sent (the
     // module restarted, say, and dropped it) is sent again, at most
-    // kAnswerRetries times; after kAnswerWaitMs more without an answer it no
-    // longer makes the tool look busy.
+    // kAnswerRetries times; kAnswerWaitMs after the last try without an
+    // answer, a request no longer makes the tool look busy.
     static const int kAnswerRetryMs = 1000;
     static const int kAnswerRetries = 2;
     static const int kAnswerWaitMs = 2000;
