@@ -3,6 +3,7 @@
 #include "serial_object.h"
 #include "zvo_protocol.h"
 #include "zvodevices.h"
+#include "zvoprofilecodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,48 +59,6 @@ QByteArray counted(const QByteArray &entries, quint32 count)
     QByteArray a;
     append32(a, count);
     return a + entries;
-}
-
-int entrySize(int type)
-{
-    switch (type) {
-    case 1: case 4: case 6: return 3;
-    case 2: case 3: case 5: return 4;
-    case 7: return 2;
-    default: return 0;
-    }
-}
-
-struct MapRecord {
-    quint8 type;
-    QVector<QPair<int, int>> points;   // (x, y), ascending x
-};
-
-void appendEntry(QByteArray &a, int type, int x, int y)
-{
-    switch (type) {
-    case 1: case 4: case 6: append16(a, x); a.append(char(y)); break;
-    case 2: case 3: append16(a, x); append16(a, y); break;
-    case 5: append16(a, y); append16(a, x); break;
-    case 7: a.append(char(x)); a.append(char(y)); break;
-    default: break;
-    }
-}
-
-// Records in the order the tool writes them, each naming the next one.
-QByteArray buildChain(quint8 options, const QVector<MapRecord> &records)
-{
-    QByteArray chain;
-    for (int i = 0; i < records.size(); ++i) {
-        const MapRecord &r = records[i];
-        chain.append(char(r.type));
-        chain.append(char(i + 1 < records.size() ? records[i + 1].type : 0xFF));
-        chain.append(char(options));
-        append32(chain, quint32(r.points.size() * entrySize(r.type)));
-        for (const auto &pt : r.points)
-            appendEntry(chain, r.type, pt.first, pt.second);
-    }
-    return chain;
 }
 
 QString defaultStateFile(const QString &article)
@@ -194,17 +153,23 @@ QByteArray ModuleState::defaultProfile(int n)
     static const quint8 options[kProfileCount] = {0x01, 0x01, 0x03, 0x07, 0x09, 0x0B};
     n = std::clamp(n, 1, kProfileCount);
     const int base = 10 + 8 * n;
-    const QVector<MapRecord> records = {
-        {1, {{800, base}, {2000, base + 15}, {4000, base + 30},
-             {6000, std::min(100, base + 40)}, {7200, std::min(100, base + 45)}}},
-        {2, {{800, 800}, {4000, 4000 + 100 * (n - 1)}, {7200, 7200}}},
-        {3, {{600, 40 + 20 * n}, {1500, 10 * n}, {2500, 0}}},
-        {4, {{0, 100}, {60, 95 - n}, {130, 85 - 2 * n}, {340, 70}}},
-        {6, {{600, 0}, {2500, 3 * n}, {5000, 2 * n}, {7200, 0}}},
-        {7, {{0, 50 + 5 * n}, {50, 75 + 3 * n}, {100, 100}}},
-        {5, {{100, 50}, {250, 2000 + 150 * n}, {1500, 1200}, {3000, 0}}},
+    zvoProfile p;
+    p.optionBits = options[n - 1];
+    const auto set = [&p](int type, std::initializer_list<QPair<int, int>> points) {
+        for (const auto &pt : points)
+            p.maps[type].insert(pt.first, pt.second);
     };
-    return buildChain(options[n - 1], records);
+    set(zvoMapVolume, {{800, base}, {2000, base + 15}, {4000, base + 30},
+                       {6000, std::min(100, base + 40)}, {7200, std::min(100, base + 45)}});
+    set(zvoMapRpmTranslation, {{800, 800}, {4000, 4000 + 100 * (n - 1)}, {7200, 7200}});
+    set(zvoMapIrregularRun, {{600, 40 + 20 * n}, {1500, 10 * n}, {2500, 0}});
+    set(zvoMapSpeedVolume, {{0, 100}, {60, 95 - n}, {130, 85 - 2 * n}, {340, 70}});
+    set(zvoMapLoadFluctuation, {{600, 0}, {2500, 3 * n}, {5000, 2 * n}, {7200, 0}});
+    set(zvoMapThrottleVolume, {{0, 50 + 5 * n}, {50, 75 + 3 * n}, {100, 100}});
+    set(zvoMapEngineRoar, {{100, 50}, {250, 2000 + 150 * n}, {1500, 1200}, {3000, 0}});
+    QByteArray chain;
+    zvoBuildProfileChain(p, chain);   // a few dozen points: far below the limit
+    return chain;
 }
 
 QByteArray ModuleState::capabilities()
@@ -228,46 +193,12 @@ QByteArray ModuleState::capabilities()
 
 bool ModuleState::checkProfile(const QByteArray &chain, quint8 &d1, quint8 &d2)
 {
-    int pos = 0;
-    int index = 0;
-    bool seen[8] = {};
-    for (;;) {
-        d2 = quint8(std::min(index, 255));
-        if (chain.size() - pos < 7) {
-            d1 = ZVO_DETAIL_MALFORMED;
-            return false;
-        }
-        const int type = quint8(chain[pos]);
-        const int next = quint8(chain[pos + 1]);
-        const quint32 length = be32(chain, pos + 3);
-        if (type < 1 || type > 7 || seen[type]) {
-            d1 = ZVO_DETAIL_MALFORMED;
-            return false;
-        }
-        seen[type] = true;
-        if (length > quint32(chain.size() - pos - 7) || length % quint32(entrySize(type)) != 0) {
-            d1 = ZVO_DETAIL_MALFORMED;
-            return false;
-        }
-        if (length / quint32(entrySize(type)) > quint32(kPointMax)) {
-            d1 = ZVO_DETAIL_RANGE;
-            return false;
-        }
-        pos += 7 + int(length);
-        ++index;
-        if (next == 0xFF) {
-            if (pos != chain.size()) {
-                d1 = ZVO_DETAIL_MALFORMED;
-                return false;
-            }
-            return true;
-        }
-        if (pos >= chain.size() || quint8(chain[pos]) != next) {
-            d1 = ZVO_DETAIL_MALFORMED;
-            d2 = quint8(std::min(index, 255));
-            return false;
-        }
-    }
+    const zvoProfileChainCheck check = zvoCheckProfileChain(chain, kPointMax);
+    if (check.ok())
+        return true;
+    d1 = check.fault == zvoProfileChainCheck::TooManyPoints ? ZVO_DETAIL_RANGE : ZVO_DETAIL_MALFORMED;
+    d2 = quint8(std::min(check.record, 255));
+    return false;
 }
 
 Settings ModuleState::factorySettings() const

@@ -20,3 +20,7 @@ string(REPLACE ";" "," _zvo_messages_libs "${_zvo_messages_libs}")
 add_test(NAME messages_has_no_widgets
          COMMAND ${CMAKE_COMMAND} -DLIB=zvo_messages "-DLIBS=${_zvo_messages_libs}" -DDIR=${PROJECT_SOURCE_DIR}/messages
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/check_no_widgets.cmake)
+
+# The profile record chain codec alone.
+zvo_add_qtest(tst_profilecodec zvotestmain.h)
+target_link_libraries(tst_profilecodec PRIVATE zvo_profilecodec)
