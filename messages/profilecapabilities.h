@@ -1,6 +1,7 @@
 #ifndef ZVO_PROFILECAPABILITIES_H
 #define ZVO_PROFILECAPABILITIES_H
 
+#include <QMetaType>
 #include <QtGlobal>
 
 // Copy of the module's profile-capabilities record (object 0x101): which
@@ -20,5 +21,6 @@ struct ProfileCapabilities {
     bool throttleVolumeMap() const { return bytes[13] != 0; }
 };
 static_assert(sizeof(ProfileCapabilities) == 14, "the record is 14 bytes");
+Q_DECLARE_METATYPE(ProfileCapabilities)
 
 #endif

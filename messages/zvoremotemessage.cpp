@@ -40,6 +40,7 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     qRegisterMetaType<zvoListEntry>();
     qRegisterMetaType<zvoSystemStatus>();
     qRegisterMetaType<QList<zvoListEntry>>();
+    qRegisterMetaType<ProfileCapabilities>();
 
     m_session.setParent(this);
     connect(&m_session, &zvoLinkSession::messageReceived, this, &zvoRemoteMessage::dispatch);
@@ -53,6 +54,7 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
         handlerMap.insert(ZVO_OBJ_UPDATE_MODE, &zvoRemoteMessage::ignoreMessage);
         handlerMap.insert(ZVO_OBJ_REQUIRED_APP, &zvoRemoteMessage::onRequiredAppVersion);
         handlerMap.insert(ZVO_OBJ_TEST_SPEED, &zvoRemoteMessage::ignoreMessage);
+        handlerMap.insert(ZVO_OBJ_CAPABILITIES, &zvoRemoteMessage::onProfileCapabilities);
         handlerMap.insert(ZVO_OBJ_ACTIVE_PROFILE, &zvoRemoteMessage::onActiveProfile);
         handlerMap.insert(ZVO_OBJ_CARS, &zvoRemoteMessage::onSupportedCars);
         handlerMap.insert(ZVO_OBJ_SYSTEM_STATUS, &zvoRemoteMessage::onSystemStatus);
@@ -306,6 +308,18 @@ int zvoRemoteMessage::onObjectList(uint8_t *msg)
             break;
         }
     }
+    return 0;
+}
+
+// Object 0x101: which maps and option switches the profiles offer. Only a
+// record marked valid (byte 0 = 1) is taken; further bytes are ignored.
+int zvoRemoteMessage::onProfileCapabilities(uint8_t *msg)
+{
+    if (dataByte(msg, 0) != 1)
+        return 0;
+    for (int k = 0; k < int(sizeof caps.bytes); ++k)
+        caps.bytes[k] = dataByte(msg, k);
+    emit capabilitiesChanged(caps);
     return 0;
 }
 

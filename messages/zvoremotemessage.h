@@ -128,6 +128,7 @@ public:
     int onArticleNumber(uint8_t *msg);
     int onModuleVersion(uint8_t *msg);
     int onObjectList(uint8_t *msg);
+    int onProfileCapabilities(uint8_t *msg);
     int onRequiredAppVersion(uint8_t *msg);
     int onActiveProfile(uint8_t *msg);
     int onSupportedCars(uint8_t *msg);
@@ -167,6 +168,8 @@ signals:
     void moduleIncompatible(const QString &informativeText, bool onlineUpdateOffered);
     void updateModeOffered();
     void factoryDefaultsOffered();
+    // A valid capability record arrived (copied into caps).
+    void capabilitiesChanged(const ProfileCapabilities &caps);
     void activeProfileChanged(const QString &labelText);
     void supportedCarsChanged(const QList<zvoListEntry> &cars);
     void systemStatusChanged(const zvoSystemStatus &status);

@@ -39,6 +39,8 @@ private slots:
     void activeProfile_data();
     void activeProfile();
     void profileSelectionAnswered();
+    void profileCapabilities_data();
+    void profileCapabilities();
     void systemStatus_data();
     void systemStatus();
     void supportedCarsCutAtData_data();
@@ -365,6 +367,36 @@ void TestMessageHandlers::activeProfile()
     deliver(ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_RESPONSE, data);
     QCOMPARE(profile.count(), 1);
     QCOMPARE(profile[0][0].toString(), label);
+}
+
+// The capability record: taken only when marked valid (byte 0 = 1), its
+// first 14 bytes copied, a short record read with 0 for what is missing.
+void TestMessageHandlers::profileCapabilities_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QByteArray>("caps");   // empty: unchanged (all zero)
+    QTest::newRow("valid, 14 bytes") << hex("0106010101000100100f01010101") << hex("0106010101000100100f01010101");
+    QTest::newRow("valid, longer: the rest ignored") << hex("0106010101000100100f01010101ffee")
+                                                     << hex("0106010101000100100f01010101");
+    QTest::newRow("valid, short") << hex("010001") << hex("0100010000000000000000000000");
+    QTest::newRow("marked 2: ignored") << hex("0206010101000100100f01010101") << QByteArray();
+    QTest::newRow("marked 0: ignored") << hex("00") << QByteArray();
+}
+
+void TestMessageHandlers::profileCapabilities()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QByteArray, caps);
+    QSignalSpy changed(m_layer.get(), &zvoRemoteMessage::capabilitiesChanged);
+    deliver(ZVO_OBJ_CAPABILITIES, SERIAL_CMD_RESPONSE, record);
+    const ProfileCapabilities &c = m_layer->capabilities();
+    const QByteArray held(reinterpret_cast<const char *>(c.bytes), int(sizeof c.bytes));
+    QCOMPARE(held, caps.isEmpty() ? QByteArray(14, '\0') : caps);
+    QCOMPARE(changed.count(), caps.isEmpty() ? 0 : 1);
+    if (!caps.isEmpty()) {
+        QVERIFY(c.valid());
+        QCOMPARE(int(c.maxPoints()), caps.size() >= 9 ? ((quint8(caps[7]) << 8) | quint8(caps[8])) : 0);
+    }
 }
 
 // Selecting a profile (a write of 0x102) is answered with the active profile
