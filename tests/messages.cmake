@@ -24,3 +24,7 @@ add_test(NAME messages_has_no_widgets
 # The profile record chain codec alone.
 zvo_add_qtest(tst_profilecodec zvotestmain.h)
 target_link_libraries(tst_profilecodec PRIVATE zvo_profilecodec)
+
+# Profile files: exact bytes, checksum, size limits, failed writes.
+zvo_add_qtest(tst_profilefile zvotestmain.h)
+target_link_libraries(tst_profilefile PRIVATE zvo_profilecodec)
