@@ -1,0 +1,634 @@
+#include "qinteractiveplot.h"
+
+#include <QBrush>
+#include <QFontMetricsF>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QToolTip>
+#include <QVector>
+#include <QWheelEvent>
+
+#include <cmath>
+
+using namespace QtCharts;
+
+namespace Interactive {
+
+namespace {
+
+// Nearest whole number, halves upward (as qRound), kept as a double so that
+// far-out values cannot overflow an int.
+double roundHalfUp(double v)
+{
+    return std::floor(v + 0.5);
+}
+
+// More grid lines than this in one direction are not drawn: they would be
+// closer than a pixel on any screen.
+constexpr double maxGridLines = 20000.0;
+
+// The first multiple of `spacing` strictly greater than `min`.
+double firstGridLine(double min, int spacing)
+{
+    const double whole = std::trunc(min);
+    const double r0 = std::fmod(whole, double(spacing));   // sign of the dividend
+    const double r = r0 >= 0 ? r0 - spacing : r0;
+    return whole - r;
+}
+
+} // namespace
+
+QInteractivePlot::QInteractivePlot(QWidget *parent)
+    : QChartView(new QChart(), parent)
+{
+    setRenderHint(QPainter::Antialiasing, true);
+
+    upperZone = new QLineSeries();
+    lowerZone = new QLineSeries();
+    dangerZone = new QAreaSeries(upperZone, lowerZone);
+    dangerZone->setName(QStringLiteral("Dangerzone"));
+    markers = new QScatterSeries();
+    markers->setMarkerSize(10.0);
+    curve = new QLineSeries();
+
+    QChart *c = chart();
+    c->addSeries(dangerZone);
+    c->addSeries(curve);
+    c->addSeries(markers);
+    c->createDefaultAxes();
+    for (QAbstractAxis *axis : c->axes())
+        axis->setGridLineVisible(false);
+    c->legend()->hide();
+
+    connect(markers, &QScatterSeries::pressed, this, &QInteractivePlot::handlePressedPoint);
+    connect(markers, &QScatterSeries::hovered, this, &QInteractivePlot::handleHoveredPoint);
+    connect(curve, &QLineSeries::pressed, this, &QInteractivePlot::handlePressedLine);
+}
+
+QInteractivePlot::~QInteractivePlot() = default;
+
+// ---------------------------------------------------------------------------
+// Configuration
+
+void QInteractivePlot::setPointLimits(double xMin, double xMax, double yMin, double yMax)
+{
+    if (!(xMin < xMax && yMin < yMax))
+        return;
+    pointLimits.reset(new Limits{ xMin, yMin, xMax, yMax });
+}
+
+void QInteractivePlot::setAxisRange(double xMin, double xMax, double yMin, double yMax)
+{
+    if (!(xMin < xMax && yMin < yMax))
+        return;
+    rangeLimits.reset(new Limits{ xMin, yMin, xMax, yMax });
+    if (!chart())
+        return;
+    for (QAbstractAxis *axis : chart()->axes(Qt::Horizontal))
+        axis->setRange(xMin, xMax);
+    for (QAbstractAxis *axis : chart()->axes(Qt::Vertical))
+        axis->setRange(yMin, yMax);
+}
+
+void QInteractivePlot::setEndPointsFree(bool free)
+{
+    endPointsFree = free;
+}
+
+void QInteractivePlot::setLimitPanning(bool limit)
+{
+    limitPanning = limit;
+}
+
+void QInteractivePlot::setMaxPoints(int count)
+{
+    maxPoints = count;
+}
+
+void QInteractivePlot::setTitle(const QString &title)
+{
+    if (chart())
+        chart()->setTitle(title);
+}
+
+void QInteractivePlot::setZoomSteps(int in, int out)
+{
+    zoomInSteps = in;
+    zoomOutSteps = out;
+}
+
+void QInteractivePlot::setMarkerSize(double size)
+{
+    if (size > 0)
+        markers->setMarkerSize(size);
+}
+
+void QInteractivePlot::setMarkerShape(QScatterSeries::MarkerShape shape)
+{
+    markers->setMarkerShape(shape);
+}
+
+void QInteractivePlot::setLineColor(const QColor &color)
+{
+    curve->setColor(color);
+}
+
+void QInteractivePlot::setGridPenStyle(Qt::PenStyle style)
+{
+    gridPenStyle = style;
+}
+
+void QInteractivePlot::setTickSpacing(int x, int y)
+{
+    tickSpacingX = std::abs(x);
+    tickSpacingY = std::abs(y);
+}
+
+void QInteractivePlot::setChartTheme(QChart::ChartTheme theme)
+{
+    if (!chart())
+        return;
+    chart()->setTheme(theme);
+    const QList<QAbstractAxis *> horizontal = chart()->axes(Qt::Horizontal);
+    if (!horizontal.isEmpty()) {
+        axisColor = horizontal.first()->linePenColor();
+        gridColor = horizontal.first()->gridLinePen().color();
+    }
+    applyAxisColors();
+}
+
+void QInteractivePlot::setAxesVisible(bool visible)
+{
+    axesVisible = visible;
+    applyAxisColors();
+    repaintScene();
+}
+
+void QInteractivePlot::applyAxisColors()
+{
+    if (!chart())
+        return;
+    const QColor color = axesVisible ? axisColor : QColor(Qt::transparent);
+    for (QAbstractAxis *axis : chart()->axes()) {
+        axis->setLinePenColor(color);
+        axis->setLabelsColor(color);
+    }
+}
+
+void QInteractivePlot::setDangerZone(const QMap<double, double> &upper, const QMap<double, double> &lower)
+{
+    upperZone->clear();
+    lowerZone->clear();
+    for (auto it = upper.cbegin(); it != upper.cend(); ++it)
+        upperZone->append(it.key(), it.value());
+    for (auto it = lower.cbegin(); it != lower.cend(); ++it)
+        lowerZone->append(it.key(), it.value());
+    const QColor darkRed(0x80, 0x00, 0x00);
+    dangerZone->setPen(QPen(darkRed, 3));
+    QBrush brush(Qt::BDiagPattern);
+    brush.setColor(darkRed);
+    dangerZone->setBrush(brush);
+}
+
+// ---------------------------------------------------------------------------
+// Data
+
+void QInteractivePlot::setPoints(const QMap<double, double> &map)
+{
+    QVector<QPointF> list;
+    list.reserve(map.size());
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        list.append(QPointF(it.key(), it.value()));
+    markers->clear();
+    curve->clear();
+    markers->replace(list);
+    curve->replace(list);
+}
+
+QMap<double, double> QInteractivePlot::points() const
+{
+    QMap<double, double> map;
+    const int count = markers->count();
+    for (int i = 0; i < count; ++i) {
+        const QPointF p = markers->at(i);
+        map.insert(p.x(), p.y());
+    }
+    return map;
+}
+
+void QInteractivePlot::addPoint(const QPointF &value)
+{
+    const int count = markers->count();
+    if (maxPoints > 0 && count >= maxPoints)
+        return;
+    const double x = roundHalfUp(value.x());
+    const double y = roundHalfUp(value.y());
+    if (pointLimits
+        && (x < pointLimits->xMin || y < pointLimits->yMin || x > pointLimits->xMax || y > pointLimits->yMax))
+        return;
+
+    int lo = 0;
+    int hi = count;
+    while (hi > lo) {
+        const int mid = (lo + hi) / 2;
+        const double xm = markers->at(mid).x();
+        if (xm > x)
+            hi = mid;
+        else if (xm < x)
+            lo = mid + 1;
+        else
+            return;   // a point with this x exists
+    }
+    markers->insert(lo, QPointF(x, y));
+    curve->insert(lo, QPointF(x, y));
+    dragIndex = lo;
+}
+
+void QInteractivePlot::removePoint(int index)
+{
+    const int count = markers->count();
+    if (index < 0 || index >= count)
+        return;
+    if (!endPointsFree && (index == 0 || index == count - 1))
+        return;
+    markers->remove(index);
+    curve->remove(index);
+}
+
+int QInteractivePlot::nearestIndex(double x) const
+{
+    const int count = markers->count();
+    if (count == 0)
+        return -1;
+    int lo = 0;
+    int hi = count;
+    for (;;) {
+        const int mid = (lo + hi) / 2;
+        const double d = std::abs(markers->at(mid).x() - x);
+        if (mid > lo && std::abs(markers->at(mid - 1).x() - x) < d)
+            hi = mid;
+        else if (mid + 1 < hi && std::abs(markers->at(mid + 1).x() - x) < d)
+            lo = mid;
+        else
+            return mid;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Coordinates
+
+QValueAxis *QInteractivePlot::valueAxis(Qt::Orientation orientation) const
+{
+    if (!chart())
+        return nullptr;
+    const QList<QAbstractAxis *> axes = markers->attachedAxes();
+    for (QAbstractAxis *axis : axes)
+        if (axis->orientation() == orientation)
+            return qobject_cast<QValueAxis *>(axis);
+    return nullptr;
+}
+
+QPointF QInteractivePlot::valueAt(const QPoint &viewPos) const
+{
+    QChart *c = chart();
+    return c->mapToValue(c->mapFromScene(mapToScene(viewPos)), markers);
+}
+
+QPointF QInteractivePlot::viewPosOf(const QPointF &value) const
+{
+    QChart *c = chart();
+    return viewportTransform().map(c->mapToScene(c->mapToPosition(value, markers)));
+}
+
+void QInteractivePlot::repaintScene()
+{
+    if (scene())
+        scene()->update();
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// Mouse, keys and wheel
+
+void QInteractivePlot::mousePressEvent(QMouseEvent *event)
+{
+    pressButtons = event->buttons();
+    if (event->modifiers() == Qt::ShiftModifier && event->button() == Qt::LeftButton) {
+        panning = true;
+        lastPanPos = PanPos{ event->pos().x(), event->pos().y() };
+        event->accept();
+        return;
+    }
+
+    QChartView::mousePressEvent(event);
+    if (event->isAccepted() || !chart())
+        return;
+
+    // A press on empty chart area.
+    if (event->button() == Qt::LeftButton) {
+        addPoint(valueAt(event->pos()));
+        event->accept();
+    } else if (event->button() == Qt::MiddleButton) {
+        chart()->zoomReset();
+        zoomLevel = 0;
+        repaintScene();
+        event->accept();
+    }
+}
+
+void QInteractivePlot::handlePressedPoint(const QPointF &point)
+{
+    const int index = nearestIndex(point.x());
+    if (pressButtons == Qt::LeftButton)
+        dragIndex = index;
+}
+
+void QInteractivePlot::handlePressedLine(const QPointF &point)
+{
+    if (pressButtons == Qt::LeftButton)
+        addPoint(point);
+}
+
+void QInteractivePlot::handleHoveredPoint(const QPointF &point, bool state)
+{
+    if (state) {
+        const QString text = QStringLiteral("(%1, %2)").arg(point.x(), 0, 'g', -1).arg(point.y(), 0, 'g', -1);
+        QToolTip::showText(mapToGlobal(viewport()->mapTo(this, viewPosOf(point).toPoint())), text, this);
+    } else {
+        QToolTip::showText(QPoint(), QString());
+    }
+}
+
+void QInteractivePlot::mouseMoveEvent(QMouseEvent *event)
+{
+    QChart *c = chart();
+    if (c && panning) {
+        int dx = lastPanPos.x - event->pos().x();
+        int dy = event->pos().y() - lastPanPos.y;
+        QValueAxis *ax = valueAxis(Qt::Horizontal);
+        QValueAxis *ay = valueAxis(Qt::Vertical);
+        if (limitPanning && rangeLimits && ax && ay) {
+            double xMin = ax->min(), xMax = ax->max(), yMin = ay->min(), yMax = ay->max();
+            if (zoomLevel < 0) {
+                xMin = rangeLimits->xMin;
+                xMax = rangeLimits->xMax;
+                yMin = rangeLimits->yMin;
+                yMax = rangeLimits->yMax;
+            }
+            const QPointF pMin = c->mapToPosition(QPointF(xMin, yMin), markers);
+            const QPointF pMax = c->mapToPosition(QPointF(xMax, yMax), markers);
+            const double sx = (xMax - xMin) / (pMax.x() - pMin.x());
+            const double sy = std::abs((yMax - yMin) / (pMax.y() - pMin.y()));
+            if (std::isfinite(sx) && sx > 0) {
+                if (dx < 0 && xMin + sx * dx < rangeLimits->xMin)
+                    dx = int(roundHalfUp((rangeLimits->xMin - xMin) / sx));
+                if (dx > 0 && xMax + sx * dx > rangeLimits->xMax)
+                    dx = int(roundHalfUp((rangeLimits->xMax - xMax) / sx));
+            }
+            if (std::isfinite(sy) && sy > 0) {
+                if (dy < 0 && yMin + sy * dy < rangeLimits->yMin)
+                    dy = int(roundHalfUp((rangeLimits->yMin - yMin) / sy));
+                if (dy > 0 && yMax + sy * dy > rangeLimits->yMax)
+                    dy = int(roundHalfUp((rangeLimits->yMax - yMax) / sy));
+            }
+        }
+        c->scroll(dx, dy);
+        lastPanPos = PanPos{ event->pos().x(), event->pos().y() };
+        event->accept();
+        repaintScene();
+    } else if (c && dragIndex != -1 && dragIndex < markers->count()) {
+        const int i = dragIndex;
+        const int count = markers->count();
+        const QPointF value = valueAt(event->pos());
+        double x = roundHalfUp(value.x());
+        double y = roundHalfUp(value.y());
+        if (pointLimits) {
+            const double lxMin = std::trunc(pointLimits->xMin), lxMax = std::trunc(pointLimits->xMax);
+            const double lyMin = std::trunc(pointLimits->yMin), lyMax = std::trunc(pointLimits->yMax);
+            if (x < lxMin)
+                x = lxMin;
+            else if (x > lxMax)
+                x = lxMax;
+            if (y < lyMin)
+                y = lyMin;
+            else if (y > lyMax)
+                y = lyMax;
+        }
+        if (i > 0 && x <= markers->at(i - 1).x())
+            x = markers->at(i - 1).x() + 1;
+        if (i < count - 1 && x >= markers->at(i + 1).x())
+            x = markers->at(i + 1).x() - 1;
+        if (!endPointsFree && (i == 0 || i == count - 1))
+            x = markers->at(i).x();
+        const QPointF moved(x, y);
+        markers->replace(i, moved);
+        curve->replace(i, moved);
+
+        const QString text = QStringLiteral("(%1, %2)").arg(qint64(x)).arg(qint64(y));
+        QToolTip::showText(mapToGlobal(viewport()->mapTo(this, viewPosOf(moved).toPoint())), text, this);
+    }
+    QChartView::mouseMoveEvent(event);
+}
+
+void QInteractivePlot::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (pressButtons == Qt::RightButton) {
+        if (event->modifiers() == Qt::ShiftModifier)
+            return;
+        const QScatterSeries::MarkerShape shape = markers->markerShape();
+        QGraphicsItem *item = itemAt(event->pos());
+        const bool isMarker = item
+                              && ((shape == QScatterSeries::MarkerShapeCircle
+                                   && qgraphicsitem_cast<QGraphicsEllipseItem *>(item))
+                                  || (shape == QScatterSeries::MarkerShapeRectangle
+                                      && qgraphicsitem_cast<QGraphicsRectItem *>(item)));
+        if (isMarker && chart()) {
+            const QRectF box = item->boundingRect();
+            const QPointF centre = item->mapToScene(box.topLeft() + QPointF(box.width() / 2, box.height() / 2));
+            const QPointF value = chart()->mapToValue(chart()->mapFromScene(centre), markers);
+            removePoint(nearestIndex(value.x()));
+        }
+    }
+    pressButtons = event->buttons();
+    dragIndex = -1;
+    panning = false;
+    QChartView::mouseReleaseEvent(event);
+}
+
+void QInteractivePlot::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Shift) {
+        panning = false;
+        event->accept();
+        return;
+    }
+    QChartView::keyReleaseEvent(event);
+}
+
+void QInteractivePlot::wheelEvent(QWheelEvent *event)
+{
+    QChart *c = chart();
+    const int steps = event->angleDelta().y() / 120;
+    if (c && steps < 0) {
+        if (-zoomLevel < zoomOutSteps) {
+            --zoomLevel;
+            c->zoomOut();
+            shiftIntoRange();
+        }
+    } else if (c && steps > 0 && zoomLevel < zoomInSteps) {
+        const QPoint mouse = event->position().toPoint();
+        const QPointF v = valueAt(mouse);
+        ++zoomLevel;
+        c->zoomIn();
+        if (!rangeLimits
+            || (v.x() >= rangeLimits->xMin && v.x() <= rangeLimits->xMax && v.y() >= rangeLimits->yMin
+                && v.y() <= rangeLimits->yMax)) {
+            const QPointF p = viewPosOf(v);
+            c->scroll(p.x() - mouse.x(), mouse.y() - p.y());
+        }
+    }
+    QGraphicsView::wheelEvent(event);
+    repaintScene();
+}
+
+void QInteractivePlot::shiftIntoRange()
+{
+    if (!rangeLimits || zoomLevel < 0)
+        return;
+    QValueAxis *ax = valueAxis(Qt::Horizontal);
+    QValueAxis *ay = valueAxis(Qt::Vertical);
+    if (!ax || !ay)
+        return;
+    const double xMin = ax->min(), xMax = ax->max(), yMin = ay->min(), yMax = ay->max();
+    double sx = 0;
+    if (xMin < rangeLimits->xMin)
+        sx = rangeLimits->xMin - xMin;
+    else if (xMax > rangeLimits->xMax)
+        sx = rangeLimits->xMax - xMax;
+    double sy = 0;
+    if (yMin < rangeLimits->yMin)
+        sy = rangeLimits->yMin - yMin;
+    else if (yMax > rangeLimits->yMax)
+        sy = rangeLimits->yMax - yMax;
+    for (QAbstractAxis *axis : chart()->axes(Qt::Horizontal))
+        axis->setRange(xMin + sx, xMax + sx);
+    for (QAbstractAxis *axis : chart()->axes(Qt::Vertical))
+        axis->setRange(yMin + sy, yMax + sy);
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void QInteractivePlot::paintEvent(QPaintEvent *event)
+{
+    QChartView::paintEvent(event);
+    QValueAxis *ax = valueAxis(Qt::Horizontal);
+    QValueAxis *ay = valueAxis(Qt::Vertical);
+    if (!ax || !ay)
+        return;
+    const double xMin = ax->min(), xMax = ax->max(), yMin = ay->min(), yMax = ay->max();
+    if (!(xMin < xMax && yMin < yMax))
+        return;
+
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const auto at = [this](double x, double y) { return viewPosOf(QPointF(x, y)); };
+
+    const bool gridX = tickSpacingX > 0 && (xMax - xMin) / tickSpacingX <= maxGridLines;
+    const bool gridY = tickSpacingY > 0 && (yMax - yMin) / tickSpacingY <= maxGridLines;
+    const double firstX = gridX ? firstGridLine(xMin, tickSpacingX) : 0;
+    const double firstY = gridY ? firstGridLine(yMin, tickSpacingY) : 0;
+
+    painter.setPen(QPen(QBrush(gridColor, Qt::SolidPattern), 1.0, gridPenStyle, Qt::RoundCap, Qt::RoundJoin));
+    if (gridX)
+        for (double g = firstX; g < xMax; g += tickSpacingX)
+            painter.drawLine(at(g, yMin), at(g, yMax));
+    if (gridY)
+        for (double g = firstY; g < yMax; g += tickSpacingY)
+            painter.drawLine(at(xMin, g), at(xMax, g));
+
+    if (axesVisible)
+        return;
+
+    painter.setPen(QPen(QBrush(axisColor, Qt::SolidPattern), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+    painter.setFont(font());
+    painter.drawLine(at(xMin, yMin), at(xMax, yMin));
+    painter.drawLine(at(xMin, yMin), at(xMin, yMax));
+
+    const QFontMetricsF metrics(font());
+    const double fontHeight = metrics.height();
+    const double spacingXPixels = gridX ? std::abs(at(xMin + tickSpacingX, yMin).x() - at(xMin, yMin).x()) : 0;
+    const double spacingYPixels = gridY ? std::abs(at(xMin, yMin + tickSpacingY).y() - at(xMin, yMin).y()) : 0;
+
+    const auto labelText = [](double value) { return QString::number(qint64(roundHalfUp(value))); };
+
+    // The box an x label at value x occupies (text shown in place of a too wide label included).
+    const auto xLabel = [&](double x) {
+        QString text = labelText(x);
+        if (metrics.horizontalAdvance(text) > 2 * spacingXPixels)
+            text = QStringLiteral("...");
+        const QPointF tickEnd = at(x, yMin) + QPointF(0, 2);
+        const double width = metrics.horizontalAdvance(text);
+        const double baseline = tickEnd.y() + fontHeight + 0.5;
+        const QRectF box(tickEnd.x() - width / 2, baseline - metrics.ascent(), width, fontHeight);
+        return qMakePair(text, box);
+    };
+    const auto yLabel = [&](double y) {
+        QString text = labelText(y);
+        if (fontHeight >= 2 * spacingYPixels)
+            text = QStringLiteral("...");
+        const QPointF axisPoint = at(xMin, y);
+        const QPointF tickEnd = axisPoint - QPointF(2, 0);
+        const double width = metrics.horizontalAdvance(text);
+        const double baseline = axisPoint.y() + fontHeight / 4;
+        const QRectF box(tickEnd.x() - 0.5 - width, baseline - metrics.ascent(), width, fontHeight);
+        return qMakePair(text, box);
+    };
+    const auto drawXLabel = [&](double x, const QPair<QString, QRectF> &label) {
+        const QPointF axisPoint = at(x, yMin);
+        painter.drawLine(axisPoint, axisPoint + QPointF(0, 2));
+        painter.drawText(QPointF(label.second.left(), label.second.top() + metrics.ascent()), label.first);
+    };
+    const auto drawYLabel = [&](double y, const QPair<QString, QRectF> &label) {
+        const QPointF axisPoint = at(xMin, y);
+        painter.drawLine(axisPoint, axisPoint - QPointF(2, 0));
+        painter.drawText(QPointF(label.second.left(), label.second.top() + metrics.ascent()), label.first);
+    };
+
+    // x labels: both ends, then every second grid line while they fit between.
+    const auto xStart = xLabel(xMin);
+    const auto xEnd = xLabel(xMax);
+    drawXLabel(xMin, xStart);
+    drawXLabel(xMax, xEnd);
+    if (gridX) {
+        double extent = xStart.second.right();
+        for (double g = firstX + tickSpacingX; g < xMax; g += 2.0 * tickSpacingX) {
+            const auto label = xLabel(g);
+            if (label.second.left() > extent && label.second.right() < xEnd.second.left())
+                drawXLabel(g, label);
+            extent = label.second.right();
+        }
+    }
+
+    // y labels: the same upward along the left edge.
+    const auto yStart = yLabel(yMin);
+    const auto yEnd = yLabel(yMax);
+    drawYLabel(yMin, yStart);
+    drawYLabel(yMax, yEnd);
+    if (gridY) {
+        double extent = yStart.second.top();
+        for (double g = firstY + tickSpacingY; g < yMax; g += 2.0 * tickSpacingY) {
+            const auto label = yLabel(g);
+            if (label.second.bottom() < extent && label.second.top() > yEnd.second.bottom())
+                drawYLabel(g, label);
+            extent = label.second.top();
+        }
+    }
+}
+
+} // namespace Interactive
