@@ -41,6 +41,7 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     qRegisterMetaType<zvoSystemStatus>();
     qRegisterMetaType<QList<zvoListEntry>>();
     qRegisterMetaType<ProfileCapabilities>();
+    qRegisterMetaType<zvoProfile>();
 
     m_session.setParent(this);
     connect(&m_session, &zvoLinkSession::messageReceived, this, &zvoRemoteMessage::dispatch);
@@ -63,6 +64,8 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
         handlerMap.insert(ZVO_OBJ_CC_LEVER, &zvoRemoteMessage::onCruiseControlLever);
         handlerMap.insert(ZVO_OBJ_ESM, &zvoRemoteMessage::onEsmTypes);
         handlerMap.insert(ZVO_OBJ_IGNORE_DS, &zvoRemoteMessage::onIgnoreDriveSelect);
+        for (int object = ZVO_OBJ_PROFILE_FIRST; object <= int(ZVO_OBJ_PROFILE_LAST); ++object)
+            handlerMap.insert(object, &zvoRemoteMessage::onProfileData);
     }
 
     struct MapperSlot {
@@ -534,11 +537,107 @@ void zvoRemoteMessage::processNewListOfCars()
     // Fed by the online updater once it has downloaded a newer list.
 }
 
-// Profile pages and their buttons come with the profile editor.
-void zvoRemoteMessage::testButton_pressed(int) {}
-void zvoRemoteMessage::uploadButton_pressed(int) {}
-void zvoRemoteMessage::downloadButton_pressed(int) {}
-void zvoRemoteMessage::factoryDefaultsButton_pressed(int) {}
+// Objects 0x201 to 0x206: a profile's record chain, or the answer to a test,
+// store or factory defaults of it.
+int zvoRemoteMessage::onProfileData(uint8_t *msg)
+{
+    if (!isResponse(msg, tr("All settings were stored temporarily.")))
+        return 0;
+    parseProfilePayload(serial_message_object(msg) - 0x200, msg + SERIAL_MSG_HEADER_SIZE, dataLength(msg));
+    return 0;
+}
+
+void zvoRemoteMessage::parseProfilePayload(int profileNumber, const uint8_t *data, int length)
+{
+    const QByteArray chain(reinterpret_cast<const char *>(data), qMax(0, length));
+    emit profileReceived(profileNumber, zvoParseProfileChain(chain));
+}
+
+int zvoRemoteMessage::buildProfilePayload(int index, uint8_t *buffer)
+{
+    zvoProfile profile;
+    if (!buffer || !m_profileSource || !m_profileSource(index, &profile))
+        return 0;
+    QByteArray chain;
+    if (!zvoBuildProfileChain(profile, chain) || chain.size() > kMaxProfileChain)
+        return 0;
+    std::memcpy(buffer, chain.constData(), size_t(chain.size()));
+    return chain.size();
+}
+
+int zvoRemoteMessage::profileOptionBits(int index)
+{
+    zvoProfile profile;
+    if (!m_profileSource || !m_profileSource(index, &profile))
+        return 0;
+    return profile.optionBits;
+}
+
+void zvoRemoteMessage::sendProfile(int index, uint8_t command)
+{
+    zvoProfile profile;
+    if (index < 0 || index >= ZVO_PROFILE_COUNT || !m_profileSource || !m_profileSource(index, &profile))
+        return;
+    QByteArray chain;
+    const bool built = zvoBuildProfileChain(profile, chain);
+    if (built && chain.isEmpty())
+        return;   // a page without any point sends nothing
+    // Never truncated, never dropped without a word: a chain larger than the
+    // payload buffer or than the transmit queue can take is refused here.
+    const uint16_t free = serial_queue_free(m_session.transmitPair(), 0);
+    if (!built || serial_frames_needed(uint16_t(chain.size())) > free) {
+        emit boxRequested(WarningBox, tr("Datatransfer to ECU"),
+                          tr("The profile has too many points to be sent to the module. Please remove points "
+                             "and try again."));
+        return;
+    }
+    send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + index), command, uint16_t(chain.size()),
+         reinterpret_cast<const uint8_t *>(chain.constData()), 0);
+}
+
+void zvoRemoteMessage::testButton_pressed(int index)
+{
+    sendProfile(index, SERIAL_CMD_WRITE);
+}
+
+void zvoRemoteMessage::uploadButton_pressed(int index)
+{
+    sendProfile(index, SERIAL_CMD_STORE);
+}
+
+void zvoRemoteMessage::downloadButton_pressed(int index)
+{
+    if (index >= 0 && index < ZVO_PROFILE_COUNT)
+        requestRead(uint16_t(ZVO_OBJ_PROFILE_FIRST + index));
+}
+
+void zvoRemoteMessage::factoryDefaultsButton_pressed(int index)
+{
+    if (index < 0 || index >= ZVO_PROFILE_COUNT)
+        return;
+    const uint8_t zero = 0;
+    send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + index), SERIAL_CMD_DEFAULTS, 1, &zero, 0);
+}
+
+void zvoRemoteMessage::SlidervalueChanged(int index)
+{
+    emit testSliderMoved(index);
+}
+
+int zvoRemoteMessage::applyTestSpeed(int index, int value)
+{
+    int v = value;
+    if (v >= 1 && v <= 599)
+        v = 601;
+    m_testSpeed = v;
+    if (v != m_lastTestSpeedSent) {
+        const uint8_t data[6] = { uint8_t(index), uint8_t(v >> 8), uint8_t(v), 0, 0, 0 };
+        send(SERIAL_FRAME_NOACK, ZVO_OBJ_TEST_SPEED, SERIAL_CMD_WRITE, sizeof data, data, 0);
+        m_lastTestSpeedSent = v;
+    }
+    return v;
+}
+
+// Profile files come with the profile editor.
 void zvoRemoteMessage::openImportFileDiag(int) {}
 void zvoRemoteMessage::openExportFileDiag(int) {}
-void zvoRemoteMessage::SlidervalueChanged(int) {}

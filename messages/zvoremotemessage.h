@@ -3,6 +3,7 @@
 
 #include "profilecapabilities.h"
 #include "zvoconfiguration.h"
+#include "zvoprofilecodec.h"
 #include "zvolinksession.h"
 
 #include "serial_object.h"
@@ -15,6 +16,8 @@
 #include <QObject>
 #include <QString>
 #include <QVector>
+
+#include <functional>
 
 class QMainWindow;
 class QSerialPort;
@@ -40,6 +43,7 @@ struct zvoSystemStatus {
 };
 
 Q_DECLARE_METATYPE(zvoListEntry)
+Q_DECLARE_METATYPE(zvoProfile)
 Q_DECLARE_METATYPE(zvoSystemStatus)
 
 // The message layer between the link and the user interface: owns the link
@@ -129,6 +133,23 @@ public:
     int onModuleVersion(uint8_t *msg);
     int onObjectList(uint8_t *msg);
     int onProfileCapabilities(uint8_t *msg);
+    int onProfileData(uint8_t *msg);
+
+    // The profile pages: the view tells the layer how to read a page (profile
+    // index 0..5) into a profile; false when there is no such page.
+    typedef std::function<bool(int index, zvoProfile *profile)> ProfileSource;
+    void setProfileSource(const ProfileSource &source) { m_profileSource = source; }
+    // A profile record chain into its maps and option bits, handed to the
+    // view (profileReceived). Profile number n = 1..6.
+    void parseProfilePayload(int profileNumber, const uint8_t *data, int length);
+    // The page of profile index i as a record chain in `buffer` (8192
+    // bytes); returns the length, 0 when the page has no point or does not fit.
+    int buildProfilePayload(int index, uint8_t *buffer);
+    int profileOptionBits(int index);
+    // The test slider of page `index` moved to `value`: values 1..599 become
+    // 601, and a speed other than the last one sent goes to the module.
+    // Returns the speed taken.
+    int applyTestSpeed(int index, int value);
     int onRequiredAppVersion(uint8_t *msg);
     int onActiveProfile(uint8_t *msg);
     int onSupportedCars(uint8_t *msg);
@@ -170,6 +191,11 @@ signals:
     void factoryDefaultsOffered();
     // A valid capability record arrived (copied into caps).
     void capabilitiesChanged(const ProfileCapabilities &caps);
+    // A profile arrived from the module: build or refresh its page.
+    void profileReceived(int profileNumber, const zvoProfile &profile);
+    // The test slider of a page moved (the slider mapper): the view reads it
+    // and calls applyTestSpeed().
+    void testSliderMoved(int index);
     void activeProfileChanged(const QString &labelText);
     void supportedCarsChanged(const QList<zvoListEntry> &cars);
     void systemStatusChanged(const zvoSystemStatus &status);
@@ -197,6 +223,9 @@ private:
     // ECU", the given text for an applied write); true for a read response.
     bool isResponse(uint8_t *msg, const QString &textTemporarily);
     int optionAnswer(uint8_t *msg);
+    // Sends page `index` with `command` (test or store); refuses a profile
+    // too large for the link with a box.
+    void sendProfile(int index, uint8_t command);
     void onMessageFailed(int objectId, int command);
     // Data byte k of the current message; 0 beyond what arrived.
     quint8 dataByte(const uint8_t *msg, int k) const;
@@ -231,6 +260,7 @@ private:
     QJsonObject m_dataset;
     QVector<int> m_selectors;
     QList<zvoListEntry> m_selectorModes;
+    ProfileSource m_profileSource;
 
     zvoConfiguration m_config;
 };

@@ -41,6 +41,12 @@ private slots:
     void profileSelectionAnswered();
     void profileCapabilities_data();
     void profileCapabilities();
+    void profileDataReachesThePage();
+    void profilePageButtons_data();
+    void profilePageButtons();
+    void profileTooLargeIsRefused();
+    void testSpeed_data();
+    void testSpeed();
     void systemStatus_data();
     void systemStatus();
     void supportedCarsCutAtData_data();
@@ -397,6 +403,123 @@ void TestMessageHandlers::profileCapabilities()
         QVERIFY(c.valid());
         QCOMPARE(int(c.maxPoints()), caps.size() >= 9 ? ((quint8(caps[7]) << 8) | quint8(caps[8])) : 0);
     }
+}
+
+// A profile's record chain from the module becomes maps for its page; a
+// confirmation of a profile write is a transfer result.
+void TestMessageHandlers::profileDataReachesThePage()
+{
+    QSignalSpy received(m_layer.get(), &zvoRemoteMessage::profileReceived);
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    deliver(0x203, SERIAL_CMD_RESPONSE, hex("01FF0100000006025832" "1C2064"));
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received[0][0].toInt(), 3);
+    const zvoProfile p = received[0][1].value<zvoProfile>();
+    QCOMPARE(int(p.optionBits), 1);
+    QCOMPARE(p.maps[zvoMapVolume], (QMap<double, double>{{600, 50}, {7200, 100}}));
+    deliver(0x203, SERIAL_CMD_CONFIRM, hex("050000"));
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes[0][2].toString(), QStringLiteral("All settings were stored permanently."));
+}
+
+// The buttons of a page: test and store send the page's chain, read asks
+// for the profile, factory defaults sends one byte 0; a page without points
+// sends nothing.
+void TestMessageHandlers::profilePageButtons_data()
+{
+    QTest::addColumn<int>("button");   // 0 test, 1 store, 2 read, 3 factory defaults
+    QTest::addColumn<bool>("points");
+    QTest::addColumn<int>("command");  // -1: nothing sent
+    QTest::addColumn<QByteArray>("data");
+    const QByteArray chain = hex("01FF0100000006025832" "1C2064");
+    QTest::newRow("test") << 0 << true << int(SERIAL_CMD_WRITE) << chain;
+    QTest::newRow("store") << 1 << true << int(SERIAL_CMD_STORE) << chain;
+    QTest::newRow("read") << 2 << true << int(SERIAL_CMD_READ) << hex("00");
+    QTest::newRow("factory defaults") << 3 << true << int(SERIAL_CMD_DEFAULTS) << hex("00");
+    QTest::newRow("test, no point") << 0 << false << -1 << QByteArray();
+    QTest::newRow("store, no point") << 1 << false << -1 << QByteArray();
+}
+
+void TestMessageHandlers::profilePageButtons()
+{
+    QFETCH(int, button);
+    QFETCH(bool, points);
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
+    m_layer->setProfileSource([points](int index, zvoProfile *p) {
+        if (index != 1)
+            return false;
+        p->optionBits = zvoOptionProfileActive;
+        if (points)
+            p->maps[zvoMapVolume] = {{600, 50.9}, {7200, 100}};
+        return true;
+    });
+    switch (button) {
+    case 0: m_layer->testButton_pressed(1); break;
+    case 1: m_layer->uploadButton_pressed(1); break;
+    case 2: m_layer->downloadButton_pressed(1); break;
+    default: m_layer->factoryDefaultsButton_pressed(1); break;
+    }
+    _zvo_serial_data_t *f = serial_queue_get(m_layer->transmitPair(), 0, 0);
+    if (command < 0) {
+        QVERIFY(!f);
+        return;
+    }
+    QVERIFY(f);
+    QCOMPARE(int(serial_message_object(f->payload)), 0x202);
+    QCOMPARE(int(serial_message_command(f->payload)), command);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(f->payload) + 4, serial_frame_payload_length(f) - 4), data);
+}
+
+// A profile that the link cannot carry is refused with a box; nothing is
+// sent, nothing is cut.
+void TestMessageHandlers::profileTooLargeIsRefused()
+{
+    m_layer->setProfileSource([](int, zvoProfile *p) {
+        for (int x = 0; x < 2000; ++x)
+            p->maps[zvoMapRpmTranslation].insert(x, x);   // 8007 bytes: more frames than the queue holds
+        return true;
+    });
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    m_layer->uploadButton_pressed(0);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes[0][0].toInt(), int(zvoRemoteMessage::WarningBox));
+    QVERIFY(boxes[0][2].toString().contains(QLatin1String("too many points")));
+    QCOMPARE(queuedRequests(), QList<int>{});
+    uint8_t buffer[8192];
+    QCOMPARE(m_layer->buildProfilePayload(0, buffer), 8007);
+}
+
+// The test speed: 1..599 become 601, 0 stays 0, an unchanged speed is not
+// sent again; the message carries the page index and needs no ACK.
+void TestMessageHandlers::testSpeed_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QList<int>>("sent");
+    QTest::newRow("300 becomes 601") << QList<int>{300} << QList<int>{601};
+    QTest::newRow("601 after 300: nothing new") << QList<int>{300, 601} << QList<int>{601};
+    QTest::newRow("back to 0") << QList<int>{2500, 0} << QList<int>{2500, 0};
+    QTest::newRow("0 at first: unchanged") << QList<int>{0} << QList<int>{};
+    QTest::newRow("599 and 1") << QList<int>{599, 1} << QList<int>{601};
+}
+
+void TestMessageHandlers::testSpeed()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(QList<int>, sent);
+    for (int v : values)
+        m_layer->applyTestSpeed(4, v);
+    QList<int> speeds;
+    while (_zvo_serial_data_t *f = serial_queue_get(m_layer->transmitPair(), 0, 0)) {
+        QCOMPARE(int(serial_message_object(f->payload)), int(ZVO_OBJ_TEST_SPEED));
+        QCOMPARE(int(f->flags), int(SERIAL_FRAME_NOACK));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(f->payload) + 4, 6).toHex().left(2), QByteArray("04"));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(f->payload) + 7, 3), QByteArray(3, '\0'));
+        speeds << ((f->payload[5] << 8) | f->payload[6]);
+    }
+    QCOMPARE(speeds, sent);
+    QCOMPARE(m_layer->testSpeed(), values.isEmpty() ? 0 : (values.last() >= 1 && values.last() <= 599 ? 601 : values.last()));
 }
 
 // Selecting a profile (a write of 0x102) is answered with the active profile

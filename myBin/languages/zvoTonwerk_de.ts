@@ -600,5 +600,9 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
         <source>The setting may not have reached the module. Please check the cable and try again.</source>
         <translation>Die Einstellung hat das Modul möglicherweise nicht erreicht. Bitte prüfen Sie das Kabel und versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>The profile has too many points to be sent to the module. Please remove points and try again.</source>
+        <translation>Das Profil hat zu viele Punkte, um an das Modul gesendet zu werden. Bitte entfernen Sie Punkte und versuchen Sie es erneut.</translation>
+    </message>
 </context>
 </TS>

@@ -598,5 +598,9 @@ All settings including maps will be resetted!</translation>
         <source>The setting may not have reached the module. Please check the cable and try again.</source>
         <translation>The setting may not have reached the module. Please check the cable and try again.</translation>
     </message>
+    <message>
+        <source>The profile has too many points to be sent to the module. Please remove points and try again.</source>
+        <translation>The profile has too many points to be sent to the module. Please remove points and try again.</translation>
+    </message>
 </context>
 </TS>
