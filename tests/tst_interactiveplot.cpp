@@ -169,6 +169,8 @@ private slots:
     void invalidConfigurationKeepsState();
     void paintsGridAndAxes_data();
     void paintsGridAndAxes();
+    void chartTheme_data();
+    void chartTheme();
 
 private:
     TooltipWarnings m_tooltips;
@@ -258,6 +260,7 @@ void TestInteractivePlot::addByClick()
     p.plot->setPoints(before);
     p.click(Qt::LeftButton, p.pixel(click.x(), click.y()));
     QCOMPARE(p.plot->points(), after);
+    QCOMPARE(p.markers()->count(), after.size());   // no second point with an equal x
     QCOMPARE(p.markers()->pointsVector(), p.curve()->pointsVector());
 }
 
@@ -302,9 +305,11 @@ void TestInteractivePlot::clickOnLineInsertsPoint()
     p.release(Qt::LeftButton, p.pixel(40, 10));
     QCOMPARE(p.plot->points(), (Map{ { 20, 20 }, { 40, 10 }, { 80, 80 } }));
 
-    // A right press on the line adds nothing.
-    p.click(Qt::RightButton, p.pixel(60, 60));
-    QCOMPARE(p.plot->points().size(), 3);
+    // A right press on the line, from (40, 10) to (80, 80), adds nothing.
+    p.press(Qt::RightButton, p.pixel(60, 45));
+    QCOMPARE(p.markers()->count(), 3);
+    p.release(Qt::RightButton, p.pixel(60, 45));
+    QCOMPARE(p.markers()->count(), 3);
 }
 
 void TestInteractivePlot::drag_data()
@@ -432,8 +437,13 @@ void TestInteractivePlot::rightClick()
         p.plot->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     p.plot->setPoints(threePoints);
     QCoreApplication::processEvents();
-    p.click(Qt::RightButton, p.pixel(at.x(), at.y()), Qt::KeyboardModifiers(modifiers));
+    // The press changes nothing (it adds no point on the line either); the release removes.
+    p.press(Qt::RightButton, p.pixel(at.x(), at.y()), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(p.plot->points(), threePoints);
+    QCOMPARE(p.markers()->count(), threePoints.size());
+    p.release(Qt::RightButton, p.pixel(at.x(), at.y()), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(p.plot->points(), after);
+    QCOMPARE(p.markers()->count(), after.size());
     QCOMPARE(p.markers()->pointsVector(), p.curve()->pointsVector());
 }
 
@@ -747,6 +757,46 @@ void TestInteractivePlot::paintsGridAndAxes()
     };
     QVERIFY(greyNear(onLine));
     QVERIFY(!greyNear(between));
+}
+
+void TestInteractivePlot::chartTheme_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<bool>("axesVisible");
+
+    QTest::newRow("dark, axes shown") << int(QChart::ChartThemeDark) << true;
+    QTest::newRow("dark, axes painted") << int(QChart::ChartThemeDark) << false;
+    QTest::newRow("brown sand, axes shown") << int(QChart::ChartThemeBrownSand) << true;
+    QTest::newRow("blue icy, axes painted") << int(QChart::ChartThemeBlueIcy) << false;
+}
+
+// The axis colour comes from the theme and stays with the plot when the
+// chart's axes are hidden and shown again; the grid stays the plot's own.
+void TestInteractivePlot::chartTheme()
+{
+    QFETCH(int, theme);
+    QFETCH(bool, axesVisible);
+
+    QChart reference;
+    reference.addSeries(new QLineSeries);
+    reference.createDefaultAxes();
+    reference.setTheme(QChart::ChartTheme(theme));
+    const QColor themeColor = reference.axes(Qt::Horizontal).first()->linePenColor();
+
+    Plot p;
+    p.plot->setAxesVisible(axesVisible);
+    p.plot->setChartTheme(QChart::ChartTheme(theme));
+    for (QAbstractAxis *axis : p.chart()->axes()) {
+        QCOMPARE(axis->linePenColor(), axesVisible ? themeColor : QColor(Qt::transparent));
+        QCOMPARE(axis->labelsColor(), axesVisible ? themeColor : QColor(Qt::transparent));
+        QVERIFY(!axis->isGridLineVisible());
+    }
+    p.plot->setAxesVisible(!axesVisible);
+    p.plot->setAxesVisible(true);
+    for (QAbstractAxis *axis : p.chart()->axes()) {
+        QCOMPARE(axis->linePenColor(), themeColor);
+        QCOMPARE(axis->labelsColor(), themeColor);
+    }
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestInteractivePlot, )
