@@ -169,6 +169,7 @@ private slots:
     void invalidConfigurationKeepsState();
     void paintsGridAndAxes_data();
     void paintsGridAndAxes();
+    void paintedLabels();
     void chartTheme_data();
     void chartTheme();
 
@@ -757,6 +758,45 @@ void TestInteractivePlot::paintsGridAndAxes()
     };
     QVERIFY(greyNear(onLine));
     QVERIFY(!greyNear(between));
+}
+
+// With the chart's axes hidden the plot labels both ends of each axis and
+// every second grid line, starting with the second.
+void TestInteractivePlot::paintedLabels()
+{
+    Plot p;
+    p.plot->setTickSpacing(10, 10);
+    p.plot->setAxesVisible(false);
+    const QImage image = p.viewport()->grab().toImage();
+    const int fontHeight = QFontMetrics(p.plot->font()).height();
+    // Grey ink (the axis colour, antialiased) inside a box of the viewport.
+    const auto inked = [&](const QRect &box) {
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() == c.green() && c.green() == c.blue() && c.red() < 0xf0)
+                    return true;
+            }
+        return false;
+    };
+    // Below the x axis, beyond its line and ticks.
+    const auto xLabelBox = [&](double x) {
+        const QPoint at = p.pixel(x, 0);
+        return QRect(at.x() - 6, at.y() + 4, 13, fontHeight);
+    };
+    // Left of the y axis, beyond its line and ticks.
+    const auto yLabelBox = [&](double y) {
+        const QPoint at = p.pixel(0, y);
+        return QRect(at.x() - 4 - 20, at.y() - fontHeight / 4, 20, fontHeight / 2);
+    };
+    for (double v : { 0.0, 20.0, 40.0, 60.0, 80.0, 100.0 }) {
+        QVERIFY2(inked(xLabelBox(v)), qPrintable(QStringLiteral("x label %1").arg(v)));
+        QVERIFY2(inked(yLabelBox(v)), qPrintable(QStringLiteral("y label %1").arg(v)));
+    }
+    for (double v : { 10.0, 30.0, 50.0, 70.0, 90.0 }) {
+        QVERIFY2(!inked(xLabelBox(v)), qPrintable(QStringLiteral("x label %1").arg(v)));
+        QVERIFY2(!inked(yLabelBox(v)), qPrintable(QStringLiteral("y label %1").arg(v)));
+    }
 }
 
 void TestInteractivePlot::chartTheme_data()
