@@ -145,6 +145,7 @@ private slots:
     void initTestCase() { qApp->installEventFilter(&m_tooltips); }
     void cleanup() { QToolTip::hideText(); }
     void construction();
+    void foundByNameWithItsSlots();
     void setPointsRoundTrip();
     void addByClick_data();
     void addByClick();
@@ -195,6 +196,26 @@ void TestInteractivePlot::construction()
         QVERIFY(!axis->isGridLineVisible());
     QVERIFY(plot.renderHints() & QPainter::Antialiasing);
     QVERIFY(plot.points().isEmpty());
+}
+
+// The profile pages find a plot by object name and reach it through its
+// meta-object: the three slots and no signals of its own.
+void TestInteractivePlot::foundByNameWithItsSlots()
+{
+    QWidget page;
+    auto *plot = new QInteractivePlot(&page);
+    plot->setObjectName(QStringLiteral("PlotVolume"));
+    QCOMPARE(page.findChild<QInteractivePlot *>(QStringLiteral("PlotVolume")), plot);
+
+    const QMetaObject *meta = plot->metaObject();
+    QCOMPARE(meta->className(), "Interactive::QInteractivePlot");
+    for (const char *slot : { "handlePressedPoint(QPointF)", "handleHoveredPoint(QPointF,bool)",
+                              "handlePressedLine(QPointF)" }) {
+        const int index = meta->indexOfSlot(slot);
+        QVERIFY2(index >= meta->methodOffset(), slot);
+    }
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        QVERIFY2(meta->method(i).methodType() != QMetaMethod::Signal, meta->method(i).methodSignature().constData());
 }
 
 // A map is shown as given (no limits, rounding or count applied) and comes back unchanged.
@@ -525,31 +546,38 @@ void TestInteractivePlot::hoverTooltip()
 void TestInteractivePlot::panning_data()
 {
     QTest::addColumn<bool>("limitPanning");
-    QTest::addColumn<int>("dx");   // mouse pixels per step, ten steps
+    QTest::addColumn<int>("wheel");   // one zoom step before panning: in (120) or out (-120)
+    QTest::addColumn<int>("dx");      // mouse pixels per step, ten steps
     QTest::addColumn<int>("dy");
 
-    QTest::newRow("right, limited") << true << 40 << 0;
-    QTest::newRow("left, limited") << true << -40 << 0;
-    QTest::newRow("down, limited") << true << 0 << 40;
-    QTest::newRow("up, limited") << true << 0 << -40;
-    QTest::newRow("right, free") << false << 40 << 0;
-    QTest::newRow("up, free") << false << 0 << -40;
+    QTest::newRow("right, limited") << true << 120 << 40 << 0;
+    QTest::newRow("left, limited") << true << 120 << -40 << 0;
+    QTest::newRow("down, limited") << true << 120 << 0 << 40;
+    QTest::newRow("up, limited") << true << 120 << 0 << -40;
+    QTest::newRow("right, free") << false << 120 << 40 << 0;
+    QTest::newRow("up, free") << false << 120 << 0 << -40;
+    QTest::newRow("zoomed out, right, limited") << true << -120 << 40 << 0;
+    QTest::newRow("zoomed out, up, limited") << true << -120 << 0 << -40;
+    QTest::newRow("zoomed out, right, free") << false << -120 << 40 << 0;
 }
 
-// After one zoom step the view can be panned; with limitPanning it stops at
-// the edge of the axis range to the nearest pixel.
+// After one zoom step in the view can be panned; with limitPanning it stops
+// at the edge of the axis range to the nearest pixel. Zoomed out beyond the
+// range, limited panning cannot move the view at all.
 void TestInteractivePlot::panning()
 {
     QFETCH(bool, limitPanning);
+    QFETCH(int, wheel);
     QFETCH(int, dx);
     QFETCH(int, dy);
 
     Plot p;
     p.plot->setLimitPanning(limitPanning);
     p.plot->setPoints(threePoints);
-    p.wheel(p.pixel(50, 50), 120);
+    p.wheel(p.pixel(50, 50), wheel);
     const QRectF zoomed = p.visible();
-    QVERIFY(sameRange(zoomed, QRectF(QPointF(25, 25), QPointF(75, 75)), 0.5));
+    QVERIFY(wheel < 0 || sameRange(zoomed, QRectF(QPointF(25, 25), QPointF(75, 75)), 0.5));
+    QVERIFY(wheel > 0 || qAbs(zoomed.width() - 200) < 1e-6);
     const double unitsPerPixel = zoomed.width() / (p.pixel(zoomed.right(), 0).x() - p.pixel(zoomed.left(), 0).x());
 
     QPoint at = p.pixel(50, 50);
@@ -565,7 +593,9 @@ void TestInteractivePlot::panning()
     QVERIFY(qAbs(view.width() - zoomed.width()) < 1e-6);
     const double tolerance = unitsPerPixel * 2;
     // The content follows the mouse: to the right shows smaller x, down larger y.
-    if (limitPanning) {
+    if (limitPanning && wheel < 0) {
+        QVERIFY(sameRange(view, zoomed));
+    } else if (limitPanning) {
         if (dx > 0)
             QVERIFY2(qAbs(view.left() - 0) < tolerance, qPrintable(QString::number(view.left())));
         if (dx < 0)
@@ -576,9 +606,9 @@ void TestInteractivePlot::panning()
             QVERIFY2(qAbs(view.top() - 0) < tolerance, qPrintable(QString::number(view.top())));
     } else {
         if (dx > 0)
-            QVERIFY2(view.left() < -10, qPrintable(QString::number(view.left())));
+            QVERIFY2(view.left() < zoomed.left() - 10, qPrintable(QString::number(view.left())));
         if (dy < 0)
-            QVERIFY2(view.top() < -10, qPrintable(QString::number(view.top())));
+            QVERIFY2(view.top() < zoomed.top() - 10, qPrintable(QString::number(view.top())));
     }
 }
 
