@@ -52,6 +52,10 @@ QInteractivePlot::QInteractivePlot(QWidget *parent)
     lowerZone = new QLineSeries();
     dangerZone = new QAreaSeries(upperZone, lowerZone);
     dangerZone->setName(QStringLiteral("Dangerzone"));
+    // The chart owns the series added to it; the zone's two boundaries are
+    // not added and go with the zone.
+    upperZone->setParent(dangerZone);
+    lowerZone->setParent(dangerZone);
     markers = new QScatterSeries();
     markers->setMarkerSize(10.0);
     curve = new QLineSeries();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QtCharts/QAreaSeries>
@@ -145,6 +146,7 @@ private slots:
     void initTestCase() { qApp->installEventFilter(&m_tooltips); }
     void cleanup() { QToolTip::hideText(); }
     void construction();
+    void seriesGoWithThePlot();
     void foundByNameWithItsSlots();
     void setPointsRoundTrip();
     void addByClick_data();
@@ -196,6 +198,20 @@ void TestInteractivePlot::construction()
         QVERIFY(!axis->isGridLineVisible());
     QVERIFY(plot.renderHints() & QPainter::Antialiasing);
     QVERIFY(plot.points().isEmpty());
+}
+
+// Everything the plot made goes with it, the zone's boundaries (which are not
+// series of the chart) included.
+void TestInteractivePlot::seriesGoWithThePlot()
+{
+    auto *plot = new QInteractivePlot;
+    auto *zone = qobject_cast<QAreaSeries *>(plot->chart()->series().value(0));
+    QVERIFY(zone);
+    QList<QPointer<QObject>> made{ zone, zone->upperSeries(), zone->lowerSeries(), plot->chart()->series().value(1),
+                                   plot->chart()->series().value(2), plot->chart() };
+    delete plot;
+    for (const QPointer<QObject> &object : made)
+        QVERIFY(object.isNull());
 }
 
 // The profile pages find a plot by object name and reach it through its
