@@ -169,6 +169,7 @@ private slots:
     void zoomKeepsValueUnderMouse();
     void zoomOutReturnsIntoRange();
     void middleButtonResetsZoom();
+    void resetAfterShiftIntoRange();
     void invalidConfigurationKeepsState();
     void paintsGridAndAxes_data();
     void paintsGridAndAxes();
@@ -709,6 +710,21 @@ void TestInteractivePlot::zoomOutReturnsIntoRange()
              qPrintable(QStringLiteral("%1..%2, %3..%4").arg(view.left()).arg(view.right()).arg(view.top()).arg(view.bottom())));
     p.wheel(mouse, -120);
     QVERIFY(sameRange(p.visible(), QRectF(QPointF(0, 0), QPointF(100, 100))));
+}
+
+// The middle button returns to the start view after a zoom step out that
+// shifted the view back into the range.
+void TestInteractivePlot::resetAfterShiftIntoRange()
+{
+    Plot p;
+    const QPoint mouse = p.pixel(90, 90);
+    p.wheel(mouse, 120);
+    p.wheel(mouse, 120);
+    p.wheel(mouse, -120);
+    QVERIFY(qAbs(p.visible().width() - 50) < 1e-6);
+    p.click(Qt::MiddleButton, QPoint(100, 60));
+    QVERIFY2(sameRange(p.visible(), QRectF(QPointF(0, 0), QPointF(100, 100))),
+             qPrintable(QStringLiteral("%1..%2").arg(p.visible().left()).arg(p.visible().right())));
 }
 
 void TestInteractivePlot::middleButtonResetsZoom()
