@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "zvo_protocol.h"
+#include "zvoprofilepage.h"
 #include "zvoremotemessage.h"
 
 #include <QComboBox>
@@ -47,6 +48,31 @@ void MainWindow::connectModuleViews()
             QMessageBox::warning(ui->tabWidget->widget(0), QStringLiteral("zvoTonwerk"),
                                  text + QLatin1Char('\n') + zvoRemoteMessage::linkFailureAdvice());
     });
+    // The profile pages: built at the first arrival of a profile, refreshed
+    // at every later one; read back by name when the layer sends a profile.
+    connect(m, &zvoRemoteMessage::profileReceived, this, [this](int number, const zvoProfile &profile) {
+        zvoProfilePage::Options options;
+        options.mappers.test = m_messages->testMapper();
+        options.mappers.upload = m_messages->uploadMapper();
+        options.mappers.download = m_messages->downloadMapper();
+        options.mappers.factoryDefaults = m_messages->factoryDefaultsMapper();
+        options.mappers.fileImport = m_messages->importMapper();
+        options.mappers.fileExport = m_messages->exportMapper();
+        options.mappers.slider = m_messages->sliderMapper();
+        options.testSlider = m_messages->testSliderOffered();
+        options.supportMail = m_messages->configuration().supportMail;
+        zvoProfilePage::buildProfileTab(ui->tabWidget, number - 1, QStringLiteral("Map &%1").arg(number), profile,
+                                        m_messages->capabilities(), options);
+    });
+    m->setProfileSource([this](int index, zvoProfile *profile) {
+        const QWidget *page = zvoProfilePage::findPage(ui->tabWidget, index);
+        if (!page)
+            return false;
+        *profile = zvoProfilePage::readPage(page);
+        return true;
+    });
+    connect(m, &zvoRemoteMessage::testSliderMoved, this,
+            [this](int index) { zvoProfilePage::applyTestSlider(ui->tabWidget, index, m_messages); });
     connect(m, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
         for (int n = 1; n <= 6; ++n)
             delete ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n));

@@ -124,6 +124,15 @@ public:
     // that repeat a mode get the table's first mode (unassigned).
     void enforceUniqueSelectors();
     QSignalMapper *driveSelectMapper() const { return m_dsMapper; }
+    // The mappers the profile pages register their buttons and test slider
+    // with, each widget mapped to its profile index.
+    QSignalMapper *testMapper() const { return m_testMapper; }
+    QSignalMapper *uploadMapper() const { return m_uploadMapper; }
+    QSignalMapper *downloadMapper() const { return m_downloadMapper; }
+    QSignalMapper *factoryDefaultsMapper() const { return m_defaultsMapper; }
+    QSignalMapper *importMapper() const { return m_importMapper; }
+    QSignalMapper *exportMapper() const { return m_exportMapper; }
+    QSignalMapper *sliderMapper() const { return m_sliderMapper; }
 
     int showTransferResult(const uint8_t *result, const QString &title, const QString &text3,
                            const QString &text5);

@@ -2,3 +2,7 @@
 # offscreen platform.
 zvo_add_qtest(tst_interactiveplot zvotestmain.h)
 target_link_libraries(tst_interactiveplot PRIVATE zvo_editor Qt5::Widgets Qt5::Charts)
+# The profile pages: widgets per capabilities, maps through a page and back,
+# refresh, button mapping and the test slider through the message layer.
+zvo_add_qtest(tst_profilepage zvotestmain.h)
+target_link_libraries(tst_profilepage PRIVATE zvo_editor zvo_messages zvo_resources Qt5::Widgets Qt5::Charts)

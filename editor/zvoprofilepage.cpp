@@ -1,0 +1,351 @@
+#include "zvoprofilepage.h"
+
+#include "qinteractiveplot.h"
+#include "zvoremotemessage.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalMapper>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zvoProfilePage {
+
+namespace {
+
+QString tx(const char *source)
+{
+    return QCoreApplication::translate("zvoRemoteMessage", source);
+}
+
+void mapTo(QSignalMapper *mapper, QObject *sender, int index)
+{
+    if (mapper)
+        mapper->setMapping(sender, index);
+}
+
+const auto kMap = static_cast<void (QSignalMapper::*)()>(&QSignalMapper::map);
+
+// The option check boxes, in bit order.
+struct OptionBox {
+    quint8 bit;
+    const char *name;
+    const char *text;
+    const char *tooltip;
+};
+const OptionBox kOptionBoxes[] = {
+    { zvoOptionProfileActive, "cb_ProfilActive", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Aktiv"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Profil aktivieren / deaktivieren") },
+    { zvoOptionPowerStart1, "cb_RoarActive", QT_TRANSLATE_NOOP("zvoRemoteMessage", "PowerStart-1"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage",
+                        "Nur bei A6 4G, A7 4G, Q5 8R: Motor dreht beim Starten hoch, wenn unter "
+                        "Fahrprofilauswahl Motor auf dynamik gestellt ist") },
+    { zvoOptionPowerStart2, "cb_AlwaysRoarActive", QT_TRANSLATE_NOOP("zvoRemoteMessage", "PowerStart-2"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage",
+                        "Bei allen anderen Fahrzeugen: Motor dreht beim Starten hoch. Diese Einstellung hat "
+                        "Vorrang zu PowerStart-1.") },
+    { zvoOptionIrregularIdle, "cb_irregularRunActive", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Unrunder Leerlauf"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage",
+                        "Im eingestellten Bereich schwankt die Drehzahl maximal um die Y-Amplitude. So wird ein "
+                        "unrunder Motorlauf simuliert.") },
+};
+
+enum Help { NoHelp, VolumeHelp, SpeedHelp, ThrottleHelp, PowerStartHelp };
+
+// One plot per map the module offers, in the order of the map tabs.
+struct PlotRow {
+    int capsByte;
+    int mapType;
+    const char *name;
+    const char *title;
+    const char *tabText;
+    double limits[4];   // point limits x from-to, y from-to
+    double range[4];    // axis range x from-to, y from-to
+    int tickX, tickY;
+    int zoomIn;
+    Help help;
+};
+const PlotRow kPlots[] = {
+    { 4, zvoMapRpmTranslation, "RPMTranslation", QT_TRANSLATE_NOOP("zvoRemoteMessage", "U/min Translation"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "U/min Translation"), { 600, 7200, 600, 7200 }, { 0, 7500, 0, 7500 },
+      500, 500, 5, NoHelp },
+    { 2, zvoMapVolume, "PlotVolume", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Volume"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Volume"), { 600, 7200, 0, 100 }, { 0, 7500, 0, 110 }, 500, 10, 4,
+      VolumeHelp },
+    { 3, zvoMapIrregularRun, "irregularRun", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Spreizung (unrunder Leerlauf)"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Spreizung (unrunder Leerlauf)"), { 600, 7200, 0, 350 },
+      { 0, 7500, -25, 375 }, 500, 100, 5, NoHelp },
+    { 12, zvoMapLoadFluctuation, "irregularLoad", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Lastschwankung"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Lastschwankungen"), { 600, 7200, 0, 100 }, { 0, 7500, -10, 110 }, 500,
+      10, 4, NoHelp },
+    { 10, zvoMapSpeedVolume, "PlotSpeedVolume",
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Speed dependent volume adjustment"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "GALA"), { 0, 340, 0, 100 }, { -30, 360, -10, 110 }, 25, 10, 4,
+      SpeedHelp },
+    { 13, zvoMapThrottleVolume, "PlotThrottleVolume",
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Throttle dependent volume adjustment"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Throttle"), { 0, 100, 0, 100 }, { -10, 110, -10, 110 }, 25, 10, 4,
+      ThrottleHelp },
+    { 11, zvoMapEngineRoar, "EngineRoarMap", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Engine Roar Map"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Powerstart"), { 0, 10000, 0, 7200 }, { -500, 12000, 0, 7500 }, 2000,
+      1000, 4, PowerStartHelp },
+};
+
+// Order in which a refresh reloads the plots.
+const char *const kRefreshOrder[] = { "PlotSpeedVolume", "PlotVolume", "RPMTranslation", "irregularRun",
+                                      "irregularLoad", "PlotThrottleVolume", "EngineRoarMap" };
+
+const PlotRow *plotRow(const char *name)
+{
+    for (const PlotRow &row : kPlots)
+        if (qstrcmp(row.name, name) == 0)
+            return &row;
+    return nullptr;
+}
+
+QString helpText(Help help, const QString &mail)
+{
+    const QString mailEnd = QStringLiteral("</b>.</p>");
+    switch (help) {
+    case VolumeHelp:
+        return tx("<p><center>Volume map</center></p><p>Try not to use the <font color=red><b>red</b></font> "
+                  "marked area . If you still want to use it, the volume will be dropped if the engine RPM lasts "
+                  "more than <font color=red><b>30</b></font> seconds in this area.. This limitation is <font "
+                  "color=red><b>required</b></font> otherwise the external noise generator will be "
+                  "damaged.</p><p>In order to use this area, set a new spot outside the area and move it into the "
+                  "area.</p><p>Left mousebutton: Creates a new spot<br/>Right mousebutton:  Removes existing spot "
+                  "close to the mouse pointer</p>");
+    case SpeedHelp:
+        return tx("<p>This map adjust the overall volume of the module as a function of the vehicle "
+                  "speed.</p><p>Warning: This is only supported on vehicles where the speed signal is "
+                  "detected.</p><p>If this signal is not supported by your vehicle, please contact us by email: "
+                  "<b>")
+               + mail + mailEnd;
+    case ThrottleHelp:
+        return tx("<p>This map adjust the overall volume of the module as a function of the throttle "
+                  "position.</p><p>Warning: This is only supported on vehicles where the throttle signal is "
+                  "detected.</p><p>If this signal is not supported by your vehicle, please contact us by email: "
+                  "<b>")
+               + mail + mailEnd;
+    case PowerStartHelp:
+        return tx("<p>This map defines the power start behaviour.</p><p>Make sure that powerstart 1 or 2 are "
+                  "enabled. If the car has a delay on ignition line, one should move the map to a later point in "
+                  "order to get proper roar sound. Time is defined in milliseconds</p>");
+    case NoHelp:
+        break;
+    }
+    return QString();
+}
+
+QWidget *refresh(QWidget *page, const zvoProfile &profile, const ProfileCapabilities &caps)
+{
+    for (const char *name : kRefreshOrder) {
+        const PlotRow *row = plotRow(name);
+        if (!row || caps.bytes[row->capsByte] == 0)
+            continue;
+        if (auto *plot = page->findChild<Interactive::QInteractivePlot *>(QLatin1String(name)))
+            plot->setPoints(profile.maps[row->mapType]);
+    }
+    for (const OptionBox &box : kOptionBoxes) {
+        if (!(caps.optionBoxes() & box.bit))
+            continue;
+        if (auto *cb = page->findChild<QCheckBox *>(QLatin1String(box.name)))
+            cb->setChecked(profile.optionBits & box.bit);
+    }
+    return page;
+}
+
+Interactive::QInteractivePlot *makePlot(const PlotRow &row, const zvoProfile &profile,
+                                        const ProfileCapabilities &caps, const QString &mail)
+{
+    auto *plot = new Interactive::QInteractivePlot;
+    plot->setObjectName(QLatin1String(row.name));
+    plot->setMaxPoints(caps.maxPoints());
+    plot->setPointLimits(row.limits[0], row.limits[1], row.limits[2], row.limits[3]);
+    plot->setAxisRange(row.range[0], row.range[1], row.range[2], row.range[3]);
+    plot->setTitle(tx(row.title));
+    plot->setZoomSteps(row.zoomIn, 0);
+    plot->setChartTheme(QtCharts::QChart::ChartThemeDark);
+    if (row.help != NoHelp)
+        plot->setToolTip(helpText(row.help, mail));
+    plot->setGridPenStyle(Qt::DotLine);
+    plot->setTickSpacing(row.tickX, row.tickY);
+    plot->setLimitPanning(true);
+    plot->setLineColor(QColor(106, 128, 188, 255));
+    plot->setAxesVisible(false);
+    plot->setEndPointsFree(false);
+    if (row.mapType == zvoMapRpmTranslation || row.mapType == zvoMapIrregularRun) {
+        plot->setMarkerSize(10);
+        plot->setMarkerShape(QtCharts::QScatterSeries::MarkerShapeCircle);
+    }
+    plot->setPoints(profile.maps[row.mapType]);
+    plot->setStyleSheet(QStringLiteral("background-color: transparent"));
+    if (row.mapType == zvoMapVolume) {
+        // 2500..7200 rpm at volume 64..100: the noise generator may not run there for long
+        const QMap<double, double> upper { { 2500, 100 }, { 7200, 100 } };
+        const QMap<double, double> lower { { 2500, 64 }, { 7200, 64 } };
+        plot->setDangerZone(upper, lower);
+    }
+    return plot;
+}
+
+} // namespace
+
+QString pageName(int profileIndex)
+{
+    return QStringLiteral("TabMAP_%1").arg(profileIndex + 1);
+}
+
+QWidget *findPage(const QTabWidget *tabs, int profileIndex)
+{
+    return tabs ? tabs->findChild<QWidget *>(pageName(profileIndex)) : nullptr;
+}
+
+QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabTitle, const zvoProfile &profile,
+                         const ProfileCapabilities &caps, const Options &options)
+{
+    if (!tabs)
+        return nullptr;
+    if (QWidget *existing = findPage(tabs, profileIndex))
+        return refresh(existing, profile, caps);
+
+    auto *page = new QWidget;
+    page->setObjectName(pageName(profileIndex));
+    auto *mapTabs = new QTabWidget;
+    mapTabs->setStyleSheet(QStringLiteral("QTabWidget::pane {background-color: #1c2f56}"));
+    auto *grid = new QGridLayout;
+    auto *optionColumn = new QVBoxLayout;
+    auto *buttonRow = new QHBoxLayout;
+    optionColumn->setAlignment(Qt::AlignTop);
+    buttonRow->setAlignment(Qt::AlignTop);
+    page->setLayout(grid);
+    grid->setSizeConstraint(QLayout::SetMaximumSize);
+
+    for (const OptionBox &box : kOptionBoxes) {
+        if (!(caps.optionBoxes() & box.bit))
+            continue;
+        auto *cb = new QCheckBox(tx(box.text));
+        cb->setObjectName(QLatin1String(box.name));
+        cb->setChecked(profile.optionBits & box.bit);
+        cb->setToolTip(tx(box.tooltip));
+        optionColumn->addWidget(cb);
+    }
+
+    const Mappers &m = options.mappers;
+    const struct {
+        const char *name;
+        const char *text;
+        const char *tooltip;
+        QSignalMapper *mapper;
+    } buttons[] = {
+        { "test", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Test"),
+          QT_TRANSLATE_NOOP("zvoRemoteMessage",
+                            "Daten werden temporär ins Modul geladen - Nach Zündungswechsel sind die Einstellungen "
+                            "weg."),
+          m.test },
+        { "upload", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Sichern"),
+          QT_TRANSLATE_NOOP("zvoRemoteMessage",
+                            "Daten werden permanent ins Modul geladen. Die alten Einstellungen werden "
+                            "überschrieben."),
+          m.upload },
+        { "download", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Laden"),
+          QT_TRANSLATE_NOOP("zvoRemoteMessage", "Daten aus dem Modul laden"), m.download },
+        { "factorydefaults", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Werkseinstellung Laden"),
+          QT_TRANSLATE_NOOP("zvoRemoteMessage",
+                            "Werkseinstellungen für dieses Profil laden. Achtung: Die Werte müssen gespeichert "
+                            "werden, sofern diese permanent wiederhergestellt werden sollen."),
+          m.factoryDefaults },
+        { "fileimport", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Datei &Import"),
+          QT_TRANSLATE_NOOP("zvoRemoteMessage", "Profileinstellungen aus Datei importieren."), m.fileImport },
+        { "fileexport", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Datei &Export"),
+          QT_TRANSLATE_NOOP("zvoRemoteMessage", "Profileinstellungen in Datei speichern."), m.fileExport },
+    };
+    for (const auto &b : buttons) {
+        auto *button = new QPushButton(tx(b.text));
+        button->setObjectName(QLatin1String(b.name));
+        button->setToolTip(tx(b.tooltip));
+        if (b.mapper) {
+            QObject::connect(button, &QPushButton::clicked, b.mapper, kMap);
+            mapTo(b.mapper, button, profileIndex);
+        }
+        buttonRow->addWidget(button);
+    }
+
+    for (const PlotRow &row : kPlots) {
+        if (caps.bytes[row.capsByte] == 0)
+            continue;
+        mapTabs->addTab(makePlot(row, profile, caps, options.supportMail), tx(row.tabText));
+    }
+
+    grid->addLayout(buttonRow, 0, 0, 1, -1);
+    optionColumn->addStretch(1);
+    grid->addLayout(optionColumn, 1, 0);
+    grid->addWidget(mapTabs, 1, 1);
+
+    if (options.testSlider) {
+        auto *slider = new QSlider(Qt::Horizontal);
+        if (m.slider) {
+            QObject::connect(slider, &QSlider::valueChanged, m.slider, kMap);
+            mapTo(m.slider, slider, profileIndex);
+        }
+        slider->setObjectName(QStringLiteral("Slider_TestRPM"));
+        slider->setRange(0, 7200);
+        slider->setToolTip(tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "Virtual throttle. Please turn on only Ignition!")));
+        slider->setFocusPolicy(Qt::StrongFocus);
+        slider->setTickPosition(QSlider::TicksBothSides);
+        slider->setPageStep(20);
+        slider->setValue(800);   // the page is not in the tab widget yet: the slot finds nothing
+        auto *sliderGrid = new QGridLayout;
+        auto *label = new QLabel(QStringLiteral("-"));
+        label->setObjectName(QStringLiteral("SliderValue"));
+        sliderGrid->addWidget(slider, 0, 0, 10, 1);
+        sliderGrid->addWidget(label, 5, 1, Qt::AlignTop);
+        grid->addLayout(sliderGrid, 2, 1);
+    }
+
+    tabs->addTab(page, tabTitle);
+    return page;
+}
+
+zvoProfile readPage(const QWidget *page)
+{
+    zvoProfile profile;
+    if (!page)
+        return profile;
+    for (const OptionBox &box : kOptionBoxes) {
+        const auto *cb = page->findChild<QCheckBox *>(QLatin1String(box.name));
+        if (cb && cb->isChecked())
+            profile.optionBits |= box.bit;
+    }
+    for (const PlotRow &row : kPlots) {
+        if (const auto *plot = page->findChild<Interactive::QInteractivePlot *>(QLatin1String(row.name)))
+            profile.maps[row.mapType] = plot->points();
+    }
+    return profile;
+}
+
+void applyTestSlider(const QTabWidget *tabs, int profileIndex, zvoRemoteMessage *layer)
+{
+    QWidget *page = findPage(tabs, profileIndex);
+    QSlider *slider = page ? page->findChild<QSlider *>(QStringLiteral("Slider_TestRPM")) : nullptr;
+    if (!slider || !layer)
+        return;
+    QLabel *label = page->findChild<QLabel *>(QStringLiteral("SliderValue"));
+    int v = slider->value();
+    if (v >= 1 && v <= 599) {
+        // emits the change again; that inner call sends 601 and this one finds it sent
+        slider->setValue(601);
+        v = 601;
+    }
+    v = layer->applyTestSpeed(profileIndex, v);
+    if (label)
+        label->setText(v == 0 ? QStringLiteral("-")
+                              : tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "%1 u/min")).arg(v));
+}
+
+} // namespace zvoProfilePage

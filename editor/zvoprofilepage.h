@@ -1,0 +1,71 @@
+// The page of one driving profile in the main window's tab widget: option
+// check boxes, the six profile buttons, one interactive plot per map the
+// module offers and, when the module has the virtual throttle, the test-speed
+// slider. Other code finds the page and its widgets by object name only:
+//   page "TabMAP_<n>" (n = profile index + 1), check boxes "cb_ProfilActive",
+//   "cb_RoarActive", "cb_AlwaysRoarActive", "cb_irregularRunActive", buttons
+//   "test", "upload", "download", "factorydefaults", "fileimport",
+//   "fileexport", plots "RPMTranslation", "PlotVolume", "irregularRun",
+//   "irregularLoad", "PlotSpeedVolume", "PlotThrottleVolume",
+//   "EngineRoarMap", slider "Slider_TestRPM" and label "SliderValue".
+// Texts are translated in the context of the message layer, once, when the
+// page is built.
+#ifndef ZVO_EDITOR_ZVOPROFILEPAGE_H
+#define ZVO_EDITOR_ZVOPROFILEPAGE_H
+
+#include "profilecapabilities.h"
+#include "zvoprofilecodec.h"
+
+#include <QString>
+
+class QSignalMapper;
+class QTabWidget;
+class QWidget;
+class zvoRemoteMessage;
+
+namespace zvoProfilePage {
+
+// The mappers of the message layer the page's widgets are registered with,
+// each mapping its widget to the profile index. A null mapper is skipped.
+struct Mappers {
+    QSignalMapper *test = nullptr;
+    QSignalMapper *upload = nullptr;
+    QSignalMapper *download = nullptr;
+    QSignalMapper *factoryDefaults = nullptr;
+    QSignalMapper *fileImport = nullptr;
+    QSignalMapper *fileExport = nullptr;
+    QSignalMapper *slider = nullptr;
+};
+
+struct Options {
+    Mappers mappers;
+    bool testSlider = false;   // the module offers the virtual throttle (object 0x100)
+    QString supportMail;       // shown in the speed and throttle help
+};
+
+// "TabMAP_<index + 1>".
+QString pageName(int profileIndex);
+
+// The page of a profile anywhere below `tabs`, or null.
+QWidget *findPage(const QTabWidget *tabs, int profileIndex);
+
+// Builds the page of profile `profileIndex` and appends it to `tabs` with
+// `tabTitle`; when the page exists already, only its plots are reloaded and
+// its check boxes set (nothing is added, the slider keeps its value).
+// Returns the page.
+QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabTitle,
+                         const zvoProfile &profile, const ProfileCapabilities &caps, const Options &options);
+
+// Reads a page back: option bits from the check boxes that exist, the maps
+// from the plots that exist (a missing plot leaves its map empty).
+zvoProfile readPage(const QWidget *page);
+
+// The test slider of page `profileIndex` below `tabs` moved: values 1..599
+// put the slider on 601, the speed goes to the layer (applyTestSpeed) and
+// the label "SliderValue" shows "-" for 0 or "<v> u/min" (translated).
+// Nothing happens when the page or its slider does not exist.
+void applyTestSlider(const QTabWidget *tabs, int profileIndex, zvoRemoteMessage *layer);
+
+} // namespace zvoProfilePage
+
+#endif
