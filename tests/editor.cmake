@@ -6,3 +6,7 @@ target_link_libraries(tst_interactiveplot PRIVATE zvo_editor Qt5::Widgets Qt5::C
 # refresh, button mapping and the test slider through the message layer.
 zvo_add_qtest(tst_profilepage zvotestmain.h)
 target_link_libraries(tst_profilepage PRIVATE zvo_editor zvo_messages zvo_resources Qt5::Widgets Qt5::Charts)
+# The profile pages against the emulated module on an in-memory line.
+zvo_add_qtest(tst_profilepageflow soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_profilepageflow PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_profilepageflow PROPERTIES AUTOUIC OFF)
