@@ -10,12 +10,14 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalMapper>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -90,6 +92,7 @@ private slots:
     void buttonsMapToTheirProfile_data();
     void buttonsMapToTheirProfile();
     void testSliderThroughTheLayer();
+    void textsOfTheLanguageAtBuild();
 
 private:
     QWidget *build(int index, const ProfileCapabilities &caps, const zvoProfile &profile, bool slider = false)
@@ -191,6 +194,22 @@ void TestProfilePage::widgetsPerCapabilities()
     auto *grid = qobject_cast<QGridLayout *>(page->layout());
     QVERIFY(grid);
     QCOMPARE(grid->rowCount(), slider ? 3 : 2);
+    // button row across the top, option column and map tabs below, slider grid under the map tabs
+    auto position = [grid](int item) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(item, &row, &column, &rowSpan, &columnSpan);
+        return QList<int>{ row, column, rowSpan, columnSpan };
+    };
+    QCOMPARE(grid->count(), slider ? 4 : 3);
+    QCOMPARE(position(0), (QList<int>{ 0, 0, 1, 2 }));
+    QVERIFY(qobject_cast<QHBoxLayout *>(grid->itemAt(0)->layout()));
+    QCOMPARE(grid->itemAt(0)->layout()->count(), 6);
+    QCOMPARE(position(1), (QList<int>{ 1, 0, 1, 1 }));
+    QCOMPARE(grid->itemAt(1)->layout()->count(), checkBoxes.size() + 1);   // and the stretch
+    QCOMPARE(position(2), (QList<int>{ 1, 1, 1, 1 }));
+    QCOMPARE(grid->itemAt(2)->widget(), mapTabs);
+    if (slider)
+        QCOMPARE(position(3), (QList<int>{ 2, 1, 1, 1 }));
     auto *s = page->findChild<QSlider *>(QStringLiteral("Slider_TestRPM"));
     auto *label = page->findChild<QLabel *>(QStringLiteral("SliderValue"));
     QCOMPARE(s != nullptr, slider);
@@ -441,6 +460,38 @@ void TestProfilePage::testSliderThroughTheLayer()
     QCOMPARE(sent(), (QList<int>{ 2500, 0 }));
     QCOMPARE(label->text(), QStringLiteral("-"));
     QCOMPARE(layer.testSpeed(), 0);
+}
+
+// A page takes the texts of the language in use when it is built; a page
+// built before a switch keeps its texts.
+void TestProfilePage::textsOfTheLanguageAtBuild()
+{
+    const ProfileCapabilities caps = capsWith(kAllMaps, 0x0F);
+    QWidget *before = build(0, caps, sampleProfile(0), true);
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/myBin/languages/zvoTonwerk_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    QWidget *after = build(1, caps, sampleProfile(0), true);
+    QCoreApplication::removeTranslator(&english);
+
+    auto text = [](QWidget *page, const char *button) { return page->findChild<QPushButton *>(button)->text(); };
+    QCOMPARE(text(before, "upload"), QStringLiteral("&Sichern"));
+    QCOMPARE(text(after, "upload"), QStringLiteral("&Save"));
+    QCOMPARE(text(after, "factorydefaults"), QStringLiteral("Load &Factory Defaults"));
+    QCOMPARE(after->findChild<QCheckBox *>(QStringLiteral("cb_ProfilActive"))->text(), QStringLiteral("Active"));
+    QCOMPARE(before->findChild<QCheckBox *>(QStringLiteral("cb_ProfilActive"))->text(), QStringLiteral("Aktiv"));
+    auto *mapTabs = after->findChild<QTabWidget *>();
+    QCOMPARE(mapTabs->tabText(mapTabs->indexOf(after->findChild<QWidget *>(QStringLiteral("PlotSpeedVolume")))),
+             QStringLiteral("SDVA"));
+    QCOMPARE(m_tabs->tabText(m_tabs->indexOf(after)), QStringLiteral("Map &2"));
+
+    // the slider label follows the language in use when it is set
+    zvoRemoteMessage layer(nullptr, nullptr, QString());
+    after->findChild<QSlider *>(QStringLiteral("Slider_TestRPM"))->setValue(1000);
+    QCoreApplication::installTranslator(&english);
+    zvoProfilePage::applyTestSlider(m_tabs.get(), 1, &layer);
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(after->findChild<QLabel *>(QStringLiteral("SliderValue"))->text(), QStringLiteral("1000 rpm"));
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestProfilePage, )
