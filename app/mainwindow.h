@@ -108,6 +108,8 @@ private:
     QTranslator m_translator;
     QString m_currLang;
     bool m_busyShown = false;
+    // Folder of the last profile file chosen in this run; the file dialogs start there.
+    QString m_profileFileFolder;
 };
 
 #endif

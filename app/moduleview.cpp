@@ -5,10 +5,13 @@
 #include "ui_mainwindow.h"
 
 #include "zvo_protocol.h"
+#include "zvoprofilefile.h"
 #include "zvoprofilepage.h"
 #include "zvoremotemessage.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,6 +76,24 @@ void MainWindow::connectModuleViews()
     });
     connect(m, &zvoRemoteMessage::testSliderMoved, this,
             [this](int index) { zvoProfilePage::applyTestSlider(ui->tabWidget, index, m_messages); });
+    // Profile files: the layer asks for a name, the view asks the user. The
+    // dialogs start in the folder of the last file chosen during this run.
+    connect(m, &zvoRemoteMessage::fileDialogRequested, this, [this](int index, bool exportFile) {
+        const QString title = zvoRemoteMessage::profileFileTitle(exportFile);
+        const QString filter = zvoRemoteMessage::profileFileFilter();
+        const QString answer =
+            exportFile ? QFileDialog::getSaveFileName(ui->tabWidget, title, m_profileFileFolder, filter)
+                       : QFileDialog::getOpenFileName(ui->tabWidget, title, m_profileFileFolder, filter);
+        if (answer.isEmpty())
+            return;   // cancelled
+        m_profileFileFolder = QFileInfo(answer).absolutePath();
+        if (exportFile)
+            m_messages->exportProfileFile(index, zvoProfileFileName(answer));
+        else
+            m_messages->importProfileFile(index, answer);
+    });
+    connect(m, &zvoRemoteMessage::statusMessage, this,
+            [this](const QString &text, int timeoutMs) { statusBar()->showMessage(text, timeoutMs); });
     connect(m, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
         for (int n = 1; n <= 6; ++n)
             delete ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n));

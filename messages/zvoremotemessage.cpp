@@ -3,6 +3,7 @@
 #include "listofcarsdataset.h"
 #include "zvo_protocol.h"
 #include "zvo_version.h"
+#include "zvoprofilefile.h"
 
 #include <QSerialPort>
 #include <QSignalMapper>
@@ -638,6 +639,56 @@ int zvoRemoteMessage::applyTestSpeed(int index, int value)
     return v;
 }
 
-// Profile files come with the profile editor.
-void zvoRemoteMessage::openImportFileDiag(int) {}
-void zvoRemoteMessage::openExportFileDiag(int) {}
+void zvoRemoteMessage::openImportFileDiag(int index)
+{
+    if (index >= 0 && index < ZVO_PROFILE_COUNT)
+        emit fileDialogRequested(index, false);
+}
+
+void zvoRemoteMessage::openExportFileDiag(int index)
+{
+    if (index >= 0 && index < ZVO_PROFILE_COUNT)
+        emit fileDialogRequested(index, true);
+}
+
+QString zvoRemoteMessage::profileFileTitle(bool exportFile)
+{
+    return exportFile ? tr("Profildaten exportieren") : tr("Profildaten importieren");
+}
+
+bool zvoRemoteMessage::exportProfileFile(int index, const QString &path)
+{
+    zvoProfile profile;
+    if (index < 0 || index >= ZVO_PROFILE_COUNT || !m_profileSource || !m_profileSource(index, &profile))
+        return false;   // no page to write
+    // A profile too large for a file is refused like a file that cannot be
+    // written: with a box, and an existing file keeps its content.
+    const zvoProfileFileStatus s = zvoWriteProfileFile(path, profile);
+    if (!s.ok()) {
+        emit boxRequested(WarningBox, profileFileTitle(true),
+                          tr("Fehler beim schreiben von %1:\n%2.").arg(path, s.errorString));
+        return false;
+    }
+    emit statusMessage(tr("Profil %1 exportiert").arg(index), kProfileFileStatusMs);
+    return true;
+}
+
+bool zvoRemoteMessage::importProfileFile(int index, const QString &path)
+{
+    if (index < 0 || index >= ZVO_PROFILE_COUNT)
+        return false;
+    zvoProfile profile;
+    const zvoProfileFileStatus s = zvoReadProfileFile(path, &profile);
+    if (s.isFileSystemError()) {
+        emit boxRequested(WarningBox, profileFileTitle(false),
+                          tr("Fehler beim lesen von %1:\n%2.").arg(path, s.errorString));
+        return false;
+    }
+    if (!s.ok()) {
+        emit boxRequested(WarningBox, profileFileTitle(false), tr("Fehlerhafte oder inkompatible Datei!"));
+        return false;
+    }
+    emit profileReceived(index + 1, profile);
+    emit statusMessage(tr("Profil %1 importiert").arg(index), kProfileFileStatusMs);
+    return true;
+}

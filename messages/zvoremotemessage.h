@@ -159,6 +159,21 @@ public:
     // 601, and a speed other than the last one sent goes to the module.
     // Returns the speed taken.
     int applyTestSpeed(int index, int value);
+
+    // Profile files (".zvp"). Export writes page `index` (0..5, read through
+    // the profile source) to `path`; import reads `path` into the page of
+    // profile index + 1 like a module's answer (profileReceived), sending
+    // nothing to the module. Success is shown in the status bar
+    // (statusMessage), a failure in a warning box; a damaged file changes
+    // nothing. Both return true on success.
+    bool exportProfileFile(int index, const QString &path);
+    bool importProfileFile(int index, const QString &path);
+    // Caption of the file dialogs and of their boxes.
+    static QString profileFileTitle(bool exportFile);
+    // Filter of the file dialogs (never translated).
+    static QString profileFileFilter() { return QStringLiteral("*.zvp"); }
+    // How long the status bar shows that a file was written or read.
+    static const int kProfileFileStatusMs = 2000;
     int onRequiredAppVersion(uint8_t *msg);
     int onActiveProfile(uint8_t *msg);
     int onSupportedCars(uint8_t *msg);
@@ -205,6 +220,12 @@ signals:
     // The test slider of a page moved (the slider mapper): the view reads it
     // and calls applyTestSpeed().
     void testSliderMoved(int index);
+    // The file buttons of page `index`: the view asks for a file name (a
+    // name to save to when `exportFile`, one to open otherwise) and calls
+    // exportProfileFile() or importProfileFile() with the answer.
+    void fileDialogRequested(int index, bool exportFile);
+    // A text for the status bar, shown for `timeoutMs` milliseconds.
+    void statusMessage(const QString &text, int timeoutMs);
     void activeProfileChanged(const QString &labelText);
     void supportedCarsChanged(const QList<zvoListEntry> &cars);
     void systemStatusChanged(const zvoSystemStatus &status);

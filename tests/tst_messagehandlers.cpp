@@ -4,12 +4,15 @@
 // window: what the views make of the signals is tst_mainwindow's business.
 #include "listofcarsdataset.h"
 #include "zvo_protocol.h"
+#include "zvoprofilefile.h"
 #include "zvoremotemessage.h"
 #include "zvotestmain.h"
 
 #include <QJsonArray>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +70,16 @@ private slots:
     void linkFailure_data();
     void linkFailure();
     void startConnectionAsksArticleAndVersion();
+    void profileFileButtonsAskForName_data();
+    void profileFileButtonsAskForName();
+    void profileFileExport_data();
+    void profileFileExport();
+    void profileFileExportRefused_data();
+    void profileFileExportRefused();
+    void profileFileImport_data();
+    void profileFileImport();
+    void profileFileUnreadable();
+    void profileFileTextsInEnglish();
 
 private:
     // A module message as it travels on the wire.
@@ -97,6 +110,39 @@ QList<int> ids(const QList<zvoListEntry> &entries)
     for (const zvoListEntry &e : entries)
         out << e.id;
     return out;
+}
+
+// The chain of a page whose volume map is {600: 50, 7200: 100} with the
+// profile active, and the profile file holding it.
+const char kVolumeChain[] = "01FF0100000006025832" "1C2064";
+const char kVolumeFile[] = "01FF0100000006025832" "1C2064" "5087B8D5";
+
+zvoProfile volumePage()
+{
+    zvoProfile p;
+    p.optionBits = zvoOptionProfileActive;
+    p.maps[zvoMapVolume] = {{600, 50}, {7200, 100}};
+    return p;
+}
+
+// What a page shows after reading a chain without the maps of types 4..7.
+zvoProfile withDefaultMaps(zvoProfile p)
+{
+    for (int type = zvoMapSpeedVolume; type <= zvoMapTypeLast; ++type)
+        p.maps[type] = zvoProfileDefaultMap(type);
+    return p;
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -842,6 +888,253 @@ void TestMessageHandlers::startConnectionAsksArticleAndVersion()
     const _zvo_serial_data_t *first = serial_queue_get(tx, 1, 0);
     QVERIFY(first->flags & SERIAL_FRAME_RESET);
     QCOMPARE(queuedRequests(), (QList<int>{request(ZVO_OBJ_ARTICLE), request(ZVO_OBJ_SW_VERSION)}));
+}
+
+// The file buttons of a page only ask the view for a file name; a button
+// index outside the six pages asks nothing.
+void TestMessageHandlers::profileFileButtonsAskForName_data()
+{
+    QTest::addColumn<bool>("exportFile");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("export, first page") << true << 0 << true;
+    QTest::newRow("import, last page") << false << 5 << true;
+    QTest::newRow("export, no such page") << true << 6 << false;
+    QTest::newRow("import, negative") << false << -1 << false;
+}
+
+void TestMessageHandlers::profileFileButtonsAskForName()
+{
+    QFETCH(bool, exportFile);
+    QFETCH(int, index);
+    QFETCH(bool, asked);
+    const auto spies = spyOnAllSignals();
+    QSignalSpy dialog(m_layer.get(), &zvoRemoteMessage::fileDialogRequested);
+    if (exportFile)
+        m_layer->exportMapper()->mappedInt(index);
+    else
+        m_layer->importMapper()->mappedInt(index);
+    QCOMPARE(dialog.count(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(dialog[0][0].toInt(), index);
+        QCOMPARE(dialog[0][1].toBool(), exportFile);
+    }
+    int emitted = 0;
+    for (const auto &spy : spies)
+        emitted += spy->count();
+    QCOMPARE(emitted, asked ? 1 : 0);
+    QCOMPARE(queuedRequests(), QList<int>{});
+}
+
+// Export writes the page's chain and its checksum, replacing what the file
+// held, and says so in the status bar with the profile index.
+void TestMessageHandlers::profileFileExport_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("points");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("profile 1, volume map") << 0 << true << hex(kVolumeFile) << "Profil 0 exportiert";
+    QTest::newRow("profile 4, no point: the seed alone") << 3 << false << hex("30082013") << "Profil 3 exportiert";
+}
+
+void TestMessageHandlers::profileFileExport()
+{
+    QFETCH(int, index);
+    QFETCH(bool, points);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, status);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("profile.zvp"));
+    QVERIFY(writeFile(path, QByteArray(64, 'x')));   // an older, longer file
+    m_layer->setProfileSource([index, points](int i, zvoProfile *p) {
+        if (i != index)
+            return false;
+        *p = points ? volumePage() : zvoProfile();
+        return true;
+    });
+    QSignalSpy statusSpy(m_layer.get(), &zvoRemoteMessage::statusMessage);
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    QVERIFY(m_layer->exportProfileFile(index, path));
+    QCOMPARE(fileContent(path), bytes);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(statusSpy.count(), 1);
+    QCOMPARE(statusSpy[0][0].toString(), status);
+    QCOMPARE(statusSpy[0][1].toInt(), 2000);
+    QCOMPARE(queuedRequests(), QList<int>{});
+}
+
+// An export that cannot be written gives a box with the file name and the
+// reason, and leaves an existing file alone; without a page nothing happens.
+void TestMessageHandlers::profileFileExportRefused_data()
+{
+    QTest::addColumn<QString>("name");      // in the temporary folder
+    QTest::addColumn<bool>("page");
+    QTest::addColumn<int>("points");        // rpm translation points of the page
+    QTest::addColumn<bool>("box");
+    QTest::newRow("folder missing") << "missing/profile.zvp" << true << 2 << true;
+    QTest::newRow("too many points for a file") << "profile.zvp" << true << 3000 << true;
+    QTest::newRow("no page") << "profile.zvp" << false << 2 << false;
+}
+
+void TestMessageHandlers::profileFileExportRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, page);
+    QFETCH(int, points);
+    QFETCH(bool, box);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString existing = dir.filePath(QStringLiteral("profile.zvp"));
+    QVERIFY(writeFile(existing, hex(kVolumeFile)));
+    const QString path = dir.filePath(name);
+    m_layer->setProfileSource([page, points](int, zvoProfile *p) {
+        for (int x = 0; x < points; ++x)
+            p->maps[zvoMapRpmTranslation].insert(x, x);
+        return page;
+    });
+    QSignalSpy statusSpy(m_layer.get(), &zvoRemoteMessage::statusMessage);
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    QVERIFY(!m_layer->exportProfileFile(2, path));
+    QCOMPARE(statusSpy.count(), 0);
+    QCOMPARE(boxes.count(), box ? 1 : 0);
+    if (box) {
+        QCOMPARE(boxes[0][0].toInt(), kWarning);
+        QCOMPARE(boxes[0][1].toString(), QStringLiteral("Profildaten exportieren"));
+        const QString text = boxes[0][2].toString();
+        const QString head = QStringLiteral("Fehler beim schreiben von %1:\n").arg(path);
+        QVERIFY2(text.startsWith(head) && text.endsWith(QLatin1Char('.')) && text.size() > head.size() + 1,
+                 qPrintable(text));
+    }
+    QCOMPARE(fileContent(existing), hex(kVolumeFile));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"profile.zvp"});
+    QCOMPARE(queuedRequests(), QList<int>{});
+}
+
+// Import hands the file's profile to the page like a module's answer and
+// sends nothing; a file that is not a valid profile file is refused with a
+// box and reaches no page.
+void TestMessageHandlers::profileFileImport_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<zvoProfile>("profile");
+    const QByteArray good = hex(kVolumeFile);
+    QByteArray changed = good;
+    changed[8] = char(changed[8] ^ 0x01);
+    QByteArray checksum = good;
+    checksum[16] = char(checksum[16] ^ 0x80);
+    QTest::newRow("volume map") << good << true << withDefaultMaps(volumePage());
+    QTest::newRow("no record: defaults, no option") << hex("30082013") << true << withDefaultMaps(zvoProfile());
+    QTest::newRow("map byte changed") << changed << false << zvoProfile();
+    QTest::newRow("checksum byte changed") << checksum << false << zvoProfile();
+    QTest::newRow("byte appended") << good + hex("00") << false << zvoProfile();
+    QTest::newRow("cut short") << good.left(16) << false << zvoProfile();
+    QTest::newRow("3 bytes") << hex("300820") << false << zvoProfile();
+    QTest::newRow("empty") << QByteArray() << false << zvoProfile();
+    QTest::newRow("longer than any profile") << zvoProfileFileBytes(QByteArray(kMaxProfileChain + 1, '\0')) << false
+                                             << zvoProfile();
+}
+
+void TestMessageHandlers::profileFileImport()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, ok);
+    QFETCH(zvoProfile, profile);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("any name.zvp"));
+    QVERIFY(writeFile(path, file));
+    QSignalSpy received(m_layer.get(), &zvoRemoteMessage::profileReceived);
+    QSignalSpy statusSpy(m_layer.get(), &zvoRemoteMessage::statusMessage);
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    QCOMPARE(m_layer->importProfileFile(2, path), ok);
+    QCOMPARE(queuedRequests(), QList<int>{});
+    QCOMPARE(fileContent(path), file);
+    if (!ok) {
+        QCOMPARE(received.count(), 0);
+        QCOMPARE(statusSpy.count(), 0);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes[0][0].toInt(), kWarning);
+        QCOMPARE(boxes[0][1].toString(), QStringLiteral("Profildaten importieren"));
+        QCOMPARE(boxes[0][2].toString(), QStringLiteral("Fehlerhafte oder inkompatible Datei!"));
+        return;
+    }
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received[0][0].toInt(), 3);
+    const zvoProfile got = received[0][1].value<zvoProfile>();
+    QCOMPARE(int(got.optionBits), int(profile.optionBits));
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        QCOMPARE(got.maps[type], profile.maps[type]);
+    QCOMPARE(statusSpy.count(), 1);
+    QCOMPARE(statusSpy[0][0].toString(), QStringLiteral("Profil 2 importiert"));
+    QCOMPARE(statusSpy[0][1].toInt(), 2000);
+}
+
+// A file that cannot be opened: the box names it and the reason.
+void TestMessageHandlers::profileFileUnreadable()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("gone.zvp"));
+    QSignalSpy received(m_layer.get(), &zvoRemoteMessage::profileReceived);
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    QVERIFY(!m_layer->importProfileFile(0, path));
+    QCOMPARE(received.count(), 0);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes[0][0].toInt(), kWarning);
+    QCOMPARE(boxes[0][1].toString(), QStringLiteral("Profildaten importieren"));
+    const QString text = boxes[0][2].toString();
+    const QString head = QStringLiteral("Fehler beim lesen von %1:\n").arg(path);
+    QVERIFY2(text.startsWith(head) && text.endsWith(QLatin1Char('.')) && text.size() > head.size() + 1,
+             qPrintable(text));
+}
+
+// The English catalogue has the file texts under the layer's sources.
+void TestMessageHandlers::profileFileTextsInEnglish()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/myBin/languages/zvoTonwerk_en.qm")));
+    struct Installed {
+        QTranslator *t;
+        ~Installed() { QCoreApplication::removeTranslator(t); }
+    } installed{ &english };
+    QVERIFY(QCoreApplication::installTranslator(&english));
+
+    QCOMPARE(zvoRemoteMessage::profileFileTitle(true), QStringLiteral("Export profiledata"));
+    QCOMPARE(zvoRemoteMessage::profileFileTitle(false), QStringLiteral("Import profiledata"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString good = dir.filePath(QStringLiteral("good.zvp"));
+    const QString bad = dir.filePath(QStringLiteral("bad.zvp"));
+    QVERIFY(writeFile(good, hex(kVolumeFile)));
+    QVERIFY(writeFile(bad, hex("300820")));
+    m_layer->setProfileSource([](int, zvoProfile *p) {
+        *p = volumePage();
+        return true;
+    });
+    QSignalSpy statusSpy(m_layer.get(), &zvoRemoteMessage::statusMessage);
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    QVERIFY(m_layer->importProfileFile(4, good));
+    QVERIFY(m_layer->exportProfileFile(1, dir.filePath(QStringLiteral("out.zvp"))));
+    QVERIFY(!m_layer->importProfileFile(4, bad));
+    QVERIFY(!m_layer->importProfileFile(4, dir.filePath(QStringLiteral("gone.zvp"))));
+    const QString unwritable = dir.filePath(QStringLiteral("missing/out.zvp"));
+    QVERIFY(!m_layer->exportProfileFile(1, unwritable));
+    QCOMPARE(statusSpy.count(), 2);
+    QCOMPARE(statusSpy[0][0].toString(), QStringLiteral("Profile 4 has been imported"));
+    QCOMPARE(statusSpy[1][0].toString(), QStringLiteral("Profile 1 has been exported"));
+    QCOMPARE(boxes.count(), 3);
+    QCOMPARE(boxes[0][1].toString(), QStringLiteral("Import profiledata"));
+    QCOMPARE(boxes[0][2].toString(), QStringLiteral("Incompatible or invalid file!"));
+    QVERIFY2(boxes[1][2].toString().startsWith(QStringLiteral("Error reading %1: ").arg(dir.filePath("gone.zvp"))),
+             qPrintable(boxes[1][2].toString()));
+    QCOMPARE(boxes[2][1].toString(), QStringLiteral("Export profiledata"));
+    QVERIFY2(boxes[2][2].toString().startsWith(QStringLiteral("Write error %1:").arg(unwritable)),
+             qPrintable(boxes[2][2].toString()));
+    QVERIFY(!boxes[2][2].toString().contains(QLatin1Char('\n')));
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestMessageHandlers, )
