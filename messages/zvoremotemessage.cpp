@@ -551,7 +551,13 @@ int zvoRemoteMessage::onProfileData(uint8_t *msg)
 void zvoRemoteMessage::parseProfilePayload(int profileNumber, const uint8_t *data, int length)
 {
     const QByteArray chain(reinterpret_cast<const char *>(data), qMax(0, length));
-    emit profileReceived(profileNumber, zvoParseProfileChain(chain));
+    buildProfileTab(profileNumber - 1, QStringLiteral("Map &%1").arg(profileNumber), zvoParseProfileChain(chain));
+}
+
+void zvoRemoteMessage::buildProfileTab(int index, const QString &, const zvoProfile &profile)
+{
+    // The page's title is "Map &%1" with the profile number; the view names it.
+    emit profileReceived(index + 1, profile);
 }
 
 int zvoRemoteMessage::buildProfilePayload(int index, uint8_t *buffer)

@@ -151,6 +151,9 @@ public:
     // A profile record chain into its maps and option bits, handed to the
     // view (profileReceived). Profile number n = 1..6.
     void parseProfilePayload(int profileNumber, const uint8_t *data, int length);
+    // Builds the page of profile index i titled `title`, or refreshes it: the
+    // views do it on profileReceived (profile number i + 1).
+    void buildProfileTab(int index, const QString &title, const zvoProfile &profile);
     // The page of profile index i as a record chain in `buffer` (8192
     // bytes); returns the length, 0 when the page has no point or does not fit.
     int buildProfilePayload(int index, uint8_t *buffer);
