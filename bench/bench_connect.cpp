@@ -26,8 +26,23 @@
 #include <ctime>
 #include <vector>
 
+// The control panel shows everything the module reported (its own widgets).
+static bool controlsFilled(MainWindow &w)
+{
+    auto *esm = w.findChild<QComboBox *>(QStringLiteral("comboBox_ESM"));
+    auto *table = w.findChild<QTableWidget *>(QStringLiteral("profile_select"));
+    auto *ignore = w.findChild<QCheckBox *>(QStringLiteral("cb_IgnoreDriveSelect"));
+    auto *state = w.findChild<QLabel *>(QStringLiteral("label_sysstate"));
+    return esm->isEnabled() && table->rowCount() > 0 && ignore->isEnabled() && !state->text().isEmpty();
+}
+
+// Everything answered and the six profile pages built.
 static bool panelComplete(MainWindow &w)
 {
+    for (int n = 1; n <= 6; ++n)
+        if (!w.findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n)))
+            return false;
+
     auto *esm = w.findChild<QComboBox *>(QStringLiteral("comboBox_ESM"));
     auto *table = w.findChild<QTableWidget *>(QStringLiteral("profile_select"));
     auto *ignore = w.findChild<QCheckBox *>(QStringLiteral("cb_IgnoreDriveSelect"));
@@ -83,11 +98,16 @@ int main(int argc, char *argv[])
     auto *connectButton = window.findChild<QPushButton *>(QStringLiteral("Connect_Button"));
     window.findChild<QPushButton *>(QStringLiteral("Rescan_Button"))->click();
 
-    std::vector<double> ms;
+    std::vector<double> ms, controls;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
         t.start();
         connectButton->click();
+        if (!runUntil(10000, [&window] { return controlsFilled(window); })) {
+            std::fprintf(stderr, "no filled control panel after 10 s\n");
+            return 1;
+        }
+        controls.push_back(t.nsecsElapsed() / 1e6);
         if (!runUntil(10000, [&window] { return panelComplete(window); })) {
             std::fprintf(stderr, "no complete control panel after 10 s\n");
             return 1;
@@ -99,7 +119,10 @@ int main(int argc, char *argv[])
         }
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("connect to complete control panel: median %.1f ms, min %.1f ms, max %.1f ms (%d rounds)%s%s\n",
+    std::sort(controls.begin(), controls.end());
+    std::printf("connect to a filled control panel: median %.1f ms, min %.1f ms, max %.1f ms\n",
+                controls[controls.size() / 2], controls.front(), controls.back());
+    std::printf("connect to everything answered, six profile pages built: median %.1f ms, min %.1f ms, max %.1f ms (%d rounds)%s%s\n",
                 ms[ms.size() / 2], ms.front(), ms.back(), rounds, simOptions.size() > 2 ? ", emulator: " : "",
                 qPrintable(simOptions.mid(2).join(QLatin1Char(' '))));
 

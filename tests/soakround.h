@@ -23,9 +23,24 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace soak {
+
+// For a benchmark's main(), before the application object: settings and
+// runtime folders in a private temporary folder, the offscreen platform
+// unless another one is asked for.
+struct IsolatedEnvironment {
+    QTemporaryDir home;
+    IsolatedEnvironment()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+};
 
 // Runs the event loop until `done` holds or `ms` have passed; true when done.
 template <typename Done> bool runUntil(int ms, Done done)
