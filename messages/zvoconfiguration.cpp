@@ -15,6 +15,9 @@ zvoConfiguration zvoConfiguration::defaults()
 
 static QSettings *openFile()
 {
+    const QString other = QString::fromLocal8Bit(qgetenv("ZVO_SERVICE_CONFIG"));
+    if (!other.isEmpty())
+        return new QSettings(other, QSettings::IniFormat);
     return new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelvano"),
                          QStringLiteral("zvoTonwerk-service"));
 }
@@ -32,6 +35,7 @@ zvoConfiguration zvoConfiguration::load()
     c.serviceUrl = s->value(QStringLiteral("Service/Url"), c.serviceUrl).toString();
     c.serviceUser = s->value(QStringLiteral("Service/User"), c.serviceUser).toString();
     c.servicePassword = s->value(QStringLiteral("Service/Password"), c.servicePassword).toString();
+    c.caCertificates = s->value(QStringLiteral("Service/CaCertificates")).toString();
     c.makerWebSite = s->value(QStringLiteral("Maker/WebSite"), c.makerWebSite).toString();
     c.supportMail = s->value(QStringLiteral("Maker/SupportMail"), c.supportMail).toString();
     return c;

@@ -8,11 +8,26 @@
 // read from the INI file "zvoTonwerk-service.ini" in the user's configuration
 // folder for "Zelvano" (on Linux ~/.config/Zelvano/, on Windows
 // %APPDATA%\Zelvano\); every value missing there takes its built-in default.
+// The environment variable ZVO_SERVICE_CONFIG names another INI file to read
+// instead (the start script points the tool at a local stand-in service this
+// way, without touching the user's own file).
+//
+//   [Service]
+//   Url=https://.../api/firmware/
+//   User=...
+//   Password=...
+//   CaCertificates=/path/ca.pem   ; optional: PEM certificates trusted in
+//                                 ; addition to the system's
+//   [Maker]
+//   WebSite=https://...
+//   SupportMail=...
+//
 // The file is only read, never written, and the credentials are never logged.
 struct zvoConfiguration {
     QString serviceUrl;     // base address of the firmware service, ends in "/api/firmware/"
     QString serviceUser;
     QString servicePassword;
+    QString caCertificates; // path of a PEM file, or empty
     QString makerWebSite;
     QString supportMail;
 
