@@ -19,6 +19,8 @@ class Ui_MainWindow;
 // The one top-level window. Owns the generated widget tree, the serial port,
 // the settings store, the translator and the two timers (transmit pump and
 // system-state poll); stores language and geometry when it goes.
+class QMessageBox;
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -95,6 +97,7 @@ private:
     void showEsmTypes(const QList<zvoListEntry> &types, int currentId);
     void showDriveSelectTable(const QVector<int> &values, const QList<zvoListEntry> &modes);
     void showSelectorValues(const QVector<int> &values);
+    void showFirmwareStatus(const QString &firstLine);
     // "&Ja"/"&Nein" question: 1 yes, 0 no ("Funktion abgebrochen"), -1 closed.
     int askYesNo(const QString &title, const QString &text);
 
@@ -110,6 +113,8 @@ private:
     bool m_busyShown = false;
     // Folder of the last profile file chosen in this run; the file dialogs start there.
     QString m_profileFileFolder;
+    // The online update's status window, created at the first update.
+    QMessageBox *m_firmwareBox = nullptr;
 };
 
 #endif

@@ -14,7 +14,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QGridLayout>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QScrollBar>
 #include <QSignalMapper>
 #include <QStatusBar>
@@ -94,6 +97,30 @@ void MainWindow::connectModuleViews()
     });
     connect(m, &zvoRemoteMessage::statusMessage, this,
             [this](const QString &text, int timeoutMs) { statusBar()->showMessage(text, timeoutMs); });
+    // The online update: what the service offers for this module, and the
+    // status window of a running update.
+    connect(m, &zvoRemoteMessage::onlineFirmwareOffered, this, [this](const QString &text) {
+        ui->OnlineUpdate_Button->setEnabled(true);
+        ui->label_OnlineAvailable->setText(QStringLiteral("Online: ") + text);
+    });
+    connect(m, &zvoRemoteMessage::firmwareStatusStarted, this, &MainWindow::showFirmwareStatus);
+    connect(m, &zvoRemoteMessage::firmwareStatusText, this, [this](const QString &text) {
+        if (auto *browser = findChild<QTextBrowser *>(QStringLiteral("HRStatusMessages")))
+            browser->append(text);
+    });
+    connect(m, &zvoRemoteMessage::firmwareProgress, this, [this](qint64 received, qint64 total) {
+        auto *bar = findChild<QProgressBar *>(QStringLiteral("FirmwareProgress"));
+        if (!bar)
+            return;
+        bar->setVisible(true);
+        bar->setRange(0, total > 0 ? int(total) : 0);
+        bar->setValue(int(received));
+        bar->setFormat(total > 0 ? tr("%1 of %2 bytes").arg(received).arg(total) : tr("%1 bytes").arg(received));
+    });
+    connect(m, &zvoRemoteMessage::carListReplaced, this, [this](const QString &encoded) {
+        m_settings.setListOfCars(encoded);
+        m_settings.save();
+    });
     connect(m, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
         for (int n = 1; n <= 6; ++n)
             delete ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n));
@@ -237,4 +264,42 @@ void MainWindow::showSelectorValues(const QVector<int> &values)
             box->setCurrentIndex(index);
         }
     }
+}
+
+// The status window of the online update: a box kept for the whole run,
+// showing the updater's texts in "HRStatusMessages" and the download's
+// progress, non-modal so the window stays usable.
+void MainWindow::showFirmwareStatus(const QString &firstLine)
+{
+    auto *browser = findChild<QTextBrowser *>(QStringLiteral("HRStatusMessages"));
+    if (!browser) {
+        browser = new QTextBrowser;
+        browser->setObjectName(QStringLiteral("HRStatusMessages"));
+        browser->setMinimumSize(640, 480);
+    }
+    browser->clear();
+    browser->append(firstLine);
+    if (!m_firmwareBox) {
+        m_firmwareBox = new QMessageBox(this);
+        m_firmwareBox->setStandardButtons(QMessageBox::Ok);
+        m_firmwareBox->setDefaultButton(QMessageBox::Ok);
+        auto *progress = new QProgressBar;
+        progress->setObjectName(QStringLiteral("FirmwareProgress"));
+        progress->setTextVisible(true);
+        auto *grid = qobject_cast<QGridLayout *>(m_firmwareBox->layout());
+        if (grid) {
+            const int row = grid->rowCount();
+            grid->addWidget(browser, row, 0, 1, grid->columnCount());
+            grid->addWidget(progress, row + 1, 0, 1, grid->columnCount());
+        } else {
+            m_firmwareBox->layout()->addWidget(browser);
+            m_firmwareBox->layout()->addWidget(progress);
+        }
+    }
+    if (auto *progress = m_firmwareBox->findChild<QProgressBar *>(QStringLiteral("FirmwareProgress"))) {
+        progress->reset();
+        progress->setVisible(false);
+    }
+    m_firmwareBox->setModal(false);
+    m_firmwareBox->show();
 }

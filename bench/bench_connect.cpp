@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +75,13 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
     qputenv("ZVO_SIMULATED_DEVICES", "1");
+    {
+        // No update service: the timing never waits on the network.
+        QDir().mkpath(home.filePath(QStringLiteral("config/Zelvano")));
+        QFile ini(home.filePath(QStringLiteral("config/Zelvano/zvoTonwerk-service.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[Service]\nUrl=\n");
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

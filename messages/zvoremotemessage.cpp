@@ -90,16 +90,40 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
 
     m_config = zvoConfiguration::load();
 
-    // The stored list wins over the built-in one, unless it does not decode:
-    // an empty list would leave every car and ESM unnamed and would be
-    // stored again at exit, for good.
+    // The updater asks for its index right away; the reply comes later
+    // through the event loop, after the version of the list in use is set.
+    m_updater = new onlineupdate;
+    m_updater->setParent(this);
+    m_updater->setServerUrl(m_config.serviceUrl);
+    m_updater->setCredentials(m_config.serviceUser, m_config.servicePassword);
+    if (!m_config.caCertificates.isEmpty()) {
+        QString error;
+        if (!m_updater->addCaCertificatesFromFile(m_config.caCertificates, &error))
+            qWarning("update service: the certificates in %s cannot be used: %s",
+                     qPrintable(m_config.caCertificates), qPrintable(error));
+    }
+    // An installation without a service address makes no request.
+    if (!m_config.serviceUrl.isEmpty())
+        m_updater->requestUpdateIndex();
+    connect(m_updater, &onlineupdate::gotFirmware, this, &zvoRemoteMessage::FirmwareDownloadStatus);
+    connect(m_updater, &onlineupdate::MessageBroadcast, this, &zvoRemoteMessage::OnlineUpdaterNotifications);
+    connect(m_updater, &onlineupdate::newListOfCarsavailable, this, &zvoRemoteMessage::processNewListOfCars);
+    connect(m_updater, &onlineupdate::firmwareProgress, this, &zvoRemoteMessage::firmwareProgress);
+
+    // The stored list wins over the built-in one, unless it does not decode
+    // or lacks what the panel needs: such a list would leave every car and
+    // ESM unnamed and would be stored again at exit, for good.
     listOfCarsDataset dataset;
-    if (!m_storedCarList.isEmpty())
+    if (!m_storedCarList.isEmpty()) {
         m_dataset = decodeDatasetText(dataset, m_storedCarList);
+        if (!isUsableCarList(m_dataset))
+            m_dataset = QJsonObject();
+    }
     if (m_dataset.isEmpty()) {
         listOfCarsDataset builtIn;
         m_dataset = decodeDatasetFile(builtIn, QString::fromLatin1(kBuiltInCarList));
     }
+    m_updater->setDatasetVersion(qint64(m_dataset.value(QStringLiteral("DatasetVersion")).toDouble()));
 }
 
 zvoRemoteMessage::~zvoRemoteMessage()
@@ -230,7 +254,9 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
         QString::asprintf("Module: %d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000));
     if (major * 256 + minor > int(ZVO_MIN_MODULE_VERSION)) {
         requestRead(ZVO_OBJ_REQUIRED_APP);
-        // The firmware offered online is shown once the updater exists.
+        const QString offered = m_updater->availableFirmwareText(m_articleNumber);
+        if (!offered.isEmpty())
+            emit onlineFirmwareOffered(offered);
         return 0;
     }
     const int required = ZVO_MIN_MODULE_VERSION + 1;
@@ -243,8 +269,7 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
             .arg(required >> 8)
             .arg(required & 0xFF)
         + siteLink(m_config);
-    const bool indexReceived = false;   // no update index without the online updater
-    emit moduleIncompatible(text, indexReceived);
+    emit moduleIncompatible(text, m_updater->indexReceived());
     return 0;
 }
 
@@ -512,9 +537,30 @@ void zvoRemoteMessage::removeModuleTabs()
 
 void zvoRemoteMessage::startOnlineUpdate()
 {
-    // The download itself comes with the online updater; a failed
-    // compatibility check no longer ends the connection from here on.
+    emit firmwareStatusStarted(QStringLiteral("trying to download firmware..."));
+    m_updater->downloadFirmware(m_articleNumber);
+    // A failed compatibility check no longer ends the connection.
     m_closeAfterSend = false;
+}
+
+void zvoRemoteMessage::OnlineUpdaterNotifications(const QString &txt)
+{
+    emit firmwareStatusText(txt);
+}
+
+void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QString &notifyTxt)
+{
+    OnlineUpdaterNotifications(notifyTxt);
+    if (state == DownloadFailed) {
+        m_closeAfterSend = true;
+    } else if (state == DownloadFinished) {
+        // The module restarts as its update drive; the updater takes over.
+        const uint8_t zero = 0;
+        send(0, ZVO_OBJ_UPDATE_MODE, SERIAL_CMD_WRITE, 1, &zero, 0);
+        OnlineUpdaterNotifications(QStringLiteral("Waiting for Bootloader"));
+        m_closeAfterSend = true;
+        m_updater->startInstallation();
+    }
 }
 
 QString zvoRemoteMessage::datasetText()
@@ -527,15 +573,18 @@ bool zvoRemoteMessage::takeNewListOfCars(const QByteArray &container)
 {
     listOfCarsDataset dataset;
     const QJsonObject list = decodeDatasetBytes(dataset, container);
-    if (dataset.errorCode != 0 || list.isEmpty())
+    if (dataset.errorCode != 0 || !isUsableCarList(list))
         return false;   // a damaged download never replaces the list in use
     m_dataset = list;
     return true;
 }
 
+// The updater downloaded a newer list. Lists and labels already shown stay
+// as they are; the new list serves the next lookups and is stored at once.
 void zvoRemoteMessage::processNewListOfCars()
 {
-    // Fed by the online updater once it has downloaded a newer list.
+    if (takeNewListOfCars(m_updater->listOfCarsData()))
+        emit carListReplaced(datasetText());
 }
 
 // Objects 0x201 to 0x206: a profile's record chain, or the answer to a test,

@@ -5,6 +5,7 @@
 #include "zvoconfiguration.h"
 #include "zvoprofilecodec.h"
 #include "zvolinksession.h"
+#include "onlineupdate.h"
 
 #include "serial_object.h"
 
@@ -102,6 +103,7 @@ public:
     QString datasetText();   // the list in use, encoded for the settings store
     const zvoConfiguration &configuration() const { return m_config; }
     QMainWindow *window() const { return m_window; }
+    onlineupdate *updater() const { return m_updater; }
 
     // True while the tool waits for the module: requests queued or unanswered.
     bool isBusy() { return m_session.isBusy(); }
@@ -206,6 +208,8 @@ public slots:
     void openExportFileDiag(int index);
     void SlidervalueChanged(int index);
     void DSProfileChanged(int index);
+    void FirmwareDownloadStatus(downloadState_t state, const QString &notifyTxt);
+    void OnlineUpdaterNotifications(const QString &txt);
     void processNewListOfCars();
 
 signals:
@@ -245,6 +249,19 @@ signals:
     // write, a warning box.
     void linkFailed(const QString &text, bool wasWrite);
     void terminalText(const QString &text);
+    // The update service offers a firmware for this module: the view shows
+    // "Online: " and the text, and enables the online update.
+    void onlineFirmwareOffered(const QString &text);
+    // An online update starts: the view opens (or reuses) its status window
+    // and shows `firstLine` in it.
+    void firmwareStatusStarted(const QString &firstLine);
+    // One more line for the status window (dropped when there is none).
+    void firmwareStatusText(const QString &text);
+    // Progress of the firmware download (total -1 when unknown).
+    void firmwareProgress(qint64 received, qint64 total);
+    // A newer car list from the update service replaced the one in use; the
+    // view stores `encoded` in the settings at once.
+    void carListReplaced(const QString &encoded);
     void moduleTabsRemoved();
 
 private:
@@ -296,6 +313,7 @@ private:
     ProfileSource m_profileSource;
 
     zvoConfiguration m_config;
+    onlineupdate *m_updater = nullptr;
 };
 
 #endif

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +38,11 @@ struct IsolatedEnvironment {
     {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+        // No update service: the rounds never wait on the network.
+        QDir().mkpath(home.filePath(QStringLiteral("config/Zelvano")));
+        QFile ini(home.filePath(QStringLiteral("config/Zelvano/zvoTonwerk-service.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[Service]\nUrl=\n");
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -592,7 +592,8 @@ void TestMainWindow::storedCarListSurvives()
     resetStore(QStringLiteral("en"));
     QJsonObject mine{{"DatasetVersion", 180},
                      {"CARS", QJsonArray{QJsonObject{{"ID", 65534}, {"Label", "choose"}},
-                                         QJsonObject{{"ID", 4101}, {"Label", "Mein Wagen"}}}}};
+                                         QJsonObject{{"ID", 4101}, {"Label", "Mein Wagen"}}}},
+                     {"ESM", QJsonArray{QJsonObject{{"ID", 1}, {"Label", "ESM 1"}}}}};
     listOfCarsDataset encoder;
     const QString list = valid ? encodeDatasetText(encoder, mine) : QStringLiteral("AAECAwQFBgc=");
     const QByteArray utf8 = list.toUtf8();

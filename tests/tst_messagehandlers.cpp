@@ -822,10 +822,22 @@ void TestMessageHandlers::damagedDownloadedListIsNotTaken()
     QVERIFY(!m_layer->takeNewListOfCars(QByteArray()));
     QCOMPARE(m_layer->dataset(), before);
 
-    QJsonObject list{{"DatasetVersion", 175}, {"CARS", QJsonArray{QJsonObject{{"ID", 7}, {"Label", "Testwagen"}}}}};
-    listOfCarsDataset encoder;
-    const QByteArray container = QByteArray::fromBase64(encodeDatasetText(encoder, list).toLatin1());
-    QVERIFY(m_layer->takeNewListOfCars(container));
+    // A list that decodes but lacks what the panel needs is refused too: it
+    // would blank the panel and, with its high version, block later lists.
+    auto containerOf = [](const QJsonObject &list) {
+        listOfCarsDataset encoder;
+        return QByteArray::fromBase64(encodeDatasetText(encoder, list).toLatin1());
+    };
+    const QJsonArray cars{QJsonObject{{"ID", 65534}, {"Label", "choose"}}, QJsonObject{{"ID", 7}, {"Label", "Testwagen"}}};
+    const QJsonArray esm{QJsonObject{{"ID", 1}, {"Label", "ESM 1"}}};
+    QVERIFY(!m_layer->takeNewListOfCars(containerOf(QJsonObject{{"DatasetVersion", 9999}})));
+    QVERIFY(!m_layer->takeNewListOfCars(containerOf(QJsonObject{{"DatasetVersion", 9999}, {"CARS", cars}})));
+    QVERIFY(!m_layer->takeNewListOfCars(
+        containerOf(QJsonObject{{"DatasetVersion", 9999}, {"CARS", QJsonArray{cars.at(1)}}, {"ESM", esm}})));
+    QCOMPARE(m_layer->dataset(), before);
+
+    QJsonObject list{{"DatasetVersion", 175}, {"CARS", cars}, {"ESM", esm}};
+    QVERIFY(m_layer->takeNewListOfCars(containerOf(list)));
     QCOMPARE(carLabel(m_layer->dataset(), 7), QStringLiteral("Testwagen"));
 }
 

@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -343,6 +344,19 @@ inline void watchFromStart()
 // ZVO_TEST_MAIN that points the settings and runtime folders into a
 // temporary folder before the application object reads anything from them;
 // `extraEnvironment` runs after that (more variables to set).
+namespace zvoTest {
+// The tool's service configuration in an isolated home: no update service,
+// so a test never asks the network unless it points the tool at a service of
+// its own (ZVO_SERVICE_CONFIG).
+inline void writeOfflineServiceConfig(const QString &configHome)
+{
+    QDir().mkpath(configHome + QStringLiteral("/Zelvano"));
+    QFile file(configHome + QStringLiteral("/Zelvano/zvoTonwerk-service.ini"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("[Service]\nUrl=\n");
+}
+} // namespace zvoTest
+
 #define ZVO_ISOLATED_TEST_MAIN(TestClass, extraEnvironment)                                         \
     int main(int argc, char *argv[])                                                                \
     {                                                                                               \
@@ -354,6 +368,7 @@ inline void watchFromStart()
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));                                 \
         qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));       \
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));         \
+        zvoTest::writeOfflineServiceConfig(home.filePath(QStringLiteral("config")));                \
         extraEnvironment;                                                                           \
         ZVO_TEST_APPLICATION app(argc, argv);                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                  \

@@ -245,3 +245,26 @@ QJsonArray selectorModes(const QJsonObject &list, int carId)
     const QJsonValue selector = list.value(map);
     return selector.isArray() ? selector.toArray() : QJsonArray();
 }
+
+bool isUsableCarList(const QJsonObject &list, QString *reason)
+{
+    auto refuse = [reason](const char *why) {
+        if (reason)
+            *reason = QString::fromLatin1(why);
+        return false;
+    };
+    if (!list.value(QStringLiteral("DatasetVersion")).isDouble())
+        return refuse("no DatasetVersion");
+    const QJsonValue cars = list.value(QStringLiteral("CARS"));
+    if (!cars.isArray())
+        return refuse("no CARS list");
+    bool hasFirst = false;
+    for (const QJsonValue &car : cars.toArray())
+        hasFirst = hasFirst || car.toObject().value(QStringLiteral("ID")).toDouble() == 65534.0;
+    if (!hasFirst)
+        return refuse("no CARS entry 65534");
+    const QJsonValue esm = list.value(QStringLiteral("ESM"));
+    if (!esm.isArray() || esm.toArray().isEmpty())
+        return refuse("no ESM list");
+    return true;
+}

@@ -87,6 +87,10 @@ QJsonObject decodeDatasetFile(listOfCarsDataset &dataset, const QString &path);
 // Encode a list as the Base64 text of a container; fills "CRC".
 QString encodeDatasetText(listOfCarsDataset &dataset, const QJsonObject &list);
 
+// Whether a decoded list can serve the panel: a "CARS" array with the
+// 0xFFFE entry, a non-empty "ESM" array and a numeric "DatasetVersion".
+bool isUsableCarList(const QJsonObject &list, QString *reason = nullptr);
+
 // Lookups on a decoded list; the first entry with an equal "ID" counts.
 // "Label" of the "CARS" entry, "?" when there is none.
 QString carLabel(const QJsonObject &list, int id);
