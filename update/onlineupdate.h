@@ -89,6 +89,9 @@ public:
     int installState() const { return m_installState; }
     manufacturerDetails *brands() const { return m_brands; }
 
+    // Takes an image obtained otherwise (a test, a file at hand) as if it
+    // had been downloaded; startInstallation() then installs it.
+    void setFirmware(const QByteArray &image) { m_firmwareData = image; }
     // For tests: shorter time limits than the real ones.
     void setRebootTimeout(int ms);
     void setDriveSearchLimit(int ms) { m_driveSearchLimitMs = ms; }

@@ -1,0 +1,366 @@
+// The online updater: its index rules, and the installation of a firmware on
+// update drives that are directories announced as simulated volumes.
+#include "zvotestmain.h"
+
+#include "manufacturerdetails.h"
+#include "onlineupdate.h"
+#include "zvodevices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+class TestOnlineUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void versionRules_data();
+    void versionRules();
+    void modelMapping_data();
+    void modelMapping();
+    void modelLookup_data();
+    void modelLookup();
+    void urlRules_data();
+    void urlRules();
+    void nothingBeforeTheIndex();
+
+    void installsOnEveryBrand_data();
+    void installsOnEveryBrand();
+    void unusableDrivesAreNeverWritten_data();
+    void unusableDrivesAreNeverWritten();
+    void refusedWriteEndsTheInstallation();
+    void emptyImageIsNeverWritten();
+    void rebootTimeout();
+
+private:
+    // Announces a directory as a mounted volume; returns its root path.
+    QString addVolume(const QString &label, qint64 total, qint64 available, bool ready,
+                      const QString &root = QString());
+    void addModulePort();
+    // Runs the poll until the installation is idle again or `ms` passed.
+    bool waitIdle(onlineupdate &updater, int ms);
+
+    QScopedPointer<QTemporaryDir> m_drives;
+    int m_volumes = 0;
+};
+
+void TestOnlineUpdate::init()
+{
+    m_drives.reset(new QTemporaryDir);
+    QDir(zvoDevices::simulatedDeviceDirectory()).removeRecursively();
+    QDir().mkpath(zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/volumes"));
+    QDir().mkpath(zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/ports"));
+}
+
+void TestOnlineUpdate::cleanup()
+{
+    QDir(zvoDevices::simulatedDeviceDirectory()).removeRecursively();
+}
+
+QString TestOnlineUpdate::addVolume(const QString &label, qint64 total, qint64 available, bool ready,
+                                    const QString &root)
+{
+    QString path = root;
+    if (path.isEmpty()) {
+        path = m_drives->filePath(QStringLiteral("drive%1").arg(m_volumes));
+        QDir().mkpath(path);
+    }
+    const QJsonObject o{{"rootPath", path}, {"label", label}, {"bytesTotal", double(total)},
+                        {"bytesAvailable", double(available)}, {"ready", ready}};
+    QFile f(zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/volumes/v%1.json").arg(m_volumes++));
+    f.open(QIODevice::WriteOnly);
+    f.write(QJsonDocument(o).toJson());
+    return path;
+}
+
+void TestOnlineUpdate::addModulePort()
+{
+    const QJsonObject o{{"portName", "/dev/null"}, {"vendorId", 0xFFFF}, {"productId", 5}};
+    QFile f(zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/ports/module.json"));
+    f.open(QIODevice::WriteOnly);
+    f.write(QJsonDocument(o).toJson());
+}
+
+bool TestOnlineUpdate::waitIdle(onlineupdate &updater, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (updater.installState() != onlineupdate::Idle && clock.elapsed() < ms)
+        QTest::qWait(10);
+    return updater.installState() == onlineupdate::Idle;
+}
+
+void TestOnlineUpdate::versionRules_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("1.74") << "1.74" << qint64(174) << "1.74";
+    QTest::newRow("1.7") << "1.7" << qint64(107) << "1.07";
+    QTest::newRow("1.5 vs 1.50") << "1.5" << qint64(105) << "1.05";
+    QTest::newRow("1.50") << "1.50" << qint64(150) << "1.50";
+    QTest::newRow("major only") << "2" << qint64(200) << "2.00";
+    QTest::newRow("third part ignored") << "4.61.9" << qint64(461) << "4.61";
+    QTest::newRow("not a number") << "abc" << qint64(0) << "0.00";
+    QTest::newRow("minor not a number") << "3.x" << qint64(300) << "3.00";
+    QTest::newRow("empty") << "" << qint64(0) << "0.00";
+}
+
+void TestOnlineUpdate::versionRules()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, number);
+    QFETCH(QString, shown);
+    QCOMPARE(onlineupdate::versionNumber(text), number);
+    QCOMPARE(onlineupdate::versionDisplay(text), shown);
+}
+
+void TestOnlineUpdate::modelMapping_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("mapped");
+    QTest::addColumn<QString>("message");
+    for (const char *m : { "64358", "64357", "67318" })
+        QTest::newRow(m) << m << "68924" << "Using 68924 as update";
+    for (const char *m : { "64358-1", "64357-1", "67318-1" })
+        QTest::newRow(m) << m << "61795" << "Using 61795 as update";
+    QTest::newRow("68924 itself") << "68924" << "68924" << "";
+    QTest::newRow("other") << "12345" << "12345" << "";
+    QTest::newRow("not whole text") << "64358 " << "64358 " << "";
+    QTest::newRow("suffix") << "64358-2" << "64358-2" << "";
+}
+
+void TestOnlineUpdate::modelMapping()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, mapped);
+    QFETCH(QString, message);
+    QString said;
+    QCOMPARE(onlineupdate::mapModel(model, &said), mapped);
+    QCOMPARE(said, message);
+}
+
+void TestOnlineUpdate::modelLookup_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("url");   // of the element found; "-" for none
+    QTest::newRow("first of two") << "<u><model id='a' url='1'/><model id='a' url='2'/></u>" << "a" << "1";
+    QTest::newRow("any depth") << "<u><g><h><model id='b' url='deep'/></h></g></u>" << "b" << "deep";
+    QTest::newRow("case counts") << "<u><model id='A' url='1'/></u>" << "a" << "-";
+    QTest::newRow("other tag") << "<u><modell id='a' url='1'/></u>" << "a" << "-";
+    QTest::newRow("root itself is not below the root") << "<model id='a' url='1'/>" << "a" << "-";
+    QTest::newRow("missing id is empty") << "<u><model url='1'/></u>" << "" << "1";
+    QTest::newRow("not xml") << "<u><model id='a' url='1'>" << "a" << "-";
+    QTest::newRow("empty") << "" << "a" << "-";
+}
+
+void TestOnlineUpdate::modelLookup()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, id);
+    QFETCH(QString, url);
+    const QDomElement e = onlineupdate::findModelElement(index, id);
+    QCOMPARE(e.isNull() ? QStringLiteral("-") : e.attribute(QStringLiteral("url")), url);
+}
+
+void TestOnlineUpdate::urlRules_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("service");
+    const QString base = QStringLiteral("https://update.example.com/api/firmware/");
+    QTest::newRow("same host") << base << "https://update.example.com/files/x.zvo" << true << true;
+    QTest::newRow("same host, explicit port") << base << "https://update.example.com:443/x" << true << true;
+    QTest::newRow("host case") << base << "https://UPDATE.example.com/x" << true << true;
+    QTest::newRow("other host") << base << "https://cdn.example.net/x" << true << false;
+    QTest::newRow("other port") << base << "https://update.example.com:8443/x" << true << false;
+    QTest::newRow("http under https") << base << "http://update.example.com/x" << false << false;
+    QTest::newRow("file") << base << "file:///etc/passwd" << false << false;
+    QTest::newRow("qrc") << base << "qrc:/myBin/x" << false << false;
+    QTest::newRow("data") << base << "data:text/plain,abc" << false << false;
+    QTest::newRow("ftp") << base << "ftp://update.example.com/x" << false << false;
+    QTest::newRow("relative") << base << "files/x.zvo" << false << false;
+    QTest::newRow("empty") << base << "" << false << false;
+    const QString local = QStringLiteral("http://127.0.0.1:8080/api/firmware/");
+    QTest::newRow("http under http") << local << "http://127.0.0.1:8080/x" << true << true;
+    QTest::newRow("https under http") << local << "https://127.0.0.1:8080/x" << true << false;
+    QTest::newRow("http other port") << local << "http://127.0.0.1:9090/x" << true << false;
+}
+
+void TestOnlineUpdate::urlRules()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, url);
+    QFETCH(bool, allowed);
+    QFETCH(bool, service);
+    onlineupdate updater;
+    updater.setServerUrl(base);
+    QCOMPARE(updater.isAllowedUrl(QUrl(url)), allowed);
+    QCOMPARE(updater.isServiceUrl(QUrl(url)), service);
+}
+
+void TestOnlineUpdate::nothingBeforeTheIndex()
+{
+    onlineupdate updater;
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    QSignalSpy got(&updater, &onlineupdate::gotFirmware);
+    QVERIFY(!updater.indexReceived());
+    updater.downloadFirmware(QStringLiteral("64358"));
+    QVERIFY(updater.availableFirmwareText(QStringLiteral("64358")).isNull());
+    QTest::qWait(50);
+    QCOMPARE(said.count(), 0);
+    QCOMPARE(got.count(), 0);
+}
+
+void TestOnlineUpdate::installsOnEveryBrand_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("oldFile");
+    const char *brands[][2] = { { "ZELVANOFLSH", "/firmware.zvo" }, { "QUILLONXDRV", "/firmware.qlx" },
+                                { "MIRSAVOLTRA", "/firmware.bin" } };
+    for (auto &b : brands) {
+        QTest::addRow("%s, old file", b[0]) << b[0] << b[1] << true;
+        QTest::addRow("%s, no old file", b[0]) << b[0] << b[1] << false;
+    }
+}
+
+void TestOnlineUpdate::installsOnEveryBrand()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, file);
+    QFETCH(bool, oldFile);
+
+    // A volume of another brand's label but not an update drive comes first.
+    addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 1, true);
+    const QString root = addVolume(label, 512000, 0, true);
+    if (oldFile) {
+        QFile old(root + file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old image");
+    }
+    const QByteArray image = QByteArray(40000, '\x5A') + QByteArray("end");
+    onlineupdate updater;
+    updater.setFirmware(image);
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    updater.startInstallation();
+    QCOMPARE(updater.installState(), int(onlineupdate::WaitForDrive));
+
+    QTRY_COMPARE(updater.installState(), int(onlineupdate::WaitForModule));
+    QFile written(root + file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), image);
+
+    addModulePort();
+    QVERIFY(waitIdle(updater, 5000));
+
+    QStringList expected;
+    if (oldFile)
+        expected << QStringLiteral("Trying to remove old Firmware [..%1]").arg(file);
+    expected << QStringLiteral("Old Firmware removed [..%1]").arg(file) << QStringLiteral("New Firmware saved. Trying Reboot.")
+             << QStringLiteral("Update successfull. Done.");
+    QStringList texts;
+    for (const QList<QVariant> &call : said)
+        texts << call.at(0).toString();
+    QCOMPARE(texts, expected);
+}
+
+void TestOnlineUpdate::unusableDrivesAreNeverWritten_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("one byte free") << "ZELVANOFLSH" << qint64(512000) << qint64(1) << true;
+    QTest::newRow("not ready") << "ZELVANOFLSH" << qint64(512000) << qint64(0) << false;
+    QTest::newRow("too small") << "ZELVANOFLSH" << qint64(511999) << qint64(0) << true;
+    QTest::newRow("too large") << "ZELVANOFLSH" << qint64(512001) << qint64(0) << true;
+    QTest::newRow("label lower case") << "zelvanoflsh" << qint64(512000) << qint64(0) << true;
+    QTest::newRow("label with blank") << "ZELVANOFLSH " << qint64(512000) << qint64(0) << true;
+}
+
+void TestOnlineUpdate::unusableDrivesAreNeverWritten()
+{
+    QFETCH(QString, label);
+    QFETCH(qint64, total);
+    QFETCH(qint64, available);
+    QFETCH(bool, ready);
+    const QString root = addVolume(label, total, available, ready);
+
+    onlineupdate updater;
+    updater.setFirmware(QByteArray(100, 'x'));
+    updater.setDriveSearchLimit(400);
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    updater.startInstallation();
+    QVERIFY(waitIdle(updater, 5000));
+    QVERIFY(QDir(root).entryList(QDir::Files).isEmpty());
+    // The search gives up with one clear message instead of polling for ever.
+    QCOMPARE(said.count(), 1);
+    QVERIFY2(said.at(0).at(0).toString().contains(QStringLiteral("did not appear")), qPrintable(said.at(0).at(0).toString()));
+}
+
+void TestOnlineUpdate::refusedWriteEndsTheInstallation()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("needs a directory in which nobody, not even root, can create a file");
+#else
+    // Not even root can create a file in a process directory.
+    addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 0, true, QStringLiteral("/proc/self"));
+    onlineupdate updater;
+    updater.setFirmware(QByteArray(100, 'x'));
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    updater.startInstallation();
+    QVERIFY(waitIdle(updater, 5000));
+    QStringList texts;
+    for (const QList<QVariant> &call : said)
+        texts << call.at(0).toString();
+    QCOMPARE(texts.value(0), QStringLiteral("Old Firmware removed [../firmware.zvo]"));
+    QCOMPARE(texts.value(1), QStringLiteral("New Firmware cannot be saved!"));
+    QCOMPARE(texts.size(), 3);   // and the reason
+    // Both timers stopped: nothing more comes.
+    QTest::qWait(200);
+    QCOMPARE(said.count(), 3);
+#endif
+}
+
+void TestOnlineUpdate::emptyImageIsNeverWritten()
+{
+    const QString root = addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 0, true);
+    onlineupdate updater;
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    updater.startInstallation();
+    QVERIFY(waitIdle(updater, 5000));
+    QVERIFY(!QFile::exists(root + QStringLiteral("/firmware.zvo")));
+    QVERIFY(said.count() >= 2);
+    QCOMPARE(said.at(1).at(0).toString(), QStringLiteral("New Firmware cannot be saved!"));
+}
+
+void TestOnlineUpdate::rebootTimeout()
+{
+    addVolume(QStringLiteral("MIRSAVOLTRA"), 512000, 0, true);
+    onlineupdate updater;
+    updater.setFirmware(QByteArray(100, 'x'));
+    updater.setRebootTimeout(300);
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    updater.startInstallation();
+    QVERIFY(waitIdle(updater, 5000));
+    QCOMPARE(said.last().at(0).toString(), QStringLiteral("Reboot failed. Please contact Zelvano Support."));
+    const int count = said.count();
+    // A module that shows up afterwards changes nothing.
+    addModulePort();
+    QTest::qWait(200);
+    QCOMPARE(said.count(), count);
+}
+
+ZVO_ISOLATED_TEST_MAIN(TestOnlineUpdate, qputenv("ZVO_SIMULATED_DEVICES", "1"))
+
+#include "tst_onlineupdate.moc"
