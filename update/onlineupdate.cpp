@@ -208,6 +208,7 @@ void onlineupdate::downloadFinishedXMLManager(QNetworkReply *reply)
             checkListOfCars(m_datasetVersion);
         }
     }
+    emit indexFinished(m_indexReceived);
     reply->deleteLater();
 }
 

@@ -116,6 +116,8 @@ signals:
     void newListOfCarsavailable();
     // Bytes of the firmware received so far, and the total (-1 unknown).
     void firmwareProgress(qint64 received, qint64 total);
+    // The index request has ended: `received` as indexReceived().
+    void indexFinished(bool received);
 
 public slots:
     void downloadFinishedXMLManager(QNetworkReply *reply);

@@ -257,6 +257,14 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
         <source>The module was removed.</source>
         <translation>Das Modul wurde entfernt.</translation>
     </message>
+    <message>
+        <source>%1 of %2 bytes</source>
+        <translation>%1 von %2 Bytes</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -603,6 +611,41 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
     <message>
         <source>The profile has too many points to be sent to the module. Please remove points and try again.</source>
         <translation>Das Profil hat zu viele Punkte, um an das Modul gesendet zu werden. Bitte entfernen Sie Punkte und versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>onlineupdate</name>
+    <message>
+        <source>no certificate in PEM form</source>
+        <translation>kein Zertifikat im PEM-Format</translation>
+    </message>
+    <message>
+        <source>redirected to an address that is not allowed</source>
+        <translation>umgeleitet an eine nicht zulässige Adresse</translation>
+    </message>
+    <message>
+        <source>the file is larger than %1 bytes</source>
+        <translation>die Datei ist größer als %1 Bytes</translation>
+    </message>
+    <message>
+        <source>the file does not match its SHA-256 checksum</source>
+        <translation>die Datei stimmt nicht mit ihrer SHA-256-Prüfsumme überein</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>The module's update drive did not appear within %1 seconds. Please disconnect the module, connect it again and retry the update.</source>
+        <translation>Das Update-Laufwerk des Moduls ist nicht innerhalb von %1 Sekunden erschienen. Bitte trennen Sie das Modul, schließen Sie es wieder an und wiederholen Sie das Update.</translation>
+    </message>
+    <message>
+        <source>The old firmware file on the update drive could not be removed within %1 seconds.</source>
+        <translation>Die alte Firmware-Datei auf dem Update-Laufwerk konnte nicht innerhalb von %1 Sekunden entfernt werden.</translation>
+    </message>
+    <message>
+        <source>There is no firmware to write.</source>
+        <translation>Es ist keine Firmware zum Schreiben vorhanden.</translation>
     </message>
 </context>
 </TS>
