@@ -6,13 +6,18 @@
 #include "zvoremotemessage.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QTranslator>
 
+#include <functional>
+
 class QAction;
+class QCheckBox;
 class QEvent;
 class QIODevice;
 class QSerialPort;
+class QTextBrowser;
 class QTimer;
 class Ui_MainWindow;
 
@@ -43,6 +48,19 @@ public:
     // Profile number of a tab page named "TabMAP_<n>", 0 for any other page
     // or a number that does not fit the one-byte profile selection.
     static int profileNumberOfPage(const QString &objectName);
+
+    // Asks for the name of a file to write (the stream file): parent,
+    // caption, start name, filter; empty when cancelled. A save-file dialog
+    // unless replaced (tests answer it themselves); null restores the dialog.
+    typedef std::function<QString(QWidget *parent, const QString &caption, const QString &start,
+                                  const QString &filter)>
+        SaveFileQuestion;
+    void setSaveFileQuestion(const SaveFileQuestion &question);
+
+    // Lines the terminal output holds at most; beyond, the oldest
+    // kTerminalTrimLines go.
+    static const int kTerminalMaxLines = 10000;
+    static const int kTerminalTrimLines = 1000;
 
 public slots:
     void slotLanguageChanged(QAction *action);
@@ -98,6 +116,11 @@ private:
     void showDriveSelectTable(const QVector<int> &values, const QList<zvoListEntry> &modes);
     void showSelectorValues(const QVector<int> &values);
     void showFirmwareStatus(const QString &firstLine);
+    // The diagnostics page: built when the layer offers it (once per
+    // connection), text appended at its end as it arrives.
+    void connectDiagnosticsView();
+    void buildDebugPage();
+    void appendTerminalText(const QString &text);
     // "&Ja"/"&Nein" question: 1 yes, 0 no ("Funktion abgebrochen"), -1 closed.
     int askYesNo(const QString &title, const QString &text);
 
@@ -115,6 +138,10 @@ private:
     QString m_profileFileFolder;
     // The online update's status window, created at the first update.
     QMessageBox *m_firmwareBox = nullptr;
+    SaveFileQuestion m_saveFileQuestion;
+    // The diagnostics page's output and "stream" box; null without the page.
+    QPointer<QTextBrowser> m_termOutput;
+    QPointer<QCheckBox> m_streamBox;
 };
 
 #endif

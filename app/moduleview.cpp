@@ -126,6 +126,7 @@ void MainWindow::connectModuleViews()
             delete ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n));
         delete ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabDEBUG"));
     });
+    connectDiagnosticsView();
 }
 
 void MainWindow::showModuleBox(int kind, const QString &title, const QString &text)

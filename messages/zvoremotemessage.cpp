@@ -48,6 +48,7 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     connect(&m_session, &zvoLinkSession::messageReceived, this, &zvoRemoteMessage::dispatch);
     connect(&m_session, &zvoLinkSession::messageFailed, this, &zvoRemoteMessage::onMessageFailed);
     connect(&m_session, &zvoLinkSession::textReceived, this, &zvoRemoteMessage::terminalText);
+    connect(&m_session, &zvoLinkSession::streamChunk, this, &zvoRemoteMessage::recordStreamChunk);
 
     if (handlerMap.isEmpty()) {
         handlerMap.insert(ZVO_OBJ_ARTICLE, &zvoRemoteMessage::onArticleNumber);
@@ -128,7 +129,7 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
 
 zvoRemoteMessage::~zvoRemoteMessage()
 {
-    m_streaming = false;
+    m_streamLog.close();
 }
 
 void zvoRemoteMessage::setSerialPort(QSerialPort *port)
@@ -320,7 +321,7 @@ int zvoRemoteMessage::onObjectList(uint8_t *msg)
             emit updateModeOffered();
             break;
         case ZVO_OBJ_CONSOLE:
-            // The diagnostics page comes with the terminal.
+            buildDebugTab();
             break;
         case ZVO_OBJ_TEST_SPEED:
             m_testSliderOffered = true;
@@ -529,7 +530,7 @@ int zvoRemoteMessage::ignoreMessage(uint8_t *)
 
 void zvoRemoteMessage::removeModuleTabs()
 {
-    m_streaming = false;
+    closeStreamFile();
     m_selectors.clear();
     m_selectorModes.clear();
     emit moduleTabsRemoved();
@@ -746,4 +747,100 @@ bool zvoRemoteMessage::importProfileFile(int index, const QString &path)
     emit profileReceived(index + 1, profile);
     emit statusMessage(tr("Profil %1 importiert").arg(index), kProfileFileStatusMs);
     return true;
+}
+
+void zvoRemoteMessage::buildDebugTab()
+{
+    emit debugPageOffered();
+}
+
+bool zvoRemoteMessage::sendTerminalLine(const QString &line)
+{
+    QIODevice *device = m_session.device();
+    if (!device || !device->isOpen())
+        return false;
+    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
+    // One write: the frames go out whole, so the line lands between two of them.
+    const bool written = device->write(bytes) == bytes.size();
+    if (auto *port = qobject_cast<QSerialPort *>(device))
+        port->flush();
+    return written;
+}
+
+void zvoRemoteMessage::SendTerminalInput()
+{
+    emit terminalInputRequested();
+}
+
+void zvoRemoteMessage::clearStreamLog()
+{
+    emit terminalCleared();
+}
+
+void zvoRemoteMessage::openStreamFileDiag()
+{
+    emit streamFileDialogRequested(m_streamLog.fileName());
+}
+
+void zvoRemoteMessage::cb_streamFile(bool checked)
+{
+    if (checked) {
+        if (!isStreaming())
+            openStreamFileDiag();
+        return;
+    }
+    closeStreamFile();
+}
+
+bool zvoRemoteMessage::openStreamFile(const QString &chosen)
+{
+    const bool was = isStreaming();
+    if (!m_streamLog.open(zvoStreamLog::streamFileName(chosen))) {
+        emit boxRequested(WarningBox, streamFileBoxTitle(),
+                          streamFileErrorText(m_streamLog.fileName(), m_streamLog.errorString()));
+        return false;
+    }
+    if (!was)
+        emit streamingChanged(true);
+    return true;
+}
+
+void zvoRemoteMessage::closeStreamFile()
+{
+    if (!isStreaming())
+        return;
+    m_streamLog.close();
+    emit streamingChanged(false);
+}
+
+void zvoRemoteMessage::recordStreamChunk(const QByteArray &chunk)
+{
+    if (!isStreaming())
+        return;
+    const QString file = m_streamLog.recordingFileName();
+    if (m_streamLog.write(chunk))
+        return;
+    // The write failed and the recording has ended. The box comes from the
+    // event loop, not from inside the receive path.
+    const QString text = streamFileErrorText(file, m_streamLog.errorString());
+    emit streamingChanged(false);
+    QMetaObject::invokeMethod(
+        this, [this, text] { emit boxRequested(WarningBox, streamFileBoxTitle(), text); }, Qt::QueuedConnection);
+}
+
+QString zvoRemoteMessage::streamFileTitle()
+{
+    return tr("Daten export");
+}
+
+QString zvoRemoteMessage::streamFileBoxTitle()
+{
+    return tr("logfile");
+}
+
+QString zvoRemoteMessage::streamFileErrorText(const QString &fileName, const QString &reason)
+{
+    // Its own entry in the catalogues: the profile files word the same
+    // source text differently in English.
+    return tr("Fehler beim schreiben von %1:\n%2.", "stream file").arg(fileName, reason);
 }

@@ -6,6 +6,7 @@
 #include "zvoprofilecodec.h"
 #include "zvolinksession.h"
 #include "onlineupdate.h"
+#include "zvostreamlog.h"
 
 #include "serial_object.h"
 
@@ -93,7 +94,8 @@ public:
     void setCloseAfterSend(bool on) { m_closeAfterSend = on; }
     bool reconnectAfterClose() const { return m_reconnectAfterClose; }
     void setReconnectAfterClose(bool on) { m_reconnectAfterClose = on; }
-    bool isStreaming() const { return m_streaming; }
+    // The stream log is recording (the system-state poll pauses meanwhile).
+    bool isStreaming() const { return m_streamLog.isRecording(); }
     int testSpeed() const { return m_testSpeed; }
     const ProfileCapabilities &capabilities() const { return caps; }
     QString articleNumber() const { return m_articleNumber; }
@@ -115,6 +117,8 @@ public:
     void endConnection();
 
     void selectProfile(int profileNumber);
+    // Asks the view to remove the pages of the connection (moduleTabsRemoved)
+    // and ends a recording of the stream log.
     void removeModuleTabs();
     void startOnlineUpdate();
     void answerIncompatibleModule(IncompatibleChoice choice);
@@ -190,6 +194,30 @@ public:
     int onIgnoreDriveSelect(uint8_t *msg);
     int ignoreMessage(uint8_t *msg);
 
+    // The diagnostics page: offered to the view (debugPageOffered) when the
+    // module lists its console; the view builds it once per connection.
+    void buildDebugTab();
+    // A terminal line to the module: the text and one line feed in the local
+    // 8-bit code page, written straight to the device, outside the frames
+    // and queues. Nothing is written while the device is closed (false).
+    bool sendTerminalLine(const QString &line);
+
+    // The stream log: the received chunks, completed frames zeroed, recorded
+    // into a file while it runs. openStreamFile() takes the user's choice
+    // with the ".zvs" rule (zvoStreamLog::streamFileName) and starts or moves
+    // the recording there; a file that cannot be opened or written is
+    // reported in a warning box (boxRequested) and ends nothing that worked
+    // before, except that a failed write ends the recording.
+    bool openStreamFile(const QString &chosen);
+    void closeStreamFile();
+    QString streamFileName() const { return m_streamLog.fileName(); }
+    const zvoStreamLog &streamLog() const { return m_streamLog; }
+    // Caption and filter of the stream file dialog; the text of its boxes.
+    static QString streamFileTitle();
+    static QString streamFileFilter() { return QStringLiteral("*.zvs"); }
+    static QString streamFileBoxTitle();
+    static QString streamFileErrorText(const QString &fileName, const QString &reason);
+
     // Replaces the car list in use with a downloaded container, unless it
     // fails to decode. Returns true when it was taken.
     bool takeNewListOfCars(const QByteArray &container);
@@ -211,6 +239,17 @@ public slots:
     void FirmwareDownloadStatus(downloadState_t state, const QString &notifyTxt);
     void OnlineUpdaterNotifications(const QString &txt);
     void processNewListOfCars();
+    // The diagnostics page's controls. The page belongs to the view: these
+    // ask it for what they need through signals.
+    // Return in the input line: the view hands the line to sendTerminalLine().
+    void SendTerminalInput();
+    // The file button: the view asks for a name and calls openStreamFile().
+    void openStreamFileDiag();
+    // The "stream" check box: checked starts a recording (asking for the
+    // file) unless one runs; unchecked ends it.
+    void cb_streamFile(bool checked);
+    // The clear button: empties the terminal output, the stream file stays.
+    void clearStreamLog();
 
 signals:
     void articleNumberChanged(const QString &text);
@@ -248,6 +287,7 @@ signals:
     // The link gave up a message: `text` for the status bar and, for a
     // write, a warning box.
     void linkFailed(const QString &text, bool wasWrite);
+    // Text the module wrote between frames, in order, for the terminal.
     void terminalText(const QString &text);
     // The update service offers a firmware for this module: the view shows
     // "Online: " and the text, and enables the online update.
@@ -263,6 +303,17 @@ signals:
     // view stores `encoded` in the settings at once.
     void carListReplaced(const QString &encoded);
     void moduleTabsRemoved();
+    // The module has a console: build the diagnostics page unless it exists.
+    void debugPageOffered();
+    // The terminal's input line was confirmed: the view passes its text to
+    // sendTerminalLine() and clears it.
+    void terminalInputRequested();
+    void terminalCleared();
+    // The view asks for a stream file name, starting at `startName`, and
+    // calls openStreamFile() with the answer unless it was cancelled.
+    void streamFileDialogRequested(const QString &startName);
+    // The stream log started or stopped recording.
+    void streamingChanged(bool on);
 
 private:
     typedef int (zvoRemoteMessage::*Handler)(uint8_t *);
@@ -277,6 +328,7 @@ private:
     // too large for the link with a box.
     void sendProfile(int index, uint8_t command);
     void onMessageFailed(int objectId, int command);
+    void recordStreamChunk(const QByteArray &chunk);
     // Data byte k of the current message; 0 beyond what arrived.
     quint8 dataByte(const uint8_t *msg, int k) const;
     int dataLength(const uint8_t *msg) const;
@@ -305,12 +357,12 @@ private:
     int m_lastTestSpeedSent = 0;
     bool m_testSliderOffered = false;
     quint16 m_carId = 0;
-    bool m_streaming = false;
     QString m_articleNumber;
     QJsonObject m_dataset;
     QVector<int> m_selectors;
     QList<zvoListEntry> m_selectorModes;
     ProfileSource m_profileSource;
+    zvoStreamLog m_streamLog;
 
     zvoConfiguration m_config;
     onlineupdate *m_updater = nullptr;

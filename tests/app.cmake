@@ -14,3 +14,8 @@ set_target_properties(tst_soak PROPERTIES AUTOUIC OFF)
 
 # The shared test main: unannounced warnings fail a test.
 zvo_add_qtest(tst_testmain zvotestmain.h)
+# The diagnostics page and the stream log against the emulated module on an
+# in-memory line.
+zvo_add_qtest(tst_diagnosticsflow soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_diagnosticsflow PRIVATE zvo_app zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_diagnosticsflow PROPERTIES AUTOUIC OFF)

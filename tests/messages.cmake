@@ -28,3 +28,8 @@ target_link_libraries(tst_profilecodec PRIVATE zvo_profilecodec)
 # Profile files: exact bytes, checksum, size limits, failed writes.
 zvo_add_qtest(tst_profilefile zvotestmain.h)
 target_link_libraries(tst_profilefile PRIVATE zvo_profilecodec)
+
+# The stream log file, and the layer's terminal and stream-log entries
+# without a window (an in-memory line stands for the port).
+zvo_add_qtest(tst_streamlog zvotestmain.h)
+target_link_libraries(tst_streamlog PRIVATE zvo_messages zvo_platform zvo_resources)

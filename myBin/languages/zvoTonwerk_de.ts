@@ -409,6 +409,13 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
         <translation>logfile</translation>
     </message>
     <message>
+        <source>Fehler beim schreiben von %1:
+%2.</source>
+        <comment>stream file</comment>
+        <translation>Fehler beim schreiben von %1:
+%2.</translation>
+    </message>
+    <message>
         <source>Aktiv</source>
         <translation>Aktiv</translation>
     </message>

@@ -399,6 +399,13 @@ All settings including maps will be resetted!</translation>
         <translation>logfile</translation>
     </message>
     <message>
+        <source>Fehler beim schreiben von %1:
+%2.</source>
+        <comment>stream file</comment>
+        <translation>Error writing %1:
+%2.</translation>
+    </message>
+    <message>
         <source>Aktiv</source>
         <translation>Active</translation>
     </message>
