@@ -396,5 +396,6 @@ void TestStreamLog::englishTexts()
     QCOMPARE(zvoRemoteMessage::tr("&File"), QStringLiteral("&File"));
 }
 
-ZVO_TEST_MAIN(TestStreamLog)
+// Isolated: the layer would otherwise ask the configured update service.
+ZVO_ISOLATED_TEST_MAIN(TestStreamLog, )
 #include "tst_streamlog.moc"
