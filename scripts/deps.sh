@@ -8,6 +8,7 @@ packages=(
   qtbase5-dev libqt5serialport5-dev libqt5charts5-dev qttools5-dev qttools5-dev-tools
   zlib1g-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  nginx openssl
 )
 
 missing=()
@@ -34,3 +35,17 @@ if ! $SUDO apt-get update -qq || ! $SUDO apt-get install -y -qq --no-install-rec
   echo "       check the network and the package sources, then run this command again." >&2
   exit 1
 fi
+
+# Debian's nginx package starts a system-wide server on port 80 where the
+# init system lets it. The update-service stand-in runs its own nginx, so a
+# system server that came with this install is stopped and not started at
+# boot; one that was there before is left alone.
+for p in "${missing[@]}"; do
+  if [ "$p" = nginx ]; then
+    if command -v systemctl >/dev/null 2>&1 && [ -d /run/systemd/system ]; then
+      $SUDO systemctl disable --now nginx >/dev/null 2>&1 || true
+    elif [ -s /run/nginx.pid ]; then
+      $SUDO /usr/sbin/nginx -s quit >/dev/null 2>&1 || true
+    fi
+  fi
+done

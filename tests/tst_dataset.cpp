@@ -4,7 +4,14 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <QtTest>
+
+#include <zlib.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -73,6 +80,52 @@ QByteArray flipByte(QByteArray bytes, int index)
     return bytes;
 }
 
+// qCompress form of `zeros` zero bytes, its size field set to `announced`.
+// Deflated piece by piece, so making it needs no more than a few kilobytes.
+QByteArray zeroBomb(qint64 zeros, quint32 announced)
+{
+    z_stream stream = {};
+    if (deflateInit(&stream, 9) != Z_OK)
+        return QByteArray();
+    static const char block[65536] = {};
+    char chunk[65536];
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(announced, out.data());
+    int flush = Z_NO_FLUSH;
+    while (flush != Z_FINISH) {
+        const qint64 take = qMin<qint64>(zeros, sizeof block);
+        zeros -= take;
+        flush = zeros == 0 ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block));
+        stream.avail_in = uInt(take);
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(chunk);
+            stream.avail_out = sizeof chunk;
+            deflate(&stream, flush);
+            out.append(chunk, int(sizeof chunk - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray withAnnouncedSize(QByteArray compressed, quint32 announced)
+{
+    qToBigEndian<quint32>(announced, compressed.data());
+    return compressed;
+}
+
+// Peak resident memory of the process so far, in kilobytes (0 where unknown).
+qint64 peakMemoryKb()
+{
+#ifdef Q_OS_LINUX
+    struct rusage usage = {};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        return usage.ru_maxrss;
+#endif
+    return 0;
+}
+
 QJsonObject parse(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
@@ -100,6 +153,10 @@ private slots:
     void compressionOnlyWhenShorter();
     void undecodableInput_data();
     void undecodableInput();
+    void compressedPayloadSize_data();
+    void compressedPayloadSize();
+    void usableCarList_data();
+    void usableCarList();
     void lookups_data();
     void lookups();
     void selectorModes_data();
@@ -295,9 +352,11 @@ void tst_dataset::undecodableInput_data()
     QTest::newRow("payload is a JSON array")
         << QString() << handContainer(key, 0x04, hashBody(R"([{"DatasetVersion":174}])")) << 0;
     QTest::newRow("compressed flag, stream broken")
-        << QString() << handContainer(key, 0x05, hashBody(QByteArray("\x00\x00\x00\x10garbage", 11))) << 0;
+        << QString() << handContainer(key, 0x05, hashBody(QByteArray("\x00\x00\x00\x10garbage", 11))) << 4;
     QTest::newRow("compressed flag, absurd length")
-        << QString() << handContainer(key, 0x05, hashBody(QByteArray("\x40\x00\x00\x00\x78\x9c\x03\x00", 8))) << 0;
+        << QString() << handContainer(key, 0x05, hashBody(QByteArray("\x40\x00\x00\x00\x78\x9c\x03\x00", 8))) << 4;
+    QTest::newRow("compressed flag, shorter than the size field")
+        << QString() << handContainer(key, 0x05, hashBody(QByteArray("\x00\x00\x10", 3))) << 4;
 }
 
 void tst_dataset::undecodableInput()
@@ -315,6 +374,106 @@ void tst_dataset::undecodableInput()
     QCOMPARE(dataset.errorCode, errorCode);
     const bool warned = capture.warnings().contains(QStringLiteral("decompress-error %1").arg(errorCode));
     QCOMPARE(warned, errorCode != 0);
+}
+
+void tst_dataset::compressedPayloadSize_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<int>("version");
+
+    const QByteArray payload = R"({"CARS":[],"DatasetVersion":175,"Note":")" + QByteArray(3000, 'x') + R"("})";
+    const QByteArray compressed = qCompress(payload, 9);
+    const quint32 size = quint32(payload.size());
+
+    QTest::newRow("announced size matches") << compressed << 0 << 175;
+    QTest::newRow("announced one byte more") << withAnnouncedSize(compressed, size + 1) << 4 << 0;
+    QTest::newRow("announced one byte less") << withAnnouncedSize(compressed, size - 1) << 4 << 0;
+    const QByteArray bomb = zeroBomb(256 << 20, 256u << 20);
+    QTest::newRow("announced 16, inflates to 256 MB") << withAnnouncedSize(bomb, 16) << 4 << 0;
+    QTest::newRow("announced and inflates to 256 MB") << bomb << 4 << 0;
+    QTest::newRow("announced and inflates to the limit")
+        << zeroBomb(datasetScrambler::MaxPayloadSize, datasetScrambler::MaxPayloadSize) << 0 << 0;
+    QTest::newRow("stream cut short") << compressed.left(compressed.size() - 8) << 4 << 0;
+    QTest::newRow("bytes after the stream") << compressed + QByteArray("tail") << 0 << 175;
+    QTest::newRow("empty payload") << qCompress(QByteArray()) << 0 << 0;
+    QTest::newRow("size field only, not zero") << QByteArray("\x00\x00\x00\x01", 4) << 4 << 0;
+}
+
+void tst_dataset::compressedPayloadSize()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, errorCode);
+    QFETCH(int, version);
+
+    // Through the scrambler, as the maker would have packed it.
+    datasetScrambler packer(listOfCarsDataset().key);
+    packer.setCompressionMode(datasetScrambler::CompressionNever);
+    QByteArray container = packer.scramble(stored);
+    container[1] = char(quint8(container.at(1)) | datasetScrambler::FlagCompressed);
+
+    WarningCapture capture;
+    listOfCarsDataset dataset;
+    const qint64 before = peakMemoryKb();
+    const QJsonObject list = decodeDatasetBytes(dataset, container);
+    const qint64 grown = peakMemoryKb() - before;
+    QCOMPARE(dataset.errorCode, errorCode);
+    QCOMPARE(int(dataset.DatasetVersion), version);
+    QCOMPARE(list.isEmpty(), version == 0);
+    QCOMPARE(capture.warnings().contains(QStringLiteral("decompress-error 4")), errorCode == 4);
+    // No more than the limit of a payload, whatever the stream holds.
+    QVERIFY2(grown < 2 * qint64(datasetScrambler::MaxPayloadSize) / 1024 + 8192,
+             qPrintable(QStringLiteral("peak memory grew by %1 kB").arg(grown)));
+}
+
+void tst_dataset::usableCarList_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("small list") << QByteArray(kSmallList) << QString();
+    QTest::newRow("version only") << QByteArray(R"({"DatasetVersion":9999})") << "\"CARS\" is not an array";
+    QTest::newRow("empty object") << QByteArray("{}") << "\"DatasetVersion\" is not a whole number 1..65535";
+    const QByteArray rest = R"("CARS":[{"ID":65534,"Label":"-"}],"ESM":[{"ID":1,"Label":"E"}])";
+    QTest::newRow("version as text") << R"({"DatasetVersion":"175",)" + rest + "}"
+                                     << "\"DatasetVersion\" is not a whole number 1..65535";
+    QTest::newRow("version 0") << R"({"DatasetVersion":0,)" + rest + "}"
+                               << "\"DatasetVersion\" is not a whole number 1..65535";
+    QTest::newRow("version 65536") << R"({"DatasetVersion":65536,)" + rest + "}"
+                                   << "\"DatasetVersion\" is not a whole number 1..65535";
+    QTest::newRow("version 1.5") << R"({"DatasetVersion":1.5,)" + rest + "}"
+                                 << "\"DatasetVersion\" is not a whole number 1..65535";
+    QTest::newRow("version 65535") << R"({"DatasetVersion":65535,)" + rest + "}" << QString();
+    QTest::newRow("CARS an object")
+        << QByteArray(R"({"DatasetVersion":175,"CARS":{"ID":65534},"ESM":[{"ID":1}]})") << "\"CARS\" is not an array";
+    QTest::newRow("no 65534 entry")
+        << QByteArray(R"({"DatasetVersion":175,"CARS":[{"ID":4101}],"ESM":[{"ID":1}]})")
+        << "\"CARS\" has no entry with \"ID\" 65534";
+    QTest::newRow("65534 as text")
+        << QByteArray(R"({"DatasetVersion":175,"CARS":[{"ID":"65534"}],"ESM":[{"ID":1}]})")
+        << "\"CARS\" has no entry with \"ID\" 65534";
+    QTest::newRow("65534 not first")
+        << QByteArray(R"({"DatasetVersion":175,"CARS":[{"ID":4101},{"ID":65534}],"ESM":[{"ID":1}]})") << QString();
+    QTest::newRow("ESM empty")
+        << QByteArray(R"({"DatasetVersion":175,"CARS":[{"ID":65534}],"ESM":[]})")
+        << "\"ESM\" is not an array with at least one entry";
+    QTest::newRow("ESM missing")
+        << QByteArray(R"({"DatasetVersion":175,"CARS":[{"ID":65534}]})")
+        << "\"ESM\" is not an array with at least one entry";
+}
+
+void tst_dataset::usableCarList()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, reason);
+
+    QJsonParseError error;
+    const QJsonObject list = QJsonDocument::fromJson(json, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QString found = QStringLiteral("not set");
+    QCOMPARE(isUsableCarList(list, &found), reason.isEmpty());
+    QCOMPARE(found, reason);
+    QCOMPARE(isUsableCarList(list), reason.isEmpty());
 }
 
 void tst_dataset::lookups_data()
@@ -402,6 +561,7 @@ void tst_dataset::builtinList()
     QCOMPARE(carLabel(list, 4102), QStringLiteral("Audi A7 4G"));
     QCOMPARE(carLabel(list, 4201), QStringLiteral("VW Touareg 7P"));
     QCOMPARE(carLabel(list, 4301), QStringLiteral("Porsche Macan 95B"));
+    QVERIFY(isUsableCarList(list));
     for (int id = 1; id <= 3; ++id)
         QVERIFY(esmLabel(list, id) != QLatin1String("?"));
 

@@ -8,6 +8,8 @@
 #include <QtDebug>
 #include <QtEndian>
 
+#include <zlib.h>
+
 // The key is set by the build (ZVO_DATASET_KEY) as two 32-bit halves.
 #if !defined(ZVO_DATASET_KEY_HI) || !defined(ZVO_DATASET_KEY_LO)
 #error "The dataset key halves ZVO_DATASET_KEY_HI and ZVO_DATASET_KEY_LO must be defined by the build."
@@ -18,9 +20,6 @@ namespace {
 const int kRandomBytes = 1;
 const int kChecksumBytes = 2;
 const int kHashBytes = 20;
-// A car list is a few kilobytes. A compressed payload announcing more than
-// this is treated as undecodable rather than allocated.
-const quint32 kMaxUncompressedSize = 16u * 1024u * 1024u;
 
 quint16 crc16x25(const QByteArray &bytes)
 {
@@ -34,14 +33,42 @@ QByteArray compactJson(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QByteArray uncompressPayload(const QByteArray &stored)
+// Inflates the qCompress form (announced size, most significant byte first,
+// then a zlib stream). The output buffer holds the announced size plus one
+// byte, so a stream that would produce more stops as soon as it has
+// overrun by that byte: a small container cannot make us allocate more
+// than it announces, and nothing above MaxPayloadSize is announced.
+bool inflatePayload(const QByteArray &stored, QByteArray *payload)
 {
     if (stored.size() < 4)
-        return QByteArray();
+        return false;
     const quint32 announced = qFromBigEndian<quint32>(stored.constData());
-    if (announced > kMaxUncompressedSize)
-        return QByteArray();
-    return qUncompress(stored);
+    if (announced > datasetScrambler::MaxPayloadSize)
+        return false;
+    if (announced == 0 && stored.size() == 4) {
+        // qCompress writes only the four zero bytes for an empty payload.
+        payload->clear();
+        return true;
+    }
+
+    QByteArray out(int(announced) + 1, Qt::Uninitialized);
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored.constData()) + 4);
+    stream.avail_in = uInt(stored.size() - 4);
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const uLong produced = stream.total_out;
+    inflateEnd(&stream);
+
+    // Bytes after the end of the stream are ignored, as qUncompress does.
+    if (result != Z_STREAM_END || produced != announced)
+        return false;
+    out.truncate(int(announced));
+    *payload = out;
+    return true;
 }
 
 // First entry of the named array whose "ID" equals id; an empty object
@@ -174,8 +201,14 @@ QByteArray datasetScrambler::unscramble(const QByteArray &container)
         stored = body;
     }
 
-    if (flags & FlagCompressed)
-        stored = uncompressPayload(stored);
+    if (flags & FlagCompressed) {
+        QByteArray inflated;
+        if (!inflatePayload(stored, &inflated)) {
+            m_lastError = ErrorBadPayload;
+            return QByteArray();
+        }
+        stored = inflated;
+    }
 
     m_lastError = ErrorNone;
     return stored;
@@ -224,6 +257,26 @@ QString encodeDatasetText(listOfCarsDataset &dataset, const QJsonObject &list)
     return QString::fromLatin1(container.toBase64());
 }
 
+bool isUsableCarList(const QJsonObject &list, QString *reason)
+{
+    QString fault;
+    const QJsonValue version = list.value(QLatin1String("DatasetVersion"));
+    const double number = version.toDouble(-1);
+    const QJsonValue cars = list.value(QLatin1String("CARS"));
+    const QJsonValue esm = list.value(QLatin1String("ESM"));
+    if (!version.isDouble() || number < 1 || number > 65535 || number != double(int(number)))
+        fault = QStringLiteral("\"DatasetVersion\" is not a whole number 1..65535");
+    else if (!cars.isArray())
+        fault = QStringLiteral("\"CARS\" is not an array");
+    else if (!findEntry(list, QStringLiteral("CARS"), 0xFFFE).value(QLatin1String("ID")).isDouble())
+        fault = QStringLiteral("\"CARS\" has no entry with \"ID\" 65534");
+    else if (!esm.isArray() || esm.toArray().isEmpty())
+        fault = QStringLiteral("\"ESM\" is not an array with at least one entry");
+    if (reason)
+        *reason = fault;
+    return fault.isEmpty();
+}
+
 QString carLabel(const QJsonObject &list, int id)
 {
     return labelOf(list, QStringLiteral("CARS"), id);
@@ -244,27 +297,4 @@ QJsonArray selectorModes(const QJsonObject &list, int carId)
         return QJsonArray();
     const QJsonValue selector = list.value(map);
     return selector.isArray() ? selector.toArray() : QJsonArray();
-}
-
-bool isUsableCarList(const QJsonObject &list, QString *reason)
-{
-    auto refuse = [reason](const char *why) {
-        if (reason)
-            *reason = QString::fromLatin1(why);
-        return false;
-    };
-    if (!list.value(QStringLiteral("DatasetVersion")).isDouble())
-        return refuse("no DatasetVersion");
-    const QJsonValue cars = list.value(QStringLiteral("CARS"));
-    if (!cars.isArray())
-        return refuse("no CARS list");
-    bool hasFirst = false;
-    for (const QJsonValue &car : cars.toArray())
-        hasFirst = hasFirst || car.toObject().value(QStringLiteral("ID")).toDouble() == 65534.0;
-    if (!hasFirst)
-        return refuse("no CARS entry 65534");
-    const QJsonValue esm = list.value(QStringLiteral("ESM"));
-    if (!esm.isArray() || esm.toArray().isEmpty())
-        return refuse("no ESM list");
-    return true;
 }

@@ -25,7 +25,8 @@ public:
     // The dataset key, the same in every instance. Never log or show it.
     quint64 key = 0;
     // datasetScrambler error code of the last decode (0 none, 2 unknown
-    // format version, 3 integrity check failed).
+    // format version, 3 integrity check failed, 4 compressed payload does
+    // not inflate to its announced size).
     int errorCode = 0;
 };
 
@@ -35,7 +36,10 @@ public:
     enum Error {
         ErrorNone = 0,
         ErrorUnknownVersion = 2,
-        ErrorIntegrityFailed = 3
+        ErrorIntegrityFailed = 3,
+        // The compressed payload is broken, announces more than
+        // MaxPayloadSize, or inflates to more or fewer bytes than it announces.
+        ErrorBadPayload = 4
     };
     enum CompressionMode {
         CompressionAuto,   // compress when that makes the payload shorter
@@ -53,6 +57,9 @@ public:
         FlagHash = 0x04
     };
     static constexpr quint8 FormatVersion = 3;
+    // Largest payload a compressed container may inflate to. A real list is
+    // a few kilobytes.
+    static constexpr quint32 MaxPayloadSize = 4u * 1024u * 1024u;
 
     explicit datasetScrambler(quint64 key);
 
@@ -87,8 +94,10 @@ QJsonObject decodeDatasetFile(listOfCarsDataset &dataset, const QString &path);
 // Encode a list as the Base64 text of a container; fills "CRC".
 QString encodeDatasetText(listOfCarsDataset &dataset, const QJsonObject &list);
 
-// Whether a decoded list can serve the panel: a "CARS" array with the
-// 0xFFFE entry, a non-empty "ESM" array and a numeric "DatasetVersion".
+// True when a decoded list can stand in for the one in use: a whole-number
+// "DatasetVersion" 1..65535, a "CARS" array with the entry "ID" 65534 that
+// heads the vehicle choice, and an "ESM" array with at least one entry.
+// Otherwise false, with the first fault found in *reason (if given).
 bool isUsableCarList(const QJsonObject &list, QString *reason = nullptr);
 
 // Lookups on a decoded list; the first entry with an equal "ID" counts.
