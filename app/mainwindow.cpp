@@ -95,6 +95,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_pump->setInterval(kPumpIntervalMs);
     connect(m_pump, &QTimer::timeout, this, &MainWindow::ApplicationHasDataToSend);
     connect(m_messages->session(), &zvoLinkSession::transmitQueued, this, &MainWindow::schedulePump);
+    connect(m_messages, &zvoRemoteMessage::closeRequested, this, &MainWindow::schedulePump);
     schedulePump();
 
     // 11. system-state poll

@@ -554,6 +554,7 @@ void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QStri
     OnlineUpdaterNotifications(notifyTxt);
     if (state == DownloadFailed) {
         m_closeAfterSend = true;
+        emit closeRequested();
     } else if (state == DownloadFinished) {
         // The module restarts as its update drive; the updater takes over.
         const uint8_t zero = 0;

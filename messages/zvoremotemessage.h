@@ -297,6 +297,9 @@ signals:
     void firmwareStatusStarted(const QString &firstLine);
     // One more line for the status window (dropped when there is none).
     void firmwareStatusText(const QString &text);
+    // The connection is to end once the queue is empty, asked for outside a
+    // module message (a failed download): the transmitter should look now.
+    void closeRequested();
     // Progress of the firmware download (total -1 when unknown).
     void firmwareProgress(qint64 received, qint64 total);
     // A newer car list from the update service replaced the one in use; the

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the tool together with the
-# module emulator, which shows up in the device list as "Tonwerk Pro [...]".
-# ZVO_NO_EMULATOR=1 starts the tool alone (for a real module): then only the
-# system's own ports and drives are listed, no simulated devices.
+# module emulator, which shows up in the device list as "Tonwerk Pro [...]",
+# and a local stand-in of the update service (nginx with TLS and Basic
+# authentication, scripts/update-service.sh) that offers a newer firmware for
+# it. The tool is pointed at the stand-in through ZVO_SERVICE_CONFIG; the
+# user's own configuration is not touched.
+# ZVO_NO_EMULATOR=1 starts the tool alone (for a real module and the real
+# service): then only the system's own ports and drives are listed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -32,11 +36,26 @@ export ZVO_SIMULATED_DEVICES=1
 log=$(mktemp)
 "$sim" --state "$BUILD_DIR/module-state.json" >"$log" 2>&1 &
 sim_pid=$!
-trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; rm -f "$log"' EXIT
+service_dir="$BUILD_DIR/update-service"
+cleanup() {
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  scripts/update-service.sh stop "$service_dir" >/dev/null 2>&1 || true
+  rm -f "$log"
+}
+trap cleanup EXIT
 for _ in $(seq 1 100); do
   grep -q "zvo-module-sim: port" "$log" && break
   kill -0 "$sim_pid" 2>/dev/null || { cat "$log" >&2; echo "the module emulator did not start" >&2; exit 1; }
   sleep 0.05
 done
 echo "Module emulator running: $(grep -m1 'zvo-module-sim: port' "$log")"
+if scripts/update-service.sh start "$service_dir" --build-dir "$BUILD_DIR" >"$log.service" 2>&1; then
+  export ZVO_SERVICE_CONFIG="$service_dir/service.ini"
+  echo "Update service stand-in running: $(grep -m1 '^base ' "$log.service" | cut -d' ' -f2)"
+else
+  cat "$log.service" >&2
+  echo "The update service stand-in did not start; the online update is not offered." >&2
+fi
+rm -f "$log.service"
 run_gui "$@"

@@ -33,3 +33,11 @@ target_link_libraries(tst_profilefile PRIVATE zvo_profilecodec)
 # without a window (an in-memory line stands for the port).
 zvo_add_qtest(tst_streamlog zvotestmain.h)
 target_link_libraries(tst_streamlog PRIVATE zvo_messages zvo_platform zvo_resources)
+
+# The online update end to end: the window, the emulator in its own process
+# and the update service stand-in.
+zvo_add_qtest(tst_onlineupdateflow boxcatcher.h simprocess.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_onlineupdateflow PRIVATE zvo_app zvo_resources zvo_updateservice_fixture Qt5::Widgets)
+set_target_properties(tst_onlineupdateflow PROPERTIES AUTOUIC OFF)
+target_compile_definitions(tst_onlineupdateflow PRIVATE ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>")
+add_dependencies(tst_onlineupdateflow zvo-module-sim zvo_datasettool zvo_dataset_rcc)

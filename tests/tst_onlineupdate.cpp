@@ -5,6 +5,9 @@
 #include "manufacturerdetails.h"
 #include "onlineupdate.h"
 #include "zvodevices.h"
+#include "updateservice.h"
+
+#include <QCryptographicHash>
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +42,25 @@ private slots:
     void emptyImageIsNeverWritten();
     void rebootTimeout();
 
+    // Against the update service stand-in (nginx, TLS, Basic authentication).
+    void indexWithCredentials();
+    void refusedIndex_data();
+    void refusedIndex();
+    void firmwareDownloads_data();
+    void firmwareDownloads();
+    void credentialsStayWithTheService();
+    void listOfCarsCheck_data();
+    void listOfCarsCheck();
+
 private:
+    zvoUpdateService *service();
+    // An updater for the stand-in (trusting its authority unless told not to).
+    void configure(onlineupdate &updater, bool trust = true, const QString &password = QString());
+    bool fetchIndex(onlineupdate &updater);
+    void writeIndex(const QString &body);
+    QString url(const QString &relative) const;
+
+    QScopedPointer<zvoUpdateService> m_service;
     // Announces a directory as a mounted volume; returns its root path.
     QString addVolume(const QString &label, qint64 total, qint64 available, bool ready,
                       const QString &root = QString());
@@ -359,6 +380,233 @@ void TestOnlineUpdate::rebootTimeout()
     addModulePort();
     QTest::qWait(200);
     QCOMPARE(said.count(), count);
+}
+
+zvoUpdateService *TestOnlineUpdate::service()
+{
+    if (!m_service) {
+        m_service.reset(new zvoUpdateService);
+        QString error;
+        if (!m_service->start(&error)) {
+            qWarning("the update service stand-in did not start: %s", qPrintable(error));
+            return nullptr;
+        }
+    }
+    return m_service.data();
+}
+
+void TestOnlineUpdate::configure(onlineupdate &updater, bool trust, const QString &password)
+{
+    updater.setServerUrl(m_service->baseUrl().toString());
+    updater.setCredentials(m_service->user(), password.isNull() ? m_service->password() : password);
+    if (trust)
+        QVERIFY(updater.addCaCertificatesFromFile(m_service->caFile()));
+}
+
+bool TestOnlineUpdate::fetchIndex(onlineupdate &updater)
+{
+    QSignalSpy finished(&updater, &onlineupdate::indexFinished);
+    updater.requestUpdateIndex();
+    if (!finished.wait(15000))
+        return false;
+    return finished.at(0).at(0).toBool();
+}
+
+QString TestOnlineUpdate::url(const QString &relative) const
+{
+    return m_service->baseUrl().resolved(QUrl(relative)).toString();
+}
+
+void TestOnlineUpdate::writeIndex(const QString &body)
+{
+    QVERIFY(m_service->writeFile(QStringLiteral("index.xml"),
+                                 (QStringLiteral("<?xml version=\"1.0\"?>\n<updates>\n") + body + QStringLiteral("</updates>\n")).toUtf8()));
+}
+
+void TestOnlineUpdate::indexWithCredentials()
+{
+    QVERIFY(service());
+    writeIndex(QStringLiteral("<model id='68924' version='4.61' url='%1'/>\n<model id='61795' version='4.7' url='%1'/>\n")
+                   .arg(url(QStringLiteral("files/68924.zvo"))));
+    onlineupdate updater;
+    configure(updater);
+    QVERIFY(fetchIndex(updater));
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    QCOMPARE(updater.availableFirmwareText(QStringLiteral("64357")), QStringLiteral("68924 / 4.61"));
+    QCOMPARE(updater.availableFirmwareText(QStringLiteral("67318-1")), QStringLiteral("61795 / 4.07"));
+    QVERIFY(updater.availableFirmwareText(QStringLiteral("12345")).isNull());
+    QCOMPARE(said.count(), 2);
+    QCOMPARE(said.at(0).at(0).toString(), QStringLiteral("Using 68924 as update"));
+    QCOMPARE(said.at(1).at(0).toString(), QStringLiteral("Using 61795 as update"));
+}
+
+void TestOnlineUpdate::refusedIndex_data()
+{
+    QTest::addColumn<bool>("trust");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("wrong password") << true << "not-the-password";
+    QTest::newRow("untrusted certificate") << false << QString();
+}
+
+void TestOnlineUpdate::refusedIndex()
+{
+    QFETCH(bool, trust);
+    QFETCH(QString, password);
+    QVERIFY(service());
+    onlineupdate updater;
+    configure(updater, trust, password);
+    QVERIFY(!fetchIndex(updater));
+    QVERIFY(!updater.indexReceived());
+    QVERIFY(updater.indexData().isEmpty());
+    // Nothing is offered and nothing is fetched.
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    updater.downloadFirmware(QStringLiteral("68924"));
+    QVERIFY(updater.availableFirmwareText(QStringLiteral("68924")).isNull());
+    QCOMPARE(said.count(), 0);
+}
+
+void TestOnlineUpdate::firmwareDownloads_data()
+{
+    QTest::addColumn<QString>("file");        // written into files/ unless empty
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("address");     // relative to the base, or absolute
+    QTest::addColumn<QString>("sha256");      // "" none, "ok" the right one, else as given
+    QTest::addColumn<int>("outcome");         // -1 refused (no download), 0 failed, 1 finished
+    QTest::addColumn<QString>("text");        // the message that tells
+    const QByteArray image = QByteArray(300000, '\x11') + "image";
+    QTest::newRow("plain") << "fw.zvo" << image << "files/fw.zvo" << "" << 1 << "Download finished";
+    QTest::newRow("hash matches") << "fw.zvo" << image << "files/fw.zvo" << "ok" << 1 << "Download finished";
+    QTest::newRow("hash differs") << "fw.zvo" << image << "files/fw.zvo" << QString(64, QLatin1Char('0')) << 0
+                                  << "Download failed the file does not match its SHA-256 checksum";
+    QTest::newRow("hash malformed") << "fw.zvo" << image << "files/fw.zvo" << "xyz" << 0
+                                    << "Download failed the file does not match its SHA-256 checksum";
+    QTest::newRow("drive size exactly") << "fw.zvo" << QByteArray(512000, 'x') << "files/fw.zvo" << "" << 1 << "Download finished";
+    QTest::newRow("larger than the drive") << "fw.zvo" << QByteArray(512001, 'x') << "files/fw.zvo" << "" << 0
+                                          << "Download failed the file is larger than 512000 bytes";
+    QTest::newRow("empty") << "fw.zvo" << QByteArray() << "files/fw.zvo" << "" << 0 << "Download failed the file is empty";
+    QTest::newRow("missing") << "" << QByteArray() << "files/none.zvo" << "" << 0 << "";
+    QTest::newRow("file url") << "" << QByteArray() << "file:///etc/passwd" << "" << -1
+                              << "No updatefile found. Please contact Zelvano support";
+    QTest::newRow("data url") << "" << QByteArray() << "data:,abc" << "" << -1 << "No updatefile found. Please contact Zelvano support";
+    QTest::newRow("http under https") << "fw.zvo" << image << "PLAIN:files/fw.zvo" << "" << -1
+                                      << "No updatefile found. Please contact Zelvano support";
+    QTest::newRow("redirect, same service") << "fw.zvo" << image << "redirect/same/fw.zvo" << "" << 1 << "Download finished";
+    QTest::newRow("redirect to http") << "fw.zvo" << image << "redirect/plainhttp/fw.zvo" << "" << -1
+                                      << "No updatefile found. Please contact Zelvano support";
+}
+
+void TestOnlineUpdate::firmwareDownloads()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, address);
+    QFETCH(QString, sha256);
+    QFETCH(int, outcome);
+    QFETCH(QString, text);
+    QVERIFY(service());
+    if (!file.isEmpty())
+        QVERIFY(m_service->writeFile(QStringLiteral("files/") + file, content));
+    QString target = address.contains(QLatin1Char(':')) ? address : url(address);
+    if (address.startsWith(QLatin1String("PLAIN:")))
+        target = m_service->plainHttpBaseUrl().resolved(QUrl(address.mid(6))).toString();
+    if (sha256 == QLatin1String("ok"))
+        sha256 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    const QString hash = sha256.isEmpty() ? QString() : QStringLiteral(" sha256='%1'").arg(sha256);
+    writeIndex(QStringLiteral("<model id='68924' version='4.61' url='%1'%2/>\n").arg(target.toHtmlEscaped(), hash));
+
+    onlineupdate updater;
+    configure(updater);
+    QVERIFY(fetchIndex(updater));
+    QSignalSpy got(&updater, &onlineupdate::gotFirmware);
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    updater.downloadFirmware(QStringLiteral("64358"));
+    QCOMPARE(said.value(0).value(0).toString(), QStringLiteral("looking for 64358"));
+    QCOMPARE(said.value(1).value(0).toString(), QStringLiteral("Using 68924 as update"));
+    if (outcome < 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(said.count(), 3, 10000);
+        QCOMPARE(said.at(2).at(0).toString(), text);
+        QTest::qWait(100);
+        QCOMPARE(got.count(), 0);
+        QVERIFY(updater.firmwareData().isEmpty());
+        return;
+    }
+    QVERIFY(got.wait(15000));
+    QCOMPARE(got.at(0).at(0).value<downloadState_t>(), outcome ? DownloadFinished : DownloadFailed);
+    if (!text.isEmpty())
+        QCOMPARE(got.at(0).at(1).toString(), text);
+    else
+        QVERIFY(got.at(0).at(1).toString().startsWith(QLatin1String("Download failed ")));
+    QCOMPARE(updater.firmwareData(), outcome ? content : QByteArray());
+}
+
+void TestOnlineUpdate::credentialsStayWithTheService()
+{
+    QVERIFY(service());
+    const QByteArray image = QByteArray(1000, '\x22');
+    QVERIFY(m_service->writeFile(QStringLiteral("files/other.zvo"), image));
+    const QUrl other = m_service->otherHostUrl();
+    struct Case {
+        QString address;
+        bool finished;
+    };
+    const Case cases[] = {
+        { other.resolved(QUrl(QStringLiteral("files/other.zvo"))).toString(), false },   // asks for credentials
+        { other.resolved(QUrl(QStringLiteral("public/other.zvo"))).toString(), true },  // needs none
+        { url(QStringLiteral("redirect/other/other.zvo")), false },                   // sent there by the service
+    };
+    for (const Case &c : cases) {
+        writeIndex(QStringLiteral("<model id='68924' version='4.61' url='%1'/>\n").arg(c.address));
+        onlineupdate updater;
+        configure(updater);
+        QVERIFY(fetchIndex(updater));
+        QSignalSpy got(&updater, &onlineupdate::gotFirmware);
+        updater.downloadFirmware(QStringLiteral("68924"));
+        QVERIFY(got.wait(15000));
+        QCOMPARE(got.at(0).at(0).value<downloadState_t>(), c.finished ? DownloadFinished : DownloadFailed);
+    }
+    const QStringList seen = m_service->otherHostRequests();
+    QVERIFY2(seen.size() >= 3, qPrintable(seen.join(QLatin1Char('|'))));
+    for (const QString &line : seen)
+        QVERIFY2(line.contains(QLatin1String("auth=no")), qPrintable(line));
+}
+
+void TestOnlineUpdate::listOfCarsCheck_data()
+{
+    QTest::addColumn<QString>("version");   // offered in the index
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("same version") << "1.74" << false;
+    QTest::newRow("older") << "1.73" << false;
+    QTest::newRow("one more") << "1.75" << true;
+    QTest::newRow("not a number") << "x" << false;
+}
+
+void TestOnlineUpdate::listOfCarsCheck()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, fetched);
+    QVERIFY(service());
+    const QByteArray container("list container bytes");
+    const QString file = QStringLiteral("list-%1.zvo").arg(version);
+    QVERIFY(m_service->writeFile(QStringLiteral("files/") + file, container));
+    writeIndex(QStringLiteral("<model id='tonwerklistofcars' version='%1' url='%2'/>\n")
+                   .arg(version, url(QStringLiteral("files/") + file)));
+    onlineupdate updater;
+    configure(updater);
+    updater.setDatasetVersion(174);
+    QSignalSpy fresh(&updater, &onlineupdate::newListOfCarsavailable);
+    QVERIFY(fetchIndex(updater));
+    if (fetched) {
+        QVERIFY(fresh.wait(15000));
+        QCOMPARE(updater.listOfCarsData(), container);
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!m_service->mainRequests().join(QLatin1Char('\n')).contains(file));
+    }
+    QCOMPARE(fresh.count(), fetched ? 1 : 0);
+    // Only one check per run: a later version change asks nothing.
+    updater.setDatasetVersion(100);
+    QTest::qWait(100);
+    QCOMPARE(fresh.count(), fetched ? 1 : 0);
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestOnlineUpdate, qputenv("ZVO_SIMULATED_DEVICES", "1"))

@@ -6,7 +6,8 @@ target_link_libraries(tst_brands PRIVATE zvo_update)
 zvo_add_qtest(tst_dataset)
 target_link_libraries(tst_dataset PRIVATE zvo_dataset ZLIB::ZLIB)
 zvo_add_qtest(tst_onlineupdate)
-target_link_libraries(tst_onlineupdate PRIVATE zvo_update zvo_platform)
+target_link_libraries(tst_onlineupdate PRIVATE zvo_update zvo_platform zvo_updateservice_fixture Qt5::Network)
+add_dependencies(tst_onlineupdate zvo-module-sim zvo_datasettool zvo_dataset_rcc)
 
 # The update-service stand-in (scripts/update-service.sh) for tests that talk
 # to the service: zvo_updateservice_fixture, tests/updateservice.h.

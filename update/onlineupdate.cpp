@@ -190,7 +190,7 @@ QString onlineupdate::replyProblem(QNetworkReply *reply, const QByteArray &body,
 
 void onlineupdate::downloadFinishedXMLManager(QNetworkReply *reply)
 {
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();   // closed once aborted
     bool refused = false;
     const QString problem = replyProblem(reply, body, &refused);
     if (!problem.isEmpty()) {
@@ -300,7 +300,7 @@ void onlineupdate::checkListOfCars(qint64 versionInUse)
 
 void onlineupdate::downloadFinishedListOfCars(QNetworkReply *reply)
 {
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();   // closed once aborted
     bool refused = false;
     if (!replyProblem(reply, body, &refused).isEmpty() || body.isEmpty()) {
         m_listOfCarsData.clear();
@@ -348,7 +348,7 @@ void onlineupdate::downloadFirmware(const QString &model)
 
 void onlineupdate::downloadFinishedFirmware(QNetworkReply *reply)
 {
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();   // closed once aborted
     bool refused = false;
     QString problem = replyProblem(reply, body, &refused);
     if (problem.isEmpty() && body.isEmpty())
