@@ -58,6 +58,8 @@ void MainWindow::on_DSStore_Button_pressed()
             m_messages->setSelectorValue(row, box->currentData(Qt::UserRole).toInt());
     m_messages->enforceUniqueSelectors();
 
+    // The writes of this one click are confirmed in one box.
+    QList<int> sent;
     const QVector<int> values = m_messages->selectorValues();
     if (!values.isEmpty()) {
         // At most what one message can carry; the module's table is far smaller.
@@ -69,8 +71,9 @@ void MainWindow::on_DSStore_Button_pressed()
         data[3] = char(n);
         for (int i = 0; i < n; ++i)
             data[4 + i] = char(values[i]);
-        m_messages->send(0, 0x106, SERIAL_CMD_STORE, uint16_t(data.size()),
-                         reinterpret_cast<const uint8_t *>(data.constData()), 0);
+        if (m_messages->send(0, 0x106, SERIAL_CMD_STORE, uint16_t(data.size()),
+                             reinterpret_cast<const uint8_t *>(data.constData()), 0))
+            sent << 0x106;
     }
     const struct {
         QCheckBox *box;
@@ -80,8 +83,10 @@ void MainWindow::on_DSStore_Button_pressed()
         if (!o.box->isEnabled())
             continue;
         const uint8_t data[5] = { 0, 0, 0, 1, uint8_t(o.box->isChecked() ? 1 : 0) };
-        m_messages->send(0, o.object, SERIAL_CMD_WRITE, sizeof data, data, 0);
+        if (m_messages->send(0, o.object, SERIAL_CMD_WRITE, sizeof data, data, 0))
+            sent << o.object;
     }
+    m_messages->beginCombinedResults(sent);
     ui->DSStore_Button->setEnabled(false);
 }
 

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QSlider>
@@ -38,9 +39,20 @@ QString catalogueFile(const QString &language)
     return QString::fromLatin1(kCatalogue).arg(language);
 }
 
+// The language's name in that language, as its speakers would look for it
+// in the menu: "Deutsch", "English". The locale system names English after
+// its default country ("American English"), so the plain name is taken
+// there; other languages get their native name with a capital first letter.
 QString languageName(const QString &language)
 {
-    return QLocale::languageToString(QLocale(language).language());
+    const QLocale locale(language);
+    if (locale.language() == QLocale::English)
+        return QStringLiteral("English");
+    QString name = locale.nativeLanguageName();
+    if (name.isEmpty())
+        return QLocale::languageToString(locale.language());
+    name[0] = name.at(0).toUpper();
+    return name;
 }
 
 } // namespace
@@ -51,6 +63,14 @@ MainWindow::MainWindow(QWidget *parent)
     // 1. widget tree, style sheet, menus, object-name connections
     ui = new Ui_MainWindow;
     ui->setupUi(this);
+
+    // Links in boxes and labels are drawn on the dark theme: a light blue
+    // instead of the platform's dark one. Boxes are windows of their own and
+    // take the application's palette, not the window's.
+    QPalette links = QApplication::palette();
+    links.setColor(QPalette::Link, QColor(0x8f, 0xb8, 0xff));
+    links.setColor(QPalette::LinkVisited, QColor(0xc9, 0xa8, 0xff));
+    QApplication::setPalette(links);
 
     // 2. title until the first catalogue replaces it
     setWindowTitle(tr("zvoTonwerk"));

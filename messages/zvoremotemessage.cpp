@@ -149,6 +149,8 @@ void zvoRemoteMessage::startConnection()
 void zvoRemoteMessage::endConnection()
 {
     m_session.endConnection();
+    // Results that will not come any more: nothing to combine.
+    m_combined.clear();
 }
 
 void zvoRemoteMessage::dispatch(int objectId, uint8_t *buffer)
@@ -173,7 +175,106 @@ QString zvoRemoteMessage::linkFailureAdvice()
 void zvoRemoteMessage::onMessageFailed(int objectId, int command)
 {
     const bool write = command == SERIAL_CMD_WRITE || command == SERIAL_CMD_STORE || command == SERIAL_CMD_DEFAULTS;
+    // A write of a group is reported in the group's box.
+    if (write && collectCombinedFailure(objectId, linkFailureText(objectId) + QLatin1Char(' ') + linkFailureAdvice())) {
+        emit linkFailed(linkFailureText(objectId), false);
+        return;
+    }
     emit linkFailed(linkFailureText(objectId), write);
+}
+
+void zvoRemoteMessage::beginCombinedResults(const QList<int> &objectIds)
+{
+    finishCombinedResults(false);
+    for (int id : objectIds) {
+        CombinedResult r;
+        r.objectId = id;
+        m_combined.append(r);
+    }
+}
+
+QString zvoRemoteMessage::combinedResultLabel(int objectId)
+{
+    switch (objectId) {
+    case ZVO_OBJ_DRIVE_SELECT:
+        return tr("Comfort profile selector");
+    case ZVO_OBJ_CC_LEVER:
+        return tr("Cruise control stalk");
+    case ZVO_OBJ_IGNORE_DS:
+        return tr("Ignore drive select");
+    default:
+        return tr("Object 0x%1").arg(objectId, 3, 16, QLatin1Char('0'));
+    }
+}
+
+bool zvoRemoteMessage::collectCombinedResult(int objectId, const uint8_t *result, const QString &text3,
+                                             const QString &text5)
+{
+    for (CombinedResult &r : m_combined) {
+        if (r.objectId != objectId)
+            continue;
+        // A message the module handled twice (a repeated frame) has one result here.
+        if (r.done)
+            return true;
+        r.done = true;
+        switch (result[0]) {
+        case ZVO_RESULT_APPLIED:
+            r.text = text3;
+            break;
+        case ZVO_RESULT_STORED:
+            r.text = text5;
+            break;
+        default:
+            r.failed = true;
+            r.text = tr("Error on transfer! Errorcode:")
+                     + QStringLiteral("%1 %2 %3").arg(result[0]).arg(result[1]).arg(result[2]);
+            break;
+        }
+        finishCombinedResults(true);
+        return true;
+    }
+    return false;
+}
+
+bool zvoRemoteMessage::collectCombinedFailure(int objectId, const QString &text)
+{
+    for (CombinedResult &r : m_combined) {
+        if (r.objectId != objectId || r.done)
+            continue;
+        r.done = true;
+        r.failed = true;
+        r.text = text;
+        finishCombinedResults(true);
+        return true;
+    }
+    return false;
+}
+
+void zvoRemoteMessage::finishCombinedResults(bool whenComplete)
+{
+    if (m_combined.isEmpty())
+        return;
+    bool failed = false;
+    bool complete = true;
+    bool any = false;
+    for (const CombinedResult &r : m_combined) {
+        complete = complete && r.done;
+        any = any || r.done;
+        failed = failed || r.failed;
+    }
+    if (whenComplete && !complete)
+        return;
+    const QList<CombinedResult> results = m_combined;
+    m_combined.clear();
+    if (!any)
+        return;
+    QStringList lines;
+    for (const CombinedResult &r : results) {
+        if (!r.done)
+            continue;
+        lines << (results.size() == 1 ? r.text : tr("%1: %2").arg(combinedResultLabel(r.objectId), r.text));
+    }
+    emit boxRequested(failed ? CriticalBox : InformationBox, tr("Datatransfer to ECU"), lines.join(QLatin1Char('\n')));
 }
 
 quint8 zvoRemoteMessage::dataByte(const uint8_t *msg, int k) const
@@ -517,8 +618,9 @@ bool zvoRemoteMessage::isResponse(uint8_t *msg, const QString &textTemporarily)
     const int command = serial_message_command(msg);
     if (command == SERIAL_CMD_CONFIRM) {
         const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
-        showTransferResult(result, tr("Datatransfer to ECU"), textTemporarily,
-                           tr("All settings were stored permanently."));
+        const QString stored = tr("All settings were stored permanently.");
+        if (!collectCombinedResult(serial_message_object(msg), result, textTemporarily, stored))
+            showTransferResult(result, tr("Datatransfer to ECU"), textTemporarily, stored);
     }
     return command == SERIAL_CMD_RESPONSE;
 }

@@ -143,6 +143,13 @@ public:
     int showTransferResult(const uint8_t *result, const QString &title, const QString &text3,
                            const QString &text5);
 
+    // One click that sends several writes gets one box: the confirmations
+    // of `objectIds` (sent just before) are collected and shown together
+    // once all have come, one line per write with its text, as a critical
+    // box when one of them failed. A group still open is shown as it stands.
+    void beginCombinedResults(const QList<int> &objectIds);
+    bool combinedResultsPending() const { return !m_combined.isEmpty(); }
+
     // Handlers, one per object id; each takes the whole message buffer.
     int onArticleNumber(uint8_t *msg);
     int onModuleVersion(uint8_t *msg);
@@ -331,6 +338,12 @@ private:
     // too large for the link with a box.
     void sendProfile(int index, uint8_t command);
     void onMessageFailed(int objectId, int command);
+    // Takes a write confirmation into the open group; false when the object
+    // is not waited for there.
+    bool collectCombinedResult(int objectId, const uint8_t *result, const QString &text3, const QString &text5);
+    bool collectCombinedFailure(int objectId, const QString &text);
+    void finishCombinedResults(bool whenComplete);
+    static QString combinedResultLabel(int objectId);
     void recordStreamChunk(const QByteArray &chunk);
     // Data byte k of the current message; 0 beyond what arrived.
     quint8 dataByte(const uint8_t *msg, int k) const;
@@ -341,6 +354,13 @@ private:
     int countedEntries(const uint8_t *msg, int firstEntry, int entrySize) const;
 
     ProfileCapabilities caps;
+    struct CombinedResult {
+        int objectId = 0;
+        bool done = false;
+        bool failed = false;
+        QString text;
+    };
+    QList<CombinedResult> m_combined;
     QSerialPort *m_port = nullptr;
     bool m_closeAfterSend = false;
     bool m_reconnectAfterClose = false;

@@ -30,6 +30,9 @@ public:
         return waitForPort();
     }
 
+    // The file the emulator stores its settings in.
+    QString stateFile() const { return m_dir.filePath(QStringLiteral("state.json")); }
+
     // Waits for the next "port" announcement (start, or a return after update mode).
     bool waitForPort(int ms = 10000)
     {

@@ -33,6 +33,8 @@ private slots:
     void carSelectionReconnects();
     void moduleFactoryDefaultsReconnect();
     void driveSelectTableStoredWithoutDuplicates();
+    void selectorStoreGivesOneBox_data();
+    void selectorStoreGivesOneBox();
     void esmSelectionStored();
     void moduleKilledWhileConnected();
     void rescanWithUpdateDrive_data();
@@ -47,6 +49,8 @@ private:
     // was sent" checks.
     bool sentNothingMore(SimProcess &sim);
     bool panelComplete();
+    // After a barrier through the module: still `expected` boxes.
+    bool noFurtherBox(BoxCatcher &catcher, int expected);
 
     std::unique_ptr<MainWindow> m_window;
     SimProcess m_sim;
@@ -255,8 +259,61 @@ void TestConnection::driveSelectTableStoredWithoutDuplicates()
     QVERIFY(boxes[1]->currentData().toInt() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x107 1").size() == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x109 1").size() == 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(catcher.boxes.size() == 3, 5000);
-    QCOMPARE(catcher.boxes[0].text, QStringLiteral("All settings were stored permanently."));
+    // one click, one box
+    QTRY_VERIFY_WITH_TIMEOUT(catcher.boxes.size() == 1, 5000);
+    QVERIFY(catcher.boxes[0].text.contains(QStringLiteral("All settings were stored permanently.")));
+    QVERIFY(noFurtherBox(catcher, 1));
+}
+
+// The three writes of one click on the selector's store button come back
+// as one box listing each result; one failure makes it a critical box.
+void TestConnection::selectorStoreGivesOneBox_data()
+{
+    QTest::addColumn<bool>("storeRefused");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("all taken") << false << int(QMessageBox::Information)
+                               << QStringList{"Comfort profile selector: All settings were stored permanently.",
+                                              "Cruise control stalk: Profilesettings stored temporarily in ECU.",
+                                              "Ignore drive select: Profilesettings stored temporarily in ECU."};
+    QTest::newRow("store refused") << true << int(QMessageBox::Critical)
+                                   << QStringList{"Comfort profile selector: Error on transfer! Errorcode:6 1 0",
+                                                  "Cruise control stalk: Profilesettings stored temporarily in ECU.",
+                                                  "Ignore drive select: Profilesettings stored temporarily in ECU."};
+}
+
+void TestConnection::selectorStoreGivesOneBox()
+{
+    QFETCH(bool, storeRefused);
+    QFETCH(int, icon);
+    QFETCH(QStringList, lines);
+    QVERIFY(m_sim.start({}));
+    // a folder where the state file should go: the module cannot store
+    if (storeRefused) {
+        QFile::remove(m_sim.stateFile());
+        QVERIFY(QDir().mkpath(m_sim.stateFile() + QStringLiteral("/blocked")));
+    }
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete() && w<QCheckBox>("cb_CControl")->isEnabled(), 10000);
+    w<QCheckBox>("cb_CControl")->click();
+    BoxCatcher catcher;
+    QTest::mouseClick(w<QPushButton>("DSStore_Button"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(catcher.boxes.size() == 1, 5000);
+    QCOMPARE(int(catcher.boxes[0].icon), icon);
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Datatransfer to ECU"));
+    QCOMPARE(catcher.boxes[0].text.split(QLatin1Char('\n')), lines);
+    QVERIFY(noFurtherBox(catcher, 1));
+}
+
+bool TestConnection::noFurtherBox(BoxCatcher &catcher, int expected)
+{
+    // the module answers in order: once the status read sent now is
+    // answered, every confirmation of the click has been handled
+    QSignalSpy status(m_window->messageLayer(), &zvoRemoteMessage::systemStatusChanged);
+    m_window->CheckSysState();
+    if (!QTest::qWaitFor([&] { return status.count() > 0; }, 5000))
+        return false;
+    return catcher.boxes.size() == expected;
 }
 
 void TestConnection::esmSelectionStored()

@@ -102,10 +102,10 @@ void TestLanguage::startLanguage()
     QCOMPARE(w->statusBar()->currentMessage(), status);
     QCOMPARE(QLocale().name().left(2), loaded);
 
-    // one checkable, exclusive action per catalogue, named as the locale system names it
+    // one checkable, exclusive action per catalogue, each named in its own language
     const QList<QAction *> actions = languageActions(w.get());
     QCOMPARE(actions.size(), 2);
-    QCOMPARE(actionFor(w.get(), QStringLiteral("de"))->text(), QStringLiteral("German"));
+    QCOMPARE(actionFor(w.get(), QStringLiteral("de"))->text(), QStringLiteral("Deutsch"));
     QCOMPARE(actionFor(w.get(), QStringLiteral("en"))->text(), QStringLiteral("English"));
     for (QAction *a : actions) {
         QVERIFY(a->isCheckable());
@@ -121,16 +121,17 @@ void TestLanguage::chooseLanguage_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<bool>("reloads");
+    QTest::addColumn<QString>("status");   // after a reload: the language named in that language
 
     QTest::newRow("same language") << "de"
                                    << "de"
-                                   << "Neustart erforderlich!" << false;
+                                   << "Neustart erforderlich!" << false << QString();
     QTest::newRow("german to english") << "de"
                                        << "en"
-                                       << "Restart required!" << true;
+                                       << "Restart required!" << true << "Language set to English";
     QTest::newRow("english to german") << "en"
                                        << "de"
-                                       << "Neustart erforderlich!" << true;
+                                       << "Neustart erforderlich!" << true << "Sprache umgestellt zu Deutsch";
 }
 
 void TestLanguage::chooseLanguage()
@@ -139,6 +140,7 @@ void TestLanguage::chooseLanguage()
     QFETCH(QString, chosen);
     QFETCH(QString, boxText);
     QFETCH(bool, reloads);
+    QFETCH(QString, status);
 
     auto w = windowIn(stored);
     w->show();
@@ -154,6 +156,8 @@ void TestLanguage::chooseLanguage()
     QCOMPARE(w->currentLanguage(), chosen);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QCOMPARE(changes.count > 0, reloads);
+    if (reloads)
+        QCOMPARE(w->statusBar()->currentMessage(), status);
 
     // the choice is what the next start uses
     w.reset();

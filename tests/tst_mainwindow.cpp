@@ -10,6 +10,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QScreen>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTranslator>
 
 class TestMainWindow : public QObject
@@ -61,6 +66,10 @@ private slots:
     void incompatibleModuleBox_data();
     void incompatibleModuleBox();
     void driveSelectTableView();
+    void driveSelectTableFitsDefaultWindow();
+    void hoveredEmptyCheckBoxLooksEmpty();
+    void linksReadableOnDarkTheme_data();
+    void linksReadableOnDarkTheme();
 };
 
 namespace {
@@ -859,6 +868,106 @@ void TestMainWindow::driveSelectTableView()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(table->findChildren<QComboBox *>().size(), 2);
     QCOMPARE(layer->selectorValues(), (QVector<int>{1, 3}));
+}
+
+// The module's whole table (passive row and six profiles) is on screen at
+// the window's default size: no row hides behind a scroll bar.
+void TestMainWindow::driveSelectTableFitsDefaultWindow()
+{
+    auto w = windowIn(QStringLiteral("en"));
+    w->resize(1456, 917);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    deliver(w.get(), {response(ZVO_OBJ_SYSTEM_STATUS, "100507ffff1f"),
+                      response(ZVO_OBJ_DRIVE_SELECT, "000000070001020304050000")});
+    auto *table = child<QTableWidget>(w.get(), "profile_select");
+    QCOMPARE(table->rowCount(), 7);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(table->isVisible());
+    QVERIFY(!table->verticalScrollBar()->isVisible());
+    QVERIFY2(table->viewport()->height() >= table->verticalHeader()->length(),
+             qPrintable(QStringLiteral("%1 < %2").arg(table->viewport()->height()).arg(table->verticalHeader()->length())));
+}
+
+namespace {
+
+// The check box's indicator as the window's style draws it in `state`.
+QImage indicator(QCheckBox *box, QStyle::State state)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.state = (option.state & ~(QStyle::State_On | QStyle::State_Off | QStyle::State_MouseOver)) | state;
+    option.rect = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.translate(-option.rect.topLeft());
+    box->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, box);
+    return image;
+}
+
+// Pixels whose colour differs markedly between two images of one size.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue()) > 60)
+                ++n;
+        }
+    return n;
+}
+
+// WCAG contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+} // namespace
+
+// An empty check box under the mouse must not look ticked: its picture is
+// nearer to the empty box than to the checked one.
+void TestMainWindow::hoveredEmptyCheckBoxLooksEmpty()
+{
+    auto w = windowIn(QStringLiteral("en"));
+    auto *box = child<QCheckBox>(w.get(), "cb_CControl");
+    box->setEnabled(true);
+    const QImage empty = indicator(box, QStyle::State_Off);
+    const QImage emptyHovered = indicator(box, QStyle::State_Off | QStyle::State_MouseOver);
+    const QImage checked = indicator(box, QStyle::State_On);
+    QVERIFY(!empty.isNull() && empty.size() == checked.size() && empty.size() == emptyHovered.size());
+    QVERIFY(differingPixels(empty, checked) > 0);
+    QVERIFY2(differingPixels(emptyHovered, empty) < differingPixels(emptyHovered, checked),
+             qPrintable(QStringLiteral("%1 pixels from empty, %2 from checked")
+                            .arg(differingPixels(emptyHovered, empty))
+                            .arg(differingPixels(emptyHovered, checked))));
+}
+
+void TestMainWindow::linksReadableOnDarkTheme_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::newRow("link") << int(QPalette::Link);
+    QTest::newRow("visited link") << int(QPalette::LinkVisited);
+}
+
+// Links in the window's boxes stand out from the dark blue background.
+void TestMainWindow::linksReadableOnDarkTheme()
+{
+    QFETCH(int, role);
+    auto w = windowIn(QStringLiteral("en"));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("<a href=\"x\">x</a>"),
+                    QMessageBox::Ok, w->findChild<QWidget *>(QStringLiteral("tab")));
+    box.ensurePolished();
+    const QColor background(0x1c, 0x2f, 0x56);
+    const QColor link = box.palette().color(QPalette::ColorRole(role));
+    QVERIFY2(contrast(link, background) >= 4.5, qPrintable(link.name()));
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestMainWindow, qputenv("LC_ALL", "fr_FR.UTF-8"))
