@@ -213,7 +213,7 @@ private:
         const bool ccWanted = cc->isChecked();
         before = m_catcher.boxes.size();
         QMetaObject::invokeMethod(&m_w, "on_DSStore_Button_pressed");
-        e = waitBoxes(before, 3, QStringLiteral("drive-select store"));
+        e = waitBoxes(before, 1, QStringLiteral("drive-select store"));   // one box for the three writes
         if (!e.isEmpty())
             return e;
 
