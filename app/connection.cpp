@@ -1,5 +1,6 @@
 // Discovery, connection, the transmit pump and the system-state poll.
 #include "mainwindow.h"
+#include "devicefollow.h"
 #include "ui_mainwindow.h"
 
 #include "zvo_protocol.h"
@@ -14,32 +15,33 @@
 #include <QStatusBar>
 #include <QTimer>
 
+QString updateModeNoticeText()
+{
+    return MainWindow::tr(
+        "<p>Module is in update-mode.<br>In order to exit from this mode, please follow these "
+        "instructions:</p><ul><li><p>Copy valid firmware to usb drive</p></li><li>or remove power from "
+        "module. For this, remove USB cable AND turn off ignition</li></ul>In order to use this "
+        "application you always need to turn on ignition first and <b>then</b> connect by USB. "
+        "Otherwise the module will always start in Updatemode.");
+}
+
 void MainWindow::on_Rescan_Button_clicked()
 {
     ui->comboBox_Serialports->clear();
 
     for (const zvoDevices::VolumeEntry &volume : zvoDevices::volumes()) {
-        if (volume.displayName != QLatin1String("ZELVANOFLSH") || volume.bytesTotal != ZVO_UPDATE_DRIVE_SIZE
-            || !volume.ready)
+        if (!isUpdateDrive(volume))
             continue;
         if (!QFile::exists(volume.rootPath + QStringLiteral(ZVO_FIRMWARE_PROBE_FILE)))
             continue;
-        QMessageBox::information(
-            this, tr("Module is in updatemode"),
-            tr("<p>Module is in update-mode.<br>In order to exit from this mode, please follow these "
-               "instructions:</p><ul><li><p>Copy valid firmware to usb drive</p></li><li>or remove power from "
-               "module. For this, remove USB cable AND turn off ignition</li></ul>In order to use this "
-               "application you always need to turn on ignition first and <b>then</b> connect by USB. "
-               "Otherwise the module will always start in Updatemode."));
+        // the device watch does not show this drive's notice again
+        if (m_follow)
+            m_follow->noticedDrives.insert(volume.rootPath);
+        QMessageBox::information(this, tr("Module is in updatemode"), updateModeNoticeText());
     }
 
-    for (const zvoDevices::SerialPortEntry &port : zvoDevices::serialPorts()) {
-        if (!port.hasVendorIdentifier || !port.hasProductIdentifier)
-            continue;
-        if (port.vendorIdentifier != ZVO_USB_VENDOR_ID || port.productIdentifier != ZVO_USB_PRODUCT_ID)
-            continue;
-        ui->comboBox_Serialports->addItem(tr("%1 [%2]").arg(tr("Tonwerk Pro"), port.portName), port.portName);
-    }
+    for (const QString &port : modulePortNames(zvoDevices::serialPorts()))
+        ui->comboBox_Serialports->addItem(tr("%1 [%2]").arg(tr("Tonwerk Pro"), port), port);
 
     const bool found = ui->comboBox_Serialports->count() > 0;
     ui->comboBox_Serialports->setEnabled(found);
@@ -77,6 +79,9 @@ void MainWindow::useDevice(QIODevice *device)
 
 void MainWindow::on_Connect_Button_clicked()
 {
+    // The user's own click ends any wait for a restarting module.
+    if (m_follow && !m_follow->connectingByItself)
+        cancelReconnectWait();
     QIODevice *line = device();
     if (line->isOpen()) {
         disconnectModule();
@@ -100,6 +105,8 @@ void MainWindow::on_Connect_Button_clicked()
         return;
     }
     m_losingModule = false;
+    if (m_follow)
+        m_follow->connectedPort = portName;
     statusBar()->showMessage(tr("Verbunden!"), 1000);
     ui->Connect_Button->setText(tr("&Verbindung trennen"));
     ui->Connect_Button->setEnabled(true);
@@ -171,7 +178,12 @@ void MainWindow::disconnectModule()
 
     if (m_messages->reconnectAfterClose()) {
         m_messages->setReconnectAfterClose(false);
-        on_Connect_Button_clicked();
+        // A port that is there is opened again at once; one that goes with
+        // the restart is waited for.
+        if (m_testDevice || !m_follow)
+            on_Connect_Button_clicked();
+        else
+            beginReconnectWait(m_follow->connectedPort);
     }
 }
 
@@ -202,6 +214,10 @@ void MainWindow::TransferData(_zvo_serial_data_t *sendData)
 
 void MainWindow::onPortError(int error)
 {
+    // The error comes queued: one of a connection closed since then (the
+    // port was cleared at the close) is not the error of the open one.
+    if (m_serial->error() == QSerialPort::NoError)
+        return;
     switch (error) {
     case QSerialPort::NoError:
         return;
@@ -218,8 +234,15 @@ void MainWindow::onPortError(int error)
             moduleLost(tr("The module was removed."));
         return;
     default:
-        if (m_serial->isOpen())
-            moduleLost(m_serial->errorString());
+        if (!m_serial->isOpen())
+            return;
+        // Whatever the port says, a port that has gone is a module removed.
+        for (const zvoDevices::SerialPortEntry &port : zvoDevices::serialPorts())
+            if (m_follow && port.portName == m_follow->connectedPort) {
+                moduleLost(m_serial->errorString());
+                return;
+            }
+        moduleLost(tr("The module was removed."));
         return;
     }
 }
@@ -229,6 +252,25 @@ void MainWindow::moduleLost(const QString &cause)
     if (m_losingModule || !device()->isOpen())
         return;
     m_losingModule = true;
+    // The connection made by itself after a restart lost its port before
+    // the module answered: the module is not back yet, the wait goes on.
+    if (m_follow && m_follow->reconnect == MainWindowDeviceFollowing::Reconnected) {
+        m_messages->setReconnectAfterClose(false);
+        disconnectModule();
+        m_follow->reconnect = MainWindowDeviceFollowing::Waiting;
+        m_follow->reconnectTimer->start();
+        statusBar()->showMessage(tr("The module restarts: waiting for it to come back..."));
+        m_losingModule = false;
+        return;
+    }
+    // The module was asked to restart and its port went before the tool
+    // closed it: that is the restart, not a removal.
+    if (m_follow && !m_testDevice && m_messages->closeAfterSend() && m_messages->reconnectAfterClose()) {
+        disconnectModule();   // waits for the module to come back
+        m_losingModule = false;
+        return;
+    }
+    cancelReconnectWait();
     // A module that is gone cannot be reconnected to: the list is scanned
     // again instead, and the user picks the module when it is back.
     m_messages->setReconnectAfterClose(false);

@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "devicefollow.h"
 
 #include "ui_mainwindow.h"
 #include "zvo_version.h"
@@ -122,6 +123,10 @@ MainWindow::MainWindow(QWidget *parent)
     auto *poll = new QTimer(this);
     connect(poll, &QTimer::timeout, this, &MainWindow::CheckSysState);
     poll->start(kSysStatePollMs);
+
+    // the device list follows the hardware; profile backups
+    setUpDeviceFollowing();
+    setUpBackups();
 }
 
 MainWindow::~MainWindow()

@@ -11,6 +11,7 @@
 #include <QTranslator>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -20,6 +21,7 @@ class QSerialPort;
 class QTextBrowser;
 class QTimer;
 class Ui_MainWindow;
+struct MainWindowDeviceFollowing;
 
 // The one top-level window. Owns the generated widget tree, the serial port,
 // the settings store, the translator and the two timers (transmit pump and
@@ -61,6 +63,13 @@ public:
     // kTerminalTrimLines go.
     static const int kTerminalMaxLines = 10000;
     static const int kTerminalTrimLines = 1000;
+
+    // After the tool closed the connection for a restart of the module, it
+    // connects again by itself when the port is back, and gives up with a
+    // message after this long.
+    static const int kReconnectTimeoutMs = 30000;
+    void setReconnectTimeout(int ms) { m_reconnectTimeoutMs = ms; }
+    bool waitingForModule() const;
 
 public slots:
     void slotLanguageChanged(QAction *action);
@@ -124,6 +133,17 @@ private:
     // "&Ja"/"&Nein" question: 1 yes, 0 no ("Funktion abgebrochen"), -1 closed.
     int askYesNo(const QString &title, const QString &text);
 
+    // The device list follows the hardware; a module that restarted is
+    // connected again by itself (devicefollow.cpp). Backups (backupsview.cpp).
+    void setUpDeviceFollowing();
+    void followDevices();
+    void showPortList(const QStringList &modulePorts);
+    void followUpdateDrives();
+    void beginReconnectWait(const QString &portName);
+    void tryReconnect();
+    void cancelReconnectWait();
+    void setUpBackups();
+
     QSerialPort *m_serial = nullptr;
     QIODevice *m_testDevice = nullptr;
     QTimer *m_pump = nullptr;
@@ -142,6 +162,8 @@ private:
     // The diagnostics page's output and "stream" box; null without the page.
     QPointer<QTextBrowser> m_termOutput;
     QPointer<QCheckBox> m_streamBox;
+    std::unique_ptr<MainWindowDeviceFollowing> m_follow;
+    int m_reconnectTimeoutMs = kReconnectTimeoutMs;
 };
 
 #endif

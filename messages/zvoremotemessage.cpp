@@ -663,6 +663,8 @@ void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QStri
         send(0, ZVO_OBJ_UPDATE_MODE, SERIAL_CMD_WRITE, 1, &zero, 0);
         OnlineUpdaterNotifications(QStringLiteral("Waiting for Bootloader"));
         m_closeAfterSend = true;
+        // the module comes back as a serial port once it has installed the file
+        m_reconnectAfterClose = true;
         m_updater->startInstallation();
     }
 }

@@ -7,6 +7,7 @@
 #include "simprocess.h"
 #include "tst_mainwindow_fixture.h"
 #include "zvodevices.h"
+#include "zvodevicewatch.h"
 #include "zvoremotemessage.h"
 
 #include <QCheckBox>
@@ -37,6 +38,10 @@ private slots:
     void selectorStoreGivesOneBox();
     void esmSelectionStored();
     void moduleKilledWhileConnected();
+    void restartedModuleReconnectsByItself();
+    void moduleThatDoesNotReturnIsReported();
+    void listFollowsModules();
+    void updateDriveNoticeFollowsDrive();
     void rescanWithUpdateDrive_data();
     void rescanWithUpdateDrive();
 
@@ -66,6 +71,7 @@ void TestConnection::cleanup()
 {
     m_window.reset();
     m_sim.stop();
+    QDir(m_sim.stateFile()).removeRecursively();   // a blocked state file
     QDir(zvoDevices::simulatedDeviceDirectory()).removeRecursively();
 }
 
@@ -367,6 +373,114 @@ void TestConnection::moduleKilledWhileConnected()
     QTRY_VERIFY_WITH_TIMEOUT(again.requests().contains(QStringLiteral("0x206 0 00")), 5000);
     QCOMPARE(again.requests().first(), QStringLiteral("0x001 0 00"));
     w<QPushButton>("Connect_Button")->click();
+}
+
+// The module restarts as a new port (the old one goes): the tool finds it
+// and connects by itself, and says so.
+void TestConnection::restartedModuleReconnectsByItself()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    QComboBox *cars = w<QComboBox>("comboBox_manual_supportedCars");
+    cars->setCurrentIndex(cars->findText(QStringLiteral("VW Touareg 7P")));
+    BoxCatcher catcher;
+    QTest::mouseClick(w<QPushButton>("ManualSet_Button"), Qt::LeftButton);
+    // the module's port goes with the restart and comes back under a new name
+    QVERIFY(m_window->messageLayer()->sendTerminalLine(QStringLiteral("unplug")));
+    QVERIFY(m_sim.waitForPort());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->statusBar()->currentMessage().startsWith(QStringLiteral("The module restarted and is connected again")), 10000);
+    QVERIFY(m_window->statusBar()->currentMessage().contains(m_sim.port));
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
+    QVERIFY(!m_window->waitingForModule());
+    QCOMPARE(w<QComboBox>("comboBox_Serialports")->currentData().toString(), m_sim.port);
+    for (const CaughtBox &box : catcher.boxes)
+        QVERIFY2(!box.text.contains(QStringLiteral("Communicationerror")), qPrintable(box.text));
+}
+
+// A module that was asked to restart and never comes back is reported once
+// the wait is over (shortened here).
+void TestConnection::moduleThatDoesNotReturnIsReported()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    m_window->setReconnectTimeout(1500);
+    QComboBox *cars = w<QComboBox>("comboBox_manual_supportedCars");
+    cars->setCurrentIndex(cars->findText(QStringLiteral("VW Touareg 7P")));
+    BoxCatcher catcher;
+    QTest::mouseClick(w<QPushButton>("ManualSet_Button"), Qt::LeftButton);
+    m_sim.stop();   // the module goes with its restart and stays away
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->waitingForModule(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 10000);
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Warning);
+    QVERIFY2(catcher.boxes[0].text.startsWith(QStringLiteral("The module did not come back within 2 seconds")),
+             qPrintable(catcher.boxes[0].text));
+    QVERIFY(!m_window->waitingForModule());
+    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("&Connect"));
+    QCOMPARE(w<QComboBox>("comboBox_Serialports")->count(), 0);
+    QVERIFY(!w<QPushButton>("Connect_Button")->isEnabled());
+}
+
+// Modules that come and go are listed without a search; a vanished one is
+// not offered for connecting.
+void TestConnection::listFollowsModules()
+{
+    QComboBox *list = w<QComboBox>("comboBox_Serialports");
+    QCOMPARE(list->count(), 0);
+    QVERIFY(m_sim.start({}));
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 5000);
+    QCOMPARE(list->itemData(0).toString(), m_sim.port);
+    QVERIFY(list->isEnabled());
+    QVERIFY(w<QPushButton>("Connect_Button")->isEnabled());
+
+    SimProcess second;
+    QVERIFY(second.start({}));
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 5000);
+    m_sim.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 5000);
+    QCOMPARE(list->itemData(0).toString(), second.port);
+    second.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 0, 5000);
+    QVERIFY(!list->isEnabled());
+    QVERIFY(!w<QPushButton>("Connect_Button")->isEnabled());
+    QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("No device detected"));
+}
+
+// A module in update mode is noticed without a search, once per appearance.
+void TestConnection::updateDriveNoticeFollowsDrive()
+{
+    const QString base = zvoDevices::simulatedDeviceDirectory();
+    const QString root = base + QStringLiteral("/drives/stuck");
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QDir().mkpath(base + QStringLiteral("/volumes")));
+    QFile fw(root + QStringLiteral("/firmware.zvo"));
+    QVERIFY(fw.open(QIODevice::WriteOnly));
+    fw.write("firmware");
+    fw.close();
+    const QByteArray description = QJsonDocument(QJsonObject{{"rootPath", root}, {"label", "ZELVANOFLSH"},
+                                                             {"bytesTotal", 512000}, {"bytesAvailable", 0},
+                                                             {"ready", true}})
+                                       .toJson();
+    auto plugIn = [&] {
+        QFile volume(base + QStringLiteral("/volumes/stuck.json"));
+        return volume.open(QIODevice::WriteOnly) && volume.write(description) == description.size();
+    };
+
+    BoxCatcher catcher;
+    QVERIFY(plugIn());
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 5000);
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Module is in updatemode"));
+    QVERIFY(catcher.boxes[0].text.contains(QStringLiteral("Copy valid firmware to usb drive")));
+
+    // gone and back: noticed again
+    QVERIFY(QFile::remove(base + QStringLiteral("/volumes/stuck.json")));
+    QSignalSpy scans(m_window->findChild<zvoDeviceWatch *>(), &zvoDeviceWatch::devicesChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(scans.count() > 0, 5000);
+    QCOMPARE(catcher.boxes.size(), 1);
+    QVERIFY(plugIn());
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 2, 5000);
 }
 
 void TestConnection::rescanWithUpdateDrive_data()

@@ -114,13 +114,14 @@ void TestOnlineUpdateFlow::wholeUpdate()
         QStringLiteral("Update successfull. Done."),
     };
     QCOMPARE(statusLines(), expected);
-    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("&Connect"));
-    QVERIFY2(catcher.boxes.isEmpty(), qPrintable(catcher.boxes.value(0).text));
 
-    // The module is back with the new software.
+    // The module is back with the new software, and the tool connected to
+    // it by itself; the update drive on the way gave no notice.
     QVERIFY(m_sim.waitForPort());
-    connectToSim();
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_sw_info")->text(), QStringLiteral("Module: 4.61 / 10-01-2017"), 10000);
+    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
+    QCOMPARE(w<QComboBox>("comboBox_Serialports")->currentData().toString(), m_sim.port);
+    QVERIFY2(catcher.boxes.isEmpty(), qPrintable(catcher.boxes.value(0).text));
 }
 
 void TestOnlineUpdateFlow::failedDownloadEndsTheConnection()
@@ -154,7 +155,7 @@ void TestOnlineUpdateFlow::incompatibleModuleOffersTheOnlineUpdate()
     QTRY_VERIFY_WITH_TIMEOUT(statusLines().contains(QStringLiteral("Download finished")), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(statusLines().contains(QStringLiteral("Update successfull. Done.")), 30000);
     QVERIFY(m_sim.waitForPort());
-    connectToSim();
+    // connected again by itself
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_sw_info")->text(), QStringLiteral("Module: 4.61 / 10-01-2017"), 10000);
 }
 

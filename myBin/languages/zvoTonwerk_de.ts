@@ -258,6 +258,28 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
         <translation>Das Modul wurde entfernt.</translation>
     </message>
     <message>
+        <source>The module restarts: waiting for it to come back...</source>
+        <translation>Das Modul startet neu: warte, bis es wieder da ist...</translation>
+    </message>
+    <message>
+        <source>The module restarted and is connected again (%1).</source>
+        <translation>Das Modul wurde neu gestartet und ist wieder verbunden (%1).</translation>
+    </message>
+    <message numerus="yes">
+        <source>The module did not come back within %n second(s) after its restart.
+Please check the USB cable and the ignition, then search for the module and connect.</source>
+        <translation>
+            <numerusform>Das Modul ist nach seinem Neustart nicht innerhalb von %n Sekunde zurückgekehrt.
+Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und verbinden Sie sich.</numerusform>
+            <numerusform>Das Modul ist nach seinem Neustart nicht innerhalb von %n Sekunden zurückgekehrt.
+Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und verbinden Sie sich.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The module did not come back.</source>
+        <translation>Das Modul ist nicht zurückgekehrt.</translation>
+    </message>
+    <message>
         <source>%1 of %2 bytes</source>
         <translation>%1 von %2 Bytes</translation>
     </message>
@@ -614,6 +636,26 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
     <message>
         <source>The setting may not have reached the module. Please check the cable and try again.</source>
         <translation>Die Einstellung hat das Modul möglicherweise nicht erreicht. Bitte prüfen Sie das Kabel und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Comfort profile selector</source>
+        <translation>Komfort-Profilselektor</translation>
+    </message>
+    <message>
+        <source>Cruise control stalk</source>
+        <translation>Tempomathebel</translation>
+    </message>
+    <message>
+        <source>Ignore drive select</source>
+        <translation>Driveselect ignorieren</translation>
+    </message>
+    <message>
+        <source>Object 0x%1</source>
+        <translation>Objekt 0x%1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>The profile has too many points to be sent to the module. Please remove points and try again.</source>

@@ -257,6 +257,28 @@ All settings including maps will be resetted!</translation>
         <source>The module was removed.</source>
         <translation>The module was removed.</translation>
     </message>
+    <message>
+        <source>The module restarts: waiting for it to come back...</source>
+        <translation>The module restarts: waiting for it to come back...</translation>
+    </message>
+    <message>
+        <source>The module restarted and is connected again (%1).</source>
+        <translation>The module restarted and is connected again (%1).</translation>
+    </message>
+    <message numerus="yes">
+        <source>The module did not come back within %n second(s) after its restart.
+Please check the USB cable and the ignition, then search for the module and connect.</source>
+        <translation>
+            <numerusform>The module did not come back within %n second after its restart.
+Please check the USB cable and the ignition, then search for the module and connect.</numerusform>
+            <numerusform>The module did not come back within %n seconds after its restart.
+Please check the USB cable and the ignition, then search for the module and connect.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The module did not come back.</source>
+        <translation>The module did not come back.</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -604,6 +626,26 @@ All settings including maps will be resetted!</translation>
     <message>
         <source>The setting may not have reached the module. Please check the cable and try again.</source>
         <translation>The setting may not have reached the module. Please check the cable and try again.</translation>
+    </message>
+    <message>
+        <source>Comfort profile selector</source>
+        <translation>Comfort profile selector</translation>
+    </message>
+    <message>
+        <source>Cruise control stalk</source>
+        <translation>Cruise control stalk</translation>
+    </message>
+    <message>
+        <source>Ignore drive select</source>
+        <translation>Ignore drive select</translation>
+    </message>
+    <message>
+        <source>Object 0x%1</source>
+        <translation>Object 0x%1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>The profile has too many points to be sent to the module. Please remove points and try again.</source>

@@ -1,0 +1,6 @@
+// Profile backups in the window: the "Backups" menu entry and its dialog.
+#include "mainwindow.h"
+
+void MainWindow::setUpBackups()
+{
+}
