@@ -1,6 +1,33 @@
-// Profile backups in the window: the "Backups" menu entry and its dialog.
+// Profile backups in the window: the "Backups" entry of the program menu
+// opens the list; a backup taken is noted in the status bar.
+#include "backupsdialog.h"
 #include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "zvoprofilepage.h"
+#include "zvoremotemessage.h"
+
+#include <QAction>
+#include <QMenu>
 
 void MainWindow::setUpBackups()
 {
+    auto *action = new QAction(this);
+    action->setObjectName(QStringLiteral("actionBackups"));
+    // after the language menu, before the separator above "Exit"
+    const QList<QAction *> entries = ui->menuFile->actions();
+    ui->menuFile->insertAction(entries.size() > 1 ? entries.at(1) : nullptr, action);
+    retranslateBackups();
+    connect(action, &QAction::triggered, this, [this] {
+        BackupsDialog dialog(
+            m_messages, [this](int index) { return zvoProfilePage::findPage(ui->tabWidget, index) != nullptr; },
+            this);
+        dialog.exec();
+    });
+}
+
+void MainWindow::retranslateBackups()
+{
+    if (auto *action = findChild<QAction *>(QStringLiteral("actionBackups")))
+        action->setText(tr("&Backups..."));
 }

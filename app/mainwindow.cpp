@@ -268,6 +268,7 @@ void MainWindow::retranslateKeepingModuleState()
         kept[i] = moduleLabels[i]->text();
 
     ui->retranslateUi(this);
+    retranslateBackups();
 
     for (size_t i = 0; i < sizeof moduleLabels / sizeof moduleLabels[0]; ++i)
         moduleLabels[i]->setText(kept[i]);

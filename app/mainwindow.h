@@ -143,6 +143,7 @@ private:
     void tryReconnect();
     void cancelReconnectWait();
     void setUpBackups();
+    void retranslateBackups();
 
     QSerialPort *m_serial = nullptr;
     QIODevice *m_testDevice = nullptr;

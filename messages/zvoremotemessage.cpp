@@ -149,6 +149,9 @@ void zvoRemoteMessage::startConnection()
 void zvoRemoteMessage::endConnection()
 {
     m_session.endConnection();
+    m_moduleChains.clear();
+    m_pendingStores.clear();
+    m_lastBackup.clear();
     // Results that will not come any more: nothing to combine.
     m_combined.clear();
 }
@@ -181,6 +184,39 @@ void zvoRemoteMessage::onMessageFailed(int objectId, int command)
         return;
     }
     emit linkFailed(linkFailureText(objectId), write);
+}
+
+void zvoRemoteMessage::backupBeforeSending(uint16_t objectId, uint8_t command)
+{
+    QString reason;
+    if (command == SERIAL_CMD_STORE)
+        reason = zvoProfileBackups::reasonStore();
+    else if (command == SERIAL_CMD_DEFAULTS)
+        reason = zvoProfileBackups::reasonProfileDefaults();
+    else if (command == SERIAL_CMD_WRITE && objectId == ZVO_OBJ_FACTORY_DEFAULTS)
+        reason = zvoProfileBackups::reasonFactoryDefaults();
+    else if (command == SERIAL_CMD_WRITE && objectId == ZVO_OBJ_UPDATE_MODE)
+        reason = zvoProfileBackups::reasonFirmwareUpdate();
+    else
+        return;
+    backUpModuleProfiles(reason);
+}
+
+bool zvoRemoteMessage::backUpModuleProfiles(const QString &reason)
+{
+    if (m_moduleChains.isEmpty() || m_moduleChains == m_lastBackup)
+        return true;
+    zvoBackupEntry entry;
+    QString error;
+    if (!m_backups.write(m_articleNumber, m_moduleChains, reason, &entry, &error)) {
+        // The action goes on (the user asked for it); the user learns that
+        // there is no backup of it.
+        emit statusMessage(tr("The profiles could not be backed up: %1").arg(error), kBackupFailedStatusMs);
+        return false;
+    }
+    m_lastBackup = m_moduleChains;
+    emit backupWritten(entry.folder);
+    return true;
 }
 
 void zvoRemoteMessage::beginCombinedResults(const QList<int> &objectIds)
@@ -516,6 +552,7 @@ int zvoRemoteMessage::onFactoryDefaultsResult(uint8_t *msg)
     if (serial_message_command(msg) != SERIAL_CMD_CONFIRM)
         return 0;
     const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
+    m_moduleChains.clear();   // the module's profiles are its factory ones now
     if (showTransferResult(result, tr("Factory Defaults"), tr("Factory defaults loaded."),
                            tr("All settings were stored permanently."))
         == int(ZVO_RESULT_APPLIED)) {
@@ -697,9 +734,21 @@ void zvoRemoteMessage::processNewListOfCars()
 // store or factory defaults of it.
 int zvoRemoteMessage::onProfileData(uint8_t *msg)
 {
+    const int number = serial_message_object(msg) - 0x200;
+    if (serial_message_command(msg) == SERIAL_CMD_CONFIRM) {
+        // What the module holds now: the chain stored, or (factory defaults,
+        // a refusal) unknown until it is read again.
+        const QByteArray stored = m_pendingStores.take(number);
+        if (dataByte(msg, 0) == ZVO_RESULT_STORED && !stored.isNull())
+            m_moduleChains.insert(number, stored);
+        else if (dataByte(msg, 0) == ZVO_RESULT_STORED)
+            m_moduleChains.remove(number);
+    }
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
-    parseProfilePayload(serial_message_object(msg) - 0x200, msg + SERIAL_MSG_HEADER_SIZE, dataLength(msg));
+    m_moduleChains.insert(number, QByteArray(reinterpret_cast<const char *>(msg + SERIAL_MSG_HEADER_SIZE),
+                                             dataLength(msg)));
+    parseProfilePayload(number, msg + SERIAL_MSG_HEADER_SIZE, dataLength(msg));
     return 0;
 }
 
@@ -753,8 +802,10 @@ void zvoRemoteMessage::sendProfile(int index, uint8_t command)
                              "and try again."));
         return;
     }
-    send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + index), command, uint16_t(chain.size()),
-         reinterpret_cast<const uint8_t *>(chain.constData()), 0);
+    if (send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + index), command, uint16_t(chain.size()),
+             reinterpret_cast<const uint8_t *>(chain.constData()), 0)
+        && command == SERIAL_CMD_STORE)
+        m_pendingStores.insert(index + 1, chain);
 }
 
 void zvoRemoteMessage::testButton_pressed(int index)
@@ -777,6 +828,7 @@ void zvoRemoteMessage::factoryDefaultsButton_pressed(int index)
 {
     if (index < 0 || index >= ZVO_PROFILE_COUNT)
         return;
+    m_pendingStores.remove(index + 1);
     const uint8_t zero = 0;
     send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + index), SERIAL_CMD_DEFAULTS, 1, &zero, 0);
 }

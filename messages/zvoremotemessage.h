@@ -7,6 +7,7 @@
 #include "zvolinksession.h"
 #include "onlineupdate.h"
 #include "zvostreamlog.h"
+#include "zvoprofilebackups.h"
 
 #include "serial_object.h"
 
@@ -82,11 +83,23 @@ public:
 
     // The transmit pair, for the pump and the tests.
     _zvo_serial_queue_t *transmitPair() { return m_session.transmitPair(); }
+    // Before a message that overwrites what the module holds (a store,
+    // factory defaults, update mode) the profiles read from it are backed up.
     int send(uint8_t flags, uint16_t objectId, uint8_t command, uint16_t length, const uint8_t *data,
              uint8_t queue = 0)
     {
+        backupBeforeSending(objectId, command);
         return m_session.send(flags, objectId, command, length, data, queue);
     }
+
+    // Profile backups: the record chains the module sent in this connection
+    // (profile number 1..6, as sent; a confirmed store replaces one), and
+    // where their backups go.
+    QMap<int, QByteArray> moduleProfiles() const { return m_moduleChains; }
+    zvoProfileBackups &backups() { return m_backups; }
+    // Backs the profiles up now, unless nothing was read or the last backup
+    // of this connection holds the same; false when writing failed.
+    bool backUpModuleProfiles(const QString &reason);
     uint16_t queueCount(uint8_t queue) { return serial_queue_count(m_session.transmitPair(), queue); }
     void resetQueue(uint8_t queue) { serial_queue_reset(m_session.transmitPair(), queue); }
 
@@ -190,6 +203,7 @@ public:
     static QString profileFileFilter() { return QStringLiteral("*.zvp"); }
     // How long the status bar shows that a file was written or read.
     static const int kProfileFileStatusMs = 2000;
+    static const int kBackupFailedStatusMs = 10000;
     int onRequiredAppVersion(uint8_t *msg);
     int onActiveProfile(uint8_t *msg);
     int onSupportedCars(uint8_t *msg);
@@ -304,6 +318,8 @@ signals:
     void firmwareStatusStarted(const QString &firstLine);
     // One more line for the status window (dropped when there is none).
     void firmwareStatusText(const QString &text);
+    // The profiles read from the module were backed up into `folder`.
+    void backupWritten(const QString &folder);
     // The connection is to end once the queue is empty, asked for outside a
     // module message (a failed download): the transmitter should look now.
     void closeRequested();
@@ -338,6 +354,7 @@ private:
     // too large for the link with a box.
     void sendProfile(int index, uint8_t command);
     void onMessageFailed(int objectId, int command);
+    void backupBeforeSending(uint16_t objectId, uint8_t command);
     // Takes a write confirmation into the open group; false when the object
     // is not waited for there.
     bool collectCombinedResult(int objectId, const uint8_t *result, const QString &text3, const QString &text5);
@@ -361,6 +378,10 @@ private:
         QString text;
     };
     QList<CombinedResult> m_combined;
+    zvoProfileBackups m_backups;
+    QMap<int, QByteArray> m_moduleChains;
+    QMap<int, QByteArray> m_pendingStores;   // sent with store, not confirmed yet
+    QMap<int, QByteArray> m_lastBackup;       // what the last backup of this connection held
     QSerialPort *m_port = nullptr;
     bool m_closeAfterSend = false;
     bool m_reconnectAfterClose = false;

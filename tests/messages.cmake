@@ -41,3 +41,7 @@ target_link_libraries(tst_onlineupdateflow PRIVATE zvo_app zvo_resources zvo_upd
 set_target_properties(tst_onlineupdateflow PROPERTIES AUTOUIC OFF)
 target_compile_definitions(tst_onlineupdateflow PRIVATE ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>")
 add_dependencies(tst_onlineupdateflow zvo-module-sim zvo_datasettool zvo_dataset_rcc)
+
+# Profile backups on disk: content, listing, how many are kept, damaged folders.
+zvo_add_qtest(tst_profilebackups zvotestmain.h)
+target_link_libraries(tst_profilebackups PRIVATE zvo_messages)

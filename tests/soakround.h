@@ -38,6 +38,8 @@ struct IsolatedEnvironment {
     {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+        // profile backups taken before stores go here, not to the user's data
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
         // No update service: the rounds never wait on the network.
         QDir().mkpath(home.filePath(QStringLiteral("config/Zelvano")));
         QFile ini(home.filePath(QStringLiteral("config/Zelvano/zvoTonwerk-service.ini")));

@@ -1,0 +1,112 @@
+#include "backupsdialog.h"
+#include "ui_backupsdialog.h"
+
+#include "zvoremotemessage.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidgetItem>
+
+BackupsDialog::BackupsDialog(zvoRemoteMessage *messages, const PageExists &pageExists, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui_BackupsDialog)
+    , m_messages(messages)
+    , m_pageExists(pageExists)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("BackupsDialog"));
+    ui->backupList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(ui->backupList, &QTableWidget::itemSelectionChanged, this, &BackupsDialog::showSelection);
+    connect(ui->profileBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        // the page of the same number, when there is one
+        const int index = ui->pageBox->findData(ui->profileBox->currentData().toInt() - 1);
+        if (index >= 0)
+            ui->pageBox->setCurrentIndex(index);
+    });
+    connect(ui->restoreButton, &QPushButton::clicked, this, &BackupsDialog::restore);
+    reload();
+}
+
+BackupsDialog::~BackupsDialog()
+{
+    delete ui;
+}
+
+QString BackupsDialog::reasonText(const QString &reason)
+{
+    if (reason == zvoProfileBackups::reasonStore())
+        return tr("a store");
+    if (reason == zvoProfileBackups::reasonFactoryDefaults())
+        return tr("module factory defaults");
+    if (reason == zvoProfileBackups::reasonProfileDefaults())
+        return tr("profile factory defaults");
+    if (reason == zvoProfileBackups::reasonFirmwareUpdate())
+        return tr("a firmware update");
+    return reason;
+}
+
+void BackupsDialog::reload()
+{
+    m_entries = m_messages->backups().list();
+    // The connected module's backups first, then the others, each newest first.
+    const QString article = m_messages->articleNumber();
+    if (!article.isEmpty())
+        std::stable_partition(m_entries.begin(), m_entries.end(),
+                              [&](const zvoBackupEntry &e) { return e.article == article; });
+
+    QTableWidget *list = ui->backupList;
+    list->setRowCount(m_entries.size());
+    for (int row = 0; row < m_entries.size(); ++row) {
+        const zvoBackupEntry &e = m_entries.at(row);
+        QStringList numbers;
+        for (int n : e.profiles)
+            numbers << QString::number(n);
+        const QString when = e.created.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QStringList cells{ when, e.article, e.isValid() ? reasonText(e.reason) : tr("damaged"),
+                                 numbers.join(QStringLiteral(", ")) };
+        for (int column = 0; column < cells.size(); ++column)
+            list->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    }
+    ui->pageBox->clear();
+    for (int index = 0; index < 6; ++index)
+        if (m_pageExists && m_pageExists(index))
+            ui->pageBox->addItem(QStringLiteral("Map %1").arg(index + 1), index);
+    if (!m_entries.isEmpty())
+        list->selectRow(0);
+    showSelection();
+}
+
+void BackupsDialog::showSelection()
+{
+    const int row = ui->backupList->currentRow();
+    const bool selected = row >= 0 && row < m_entries.size() && !ui->backupList->selectedItems().isEmpty();
+    ui->profileBox->clear();
+    if (!selected) {
+        ui->folderLabel->setText(m_entries.isEmpty() ? tr("No backups yet.") : QString());
+        ui->restoreButton->setEnabled(false);
+        return;
+    }
+    const zvoBackupEntry &e = m_entries.at(row);
+    ui->folderLabel->setText(e.isValid() ? QDir::toNativeSeparators(e.folder)
+                                         : tr("%1: this backup cannot be used (%2).")
+                                               .arg(QDir::toNativeSeparators(e.folder), e.error));
+    for (int n : e.profiles)
+        ui->profileBox->addItem(tr("Profile %1").arg(n), n);
+    ui->restoreButton->setEnabled(e.isValid() && ui->profileBox->count() > 0 && ui->pageBox->count() > 0);
+}
+
+void BackupsDialog::restore()
+{
+    const int row = ui->backupList->currentRow();
+    if (row < 0 || row >= m_entries.size() || ui->pageBox->currentIndex() < 0)
+        return;
+    const zvoBackupEntry &e = m_entries.at(row);
+    const int number = ui->profileBox->currentData().toInt();
+    const int page = ui->pageBox->currentData().toInt();
+    if (!e.isValid() || !e.profiles.contains(number))
+        return;
+    // As a file import: the file is checked, the page filled, nothing sent.
+    m_messages->importProfileFile(page, e.profileFile(number));
+}
