@@ -19,3 +19,7 @@ zvo_add_qtest(tst_testmain zvotestmain.h)
 zvo_add_qtest(tst_diagnosticsflow soakround.h boxcatcher.h tst_mainwindow_fixture.h)
 target_link_libraries(tst_diagnosticsflow PRIVATE zvo_app zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_diagnosticsflow PROPERTIES AUTOUIC OFF)
+# Profile backups through the window against the emulated module, and the Backups dialog.
+zvo_add_qtest(tst_backupsdialog soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_backupsdialog PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_backupsdialog PROPERTIES AUTOUIC OFF)

@@ -417,10 +417,11 @@ void TestMainWindow::menuPlacement()
     QCOMPARE(bar->actions(), (QList<QAction *>{file->menuAction(), info->menuAction()}));
 
     const QList<QAction *> fileActions = file->actions();
-    QCOMPARE(fileActions.size(), 3);
+    QCOMPARE(fileActions.size(), 4);
     QCOMPARE(fileActions.at(0), language->menuAction());
-    QVERIFY(fileActions.at(1)->isSeparator());
-    QCOMPARE(fileActions.at(2), child<QAction>(w.get(), "actionExit"));
+    QCOMPARE(fileActions.at(1), child<QAction>(w.get(), "actionBackups"));
+    QVERIFY(fileActions.at(2)->isSeparator());
+    QCOMPARE(fileActions.at(3), child<QAction>(w.get(), "actionExit"));
 
     const QList<QAction *> infoActions = info->actions();
     QCOMPARE(infoActions.size(), 2);

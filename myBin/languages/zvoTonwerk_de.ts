@@ -258,6 +258,10 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
         <translation>Das Modul wurde entfernt.</translation>
     </message>
     <message>
+        <source>&amp;Backups...</source>
+        <translation>&amp;Sicherungen...</translation>
+    </message>
+    <message>
         <source>The module restarts: waiting for it to come back...</source>
         <translation>Das Modul startet neu: warte, bis es wieder da ist...</translation>
     </message>
@@ -638,6 +642,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <translation>Die Einstellung hat das Modul möglicherweise nicht erreicht. Bitte prüfen Sie das Kabel und versuchen Sie es erneut.</translation>
     </message>
     <message>
+        <source>The profiles could not be backed up: %1</source>
+        <translation>Die Profile konnten nicht gesichert werden: %1</translation>
+    </message>
+    <message>
         <source>Comfort profile selector</source>
         <translation>Komfort-Profilselektor</translation>
     </message>
@@ -695,6 +703,77 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     <message>
         <source>There is no firmware to write.</source>
         <translation>Es ist keine Firmware zum Schreiben vorhanden.</translation>
+    </message>
+</context>
+<context>
+    <name>BackupsDialog</name>
+    <message>
+        <source>Backups</source>
+        <translation>Sicherungen</translation>
+    </message>
+    <message>
+        <source>Before every store, factory defaults and firmware update the profiles read from the module are saved here. A restored profile fills its page only: nothing is sent to the module until you test or store it.</source>
+        <translation>Vor jedem Speichern, vor Werkseinstellungen und vor einem Firmware-Update werden die vom Modul gelesenen Profile hier gesichert. Ein wiederhergestelltes Profil füllt nur seine Seite: zum Modul geht nichts, bis Sie es testen oder speichern.</translation>
+    </message>
+    <message>
+        <source>Date and time</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Module</source>
+        <translation>Modul</translation>
+    </message>
+    <message>
+        <source>Taken before</source>
+        <translation>Angelegt vor</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>&amp;Profile:</source>
+        <translation>&amp;Profil:</translation>
+    </message>
+    <message>
+        <source>into p&amp;age:</source>
+        <translation>in &amp;Seite:</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>a store</source>
+        <translation>dem Speichern</translation>
+    </message>
+    <message>
+        <source>module factory defaults</source>
+        <translation>den Werkseinstellungen des Moduls</translation>
+    </message>
+    <message>
+        <source>profile factory defaults</source>
+        <translation>den Werkseinstellungen eines Profils</translation>
+    </message>
+    <message>
+        <source>a firmware update</source>
+        <translation>einem Firmware-Update</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>beschädigt</translation>
+    </message>
+    <message>
+        <source>No backups yet.</source>
+        <translation>Noch keine Sicherungen.</translation>
+    </message>
+    <message>
+        <source>%1: this backup cannot be used (%2).</source>
+        <translation>%1: diese Sicherung ist nicht verwendbar (%2).</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profil %1</translation>
     </message>
 </context>
 </TS>

@@ -258,6 +258,10 @@ All settings including maps will be resetted!</translation>
         <translation>The module was removed.</translation>
     </message>
     <message>
+        <source>&amp;Backups...</source>
+        <translation>&amp;Backups...</translation>
+    </message>
+    <message>
         <source>The module restarts: waiting for it to come back...</source>
         <translation>The module restarts: waiting for it to come back...</translation>
     </message>
@@ -628,6 +632,10 @@ Please check the USB cable and the ignition, then search for the module and conn
         <translation>The setting may not have reached the module. Please check the cable and try again.</translation>
     </message>
     <message>
+        <source>The profiles could not be backed up: %1</source>
+        <translation>The profiles could not be backed up: %1</translation>
+    </message>
+    <message>
         <source>Comfort profile selector</source>
         <translation>Comfort profile selector</translation>
     </message>
@@ -650,6 +658,77 @@ Please check the USB cable and the ignition, then search for the module and conn
     <message>
         <source>The profile has too many points to be sent to the module. Please remove points and try again.</source>
         <translation>The profile has too many points to be sent to the module. Please remove points and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>BackupsDialog</name>
+    <message>
+        <source>Backups</source>
+        <translation>Backups</translation>
+    </message>
+    <message>
+        <source>Before every store, factory defaults and firmware update the profiles read from the module are saved here. A restored profile fills its page only: nothing is sent to the module until you test or store it.</source>
+        <translation>Before every store, factory defaults and firmware update the profiles read from the module are saved here. A restored profile fills its page only: nothing is sent to the module until you test or store it.</translation>
+    </message>
+    <message>
+        <source>Date and time</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>Module</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>Taken before</source>
+        <translation>Taken before</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Profiles</translation>
+    </message>
+    <message>
+        <source>&amp;Profile:</source>
+        <translation>&amp;Profile:</translation>
+    </message>
+    <message>
+        <source>into p&amp;age:</source>
+        <translation>into p&amp;age:</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Restore</translation>
+    </message>
+    <message>
+        <source>a store</source>
+        <translation>a store</translation>
+    </message>
+    <message>
+        <source>module factory defaults</source>
+        <translation>module factory defaults</translation>
+    </message>
+    <message>
+        <source>profile factory defaults</source>
+        <translation>profile factory defaults</translation>
+    </message>
+    <message>
+        <source>a firmware update</source>
+        <translation>a firmware update</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>damaged</translation>
+    </message>
+    <message>
+        <source>No backups yet.</source>
+        <translation>No backups yet.</translation>
+    </message>
+    <message>
+        <source>%1: this backup cannot be used (%2).</source>
+        <translation>%1: this backup cannot be used (%2).</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profile %1</translation>
     </message>
 </context>
 </TS>

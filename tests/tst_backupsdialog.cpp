@@ -1,0 +1,156 @@
+// Profile backups as a user meets them, against the emulated module: a
+// store backs up what the module held, the Backups dialog lists it and
+// restores a profile into its page as an import, and the next store backs
+// up what the module holds after the first.
+#include "backupsdialog.h"
+#include "qinteractiveplot.h"
+#include "soakround.h"
+#include "tst_mainwindow_fixture.h"
+#include "zvoprofilebackups.h"
+#include "zvoremotemessage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using Interactive::QInteractivePlot;
+
+class TestBackupsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void storeBacksUpAndRestores();
+    void restoreNeedsAPage();
+};
+
+namespace {
+
+bool allPages(MainWindow &w)
+{
+    for (int n = 1; n <= 6; ++n)
+        if (!w.findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n)))
+            return false;
+    return true;
+}
+
+QInteractivePlot *volumePlot(MainWindow &w, int profile)
+{
+    QWidget *page = w.findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(profile));
+    return page ? page->findChild<QInteractivePlot *>(QStringLiteral("PlotVolume")) : nullptr;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Opens the dialog from the menu and runs `use` on it while it is shown.
+template <typename Use> bool withDialog(MainWindow &w, Use use)
+{
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<BackupsDialog *>(QApplication::activeModalWidget());
+        if (!dialog || seen)
+            return;
+        seen = true;
+        use(dialog);
+        dialog->reject();
+    });
+    poll.start(5);
+    w.findChild<QAction *>(QStringLiteral("actionBackups"))->trigger();
+    return seen;
+}
+
+} // namespace
+
+void TestBackupsDialog::storeBacksUpAndRestores()
+{
+    resetStore(QStringLiteral("en"));
+    zvoSim::InProcessModule module;
+    QVERIFY2(module.start(), qPrintable(module.error));
+    MainWindow window;
+    BoxCatcher catcher;
+    window.useDevice(module.toolEnd);
+    QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
+    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(window) && allPages(window); }),
+             "no six profile pages 15 s after connecting");
+    zvoRemoteMessage *layer = window.messageLayer();
+    const QMap<int, QByteArray> held = layer->moduleProfiles();
+    QCOMPARE(held.keys(), (QList<int>{ 1, 2, 3, 4, 5, 6 }));
+    zvoProfileBackups backups;
+    QVERIFY(backups.list().isEmpty());
+
+    // profile 2 changed and stored: what the module held is backed up first
+    QInteractivePlot *plot = volumePlot(window, 2);
+    QVERIFY(plot);
+    QMap<double, double> points = plot->points();
+    QVERIFY(points.size() >= 2);
+    const double x = std::next(points.begin()).key();
+    points[x] = points.value(x) >= 50 ? points.value(x) - 7 : points.value(x) + 7;
+    plot->setPoints(points);
+    window.findChild<QWidget *>(QStringLiteral("TabMAP_2"))->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    QList<zvoBackupEntry> list = backups.list(layer->articleNumber());
+    QCOMPARE(list.size(), 1);
+    const zvoBackupEntry first = list.first();
+    QCOMPARE(first.reason, zvoProfileBackups::reasonStore());
+    QCOMPARE(first.profiles, held.keys());
+    for (int n = 1; n <= 6; ++n)
+        QCOMPARE(fileBytes(first.profileFile(n)), zvoProfileFileBytes(held.value(n)));
+    QVERIFY(soak::runUntil(15000, [&] { return !catcher.boxes.isEmpty() && !layer->isBusy(); }));
+    QCOMPARE(catcher.boxes.last().icon, QMessageBox::Information);
+
+    // restored into its page: the page is the backup again, nothing is sent
+    const bool shown = withDialog(window, [&](BackupsDialog *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("backupList"));
+        QCOMPARE(table->rowCount(), 1);
+        table->selectRow(0);
+        auto *profile = dialog->findChild<QComboBox *>(QStringLiteral("profileBox"));
+        profile->setCurrentIndex(profile->findData(2));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("pageBox"))->currentData().toInt(), 1);
+        dialog->findChild<QPushButton *>(QStringLiteral("restoreButton"))->click();
+    });
+    QVERIFY(shown);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Profile 1 has been imported"));
+    QCOMPARE(layer->queueCount(0), 0);
+    QVERIFY(!layer->isBusy());
+    QTemporaryDir dir;
+    QVERIFY(layer->exportProfileFile(1, dir.filePath(QStringLiteral("page2.zvp"))));
+    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("page2.zvp"))), fileBytes(first.profileFile(2)));
+
+    // storing the restored page backs up what the module holds now: the
+    // changed profile 2 stored before
+    const QByteArray changed = layer->moduleProfiles().value(2);
+    QVERIFY(changed != held.value(2));
+    window.findChild<QWidget *>(QStringLiteral("TabMAP_2"))->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    list = backups.list(layer->articleNumber());
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(fileBytes(list.first().profileFile(2)), zvoProfileFileBytes(changed));
+    QVERIFY(soak::runUntil(15000, [&] { return !layer->isBusy(); }));
+    QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
+}
+
+// Without a connection there is no page to restore into.
+void TestBackupsDialog::restoreNeedsAPage()
+{
+    resetStore(QStringLiteral("en"));
+    zvoProfileBackups backups;
+    QVERIFY(backups.write(QStringLiteral("64358"), { { 1, QByteArray::fromHex("01ff0100000006025832" "1c2064") } },
+                          zvoProfileBackups::reasonFactoryDefaults()));
+    MainWindow window;
+    const bool shown = withDialog(window, [&](BackupsDialog *dialog) {
+        QVERIFY(dialog->entries().size() >= 1);
+        QCOMPARE(dialog->findChild<QTableWidget *>(QStringLiteral("backupList"))->item(0, 2)->text(),
+                 QStringLiteral("module factory defaults"));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("pageBox"))->count(), 0);
+        QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("restoreButton"))->isEnabled());
+    });
+    QVERIFY(shown);
+}
+
+ZVO_ISOLATED_TEST_MAIN(TestBackupsDialog, )
+#include "tst_backupsdialog.moc"
