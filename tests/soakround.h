@@ -10,6 +10,7 @@
 #include "inprocessmodule.h"
 #include "listofcarsdataset.h"
 #include "mainwindow.h"
+#include "qinteractiveplot.h"
 #include "zvoremotemessage.h"
 
 #include <QCheckBox>
@@ -84,6 +85,22 @@ inline bool panelComplete(MainWindow &w)
            && child<QCheckBox>(w, "cb_IgnoreDriveSelect")->isEnabled()
            && child<QComboBox>(w, "comboBox_manual_supportedCars")->count() > 1
            && !child<QLabel>(w, "label_sysstate")->text().isEmpty() && !w.messageLayer()->isBusy();
+}
+
+// All six profile pages are there.
+inline bool allPages(MainWindow &w)
+{
+    for (int n = 1; n <= 6; ++n)
+        if (!w.findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n)))
+            return false;
+    return true;
+}
+
+// The volume plot of profile `profile` (1..6), or null.
+inline Interactive::QInteractivePlot *volumePlot(MainWindow &w, int profile)
+{
+    QWidget *page = w.findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(profile));
+    return page ? page->findChild<Interactive::QInteractivePlot *>(QStringLiteral("PlotVolume")) : nullptr;
 }
 
 struct Round {

@@ -28,19 +28,8 @@ private slots:
 
 namespace {
 
-bool allPages(MainWindow &w)
-{
-    for (int n = 1; n <= 6; ++n)
-        if (!w.findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n)))
-            return false;
-    return true;
-}
-
-QInteractivePlot *volumePlot(MainWindow &w, int profile)
-{
-    QWidget *page = w.findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(profile));
-    return page ? page->findChild<QInteractivePlot *>(QStringLiteral("PlotVolume")) : nullptr;
-}
+using soak::allPages;
+using soak::volumePlot;
 
 QByteArray fileBytes(const QString &path)
 {
