@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@ class TestBackupsDialog : public QObject
 
 private slots:
     void storeBacksUpAndRestores();
+    void backupBeforeEveryOverwrite_data();
+    void backupBeforeEveryOverwrite();
     void restoreNeedsAPage();
 };
 
@@ -60,6 +63,7 @@ template <typename Use> bool withDialog(MainWindow &w, Use use)
 void TestBackupsDialog::storeBacksUpAndRestores()
 {
     resetStore(QStringLiteral("en"));
+    QDir(zvoProfileBackups::defaultRoot()).removeRecursively();
     zvoSim::InProcessModule module;
     QVERIFY2(module.start(), qPrintable(module.error));
     MainWindow window;
@@ -121,6 +125,61 @@ void TestBackupsDialog::storeBacksUpAndRestores()
     QCOMPARE(fileBytes(list.first().profileFile(2)), zvoProfileFileBytes(changed));
     QVERIFY(soak::runUntil(15000, [&] { return !layer->isBusy(); }));
     QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
+}
+
+// Every action that overwrites the module's profiles or settings leaves a
+// backup of what was read, taken before its message goes out; a read or a
+// test does not.
+void TestBackupsDialog::backupBeforeEveryOverwrite_data()
+{
+    QTest::addColumn<QString>("button");   // "page:<name>" for a button of profile 3's page
+    QTest::addColumn<QString>("reason");   // empty: no backup
+    QTest::newRow("profile store") << "page:upload" << zvoProfileBackups::reasonStore();
+    QTest::newRow("profile factory defaults") << "page:factorydefaults" << zvoProfileBackups::reasonProfileDefaults();
+    QTest::newRow("module factory defaults") << "FactoryDefault_Button" << zvoProfileBackups::reasonFactoryDefaults();
+    QTest::newRow("update mode") << "Update_Button" << zvoProfileBackups::reasonFirmwareUpdate();
+    QTest::newRow("profile test") << "page:test" << QString();
+    QTest::newRow("profile read") << "page:download" << QString();
+}
+
+void TestBackupsDialog::backupBeforeEveryOverwrite()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, reason);
+    resetStore(QStringLiteral("en"));
+    QDir(zvoProfileBackups::defaultRoot()).removeRecursively();
+    zvoSim::InProcessModule module;
+    QVERIFY2(module.start(), qPrintable(module.error));
+    MainWindow window;
+    BoxCatcher catcher(QStringLiteral("&Yes"));
+    window.useDevice(module.toolEnd);
+    QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
+    QVERIFY(soak::runUntil(15000, [&] { return soak::panelComplete(window) && allPages(window); }));
+    const QMap<int, QByteArray> held = window.messageLayer()->moduleProfiles();
+
+    QWidget *scope = &window;
+    QString name = button;
+    if (button.startsWith(QLatin1String("page:"))) {
+        scope = window.findChild<QWidget *>(QStringLiteral("TabMAP_3"));
+        name = button.mid(5);
+    }
+    QPushButton *b = scope->findChild<QPushButton *>(name);
+    QVERIFY(b);
+    QVERIFY(b->isEnabled());
+    QTest::mouseClick(b, Qt::LeftButton);
+
+    const QList<zvoBackupEntry> list = zvoProfileBackups().list(QStringLiteral("64358"));
+    if (reason.isEmpty()) {
+        QVERIFY(list.isEmpty());
+    } else {
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().reason, reason);
+        for (int n = 1; n <= 6; ++n)
+            QCOMPARE(fileBytes(list.first().profileFile(n)), zvoProfileFileBytes(held.value(n)));
+    }
+    soak::runUntil(3000, [&] { return !window.messageLayer()->isBusy(); });
+    if (window.device()->isOpen())
+        QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
 }
 
 // Without a connection there is no page to restore into.
