@@ -92,6 +92,9 @@ void BackupsDialog::showSelection()
     ui->folderLabel->setText(e.isValid() ? QDir::toNativeSeparators(e.folder)
                                          : tr("%1: this backup cannot be used (%2).")
                                                .arg(QDir::toNativeSeparators(e.folder), e.error));
+    if (e.isValid() && ui->pageBox->count() == 0)
+        ui->folderLabel->setText(ui->folderLabel->text() + QLatin1Char('\n')
+                                 + tr("Connect to the module to restore a profile into its page."));
     for (int n : e.profiles)
         ui->profileBox->addItem(tr("Profile %1").arg(n), n);
     ui->restoreButton->setEnabled(e.isValid() && ui->profileBox->count() > 0 && ui->pageBox->count() > 0);

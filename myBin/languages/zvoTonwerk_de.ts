@@ -775,5 +775,9 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>Profile %1</source>
         <translation>Profil %1</translation>
     </message>
+    <message>
+        <source>Connect to the module to restore a profile into its page.</source>
+        <translation>Verbinden Sie sich mit dem Modul, um ein Profil in seine Seite wiederherzustellen.</translation>
+    </message>
 </context>
 </TS>

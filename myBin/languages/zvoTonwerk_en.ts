@@ -730,5 +730,9 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>Profile %1</source>
         <translation>Profile %1</translation>
     </message>
+    <message>
+        <source>Connect to the module to restore a profile into its page.</source>
+        <translation>Connect to the module to restore a profile into its page.</translation>
+    </message>
 </context>
 </TS>
