@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QTableWidget>
 
@@ -463,9 +464,10 @@ void TestConnection::updateDriveNoticeFollowsDrive()
                                                              {"bytesTotal", 512000}, {"bytesAvailable", 0},
                                                              {"ready", true}})
                                        .toJson();
+    // written whole at once: the device watch never reads half a file
     auto plugIn = [&] {
-        QFile volume(base + QStringLiteral("/volumes/stuck.json"));
-        return volume.open(QIODevice::WriteOnly) && volume.write(description) == description.size();
+        QSaveFile volume(base + QStringLiteral("/volumes/stuck.json"));
+        return volume.open(QIODevice::WriteOnly) && volume.write(description) == description.size() && volume.commit();
     };
 
     BoxCatcher catcher;
@@ -510,12 +512,12 @@ void TestConnection::rescanWithUpdateDrive()
         QVERIFY(fw.open(QIODevice::WriteOnly));
         fw.write("firmware");
     }
-    QFile volume(base + QStringLiteral("/volumes/stick.json"));
+    QSaveFile volume(base + QStringLiteral("/volumes/stick.json"));   // whole at once, for the device watch
     QVERIFY(volume.open(QIODevice::WriteOnly));
     volume.write(QJsonDocument(QJsonObject{{"rootPath", root}, {"label", label}, {"bytesTotal", size},
                                            {"bytesAvailable", 0}, {"ready", true}})
                      .toJson());
-    volume.close();
+    QVERIFY(volume.commit());
 
     BoxCatcher catcher;
     w<QPushButton>("Rescan_Button")->click();
