@@ -59,6 +59,15 @@ void checkUrl(const QString &text)
         FUZZ_CHECK(zvoUpdateIndex::isServiceUrl(url, url));
 }
 
+// A model that uses another one's update says so; the other one is its own.
+void checkMapping(const QString &id)
+{
+    QString message;
+    const QString mapped = zvoUpdateIndex::mapModel(id, &message);
+    FUZZ_CHECK(message.isEmpty() == (mapped == id));
+    FUZZ_CHECK(zvoUpdateIndex::mapModel(mapped) == mapped);
+}
+
 void checkModel(const QString &text, const QDomElement &element, const QString &id)
 {
     const QDomElement found = zvoUpdateIndex::findModelElement(text, id);
@@ -68,11 +77,7 @@ void checkModel(const QString &text, const QDomElement &element, const QString &
     checkUrl(element.attribute(QStringLiteral("url")));
     const QByteArray sha = zvoUpdateIndex::sha256Of(element);
     FUZZ_CHECK(sha == sha.trimmed().toLower());
-
-    QString message;
-    const QString mapped = zvoUpdateIndex::mapModel(id, &message);
-    FUZZ_CHECK(message.isEmpty() == (mapped == id));
-    FUZZ_CHECK(zvoUpdateIndex::mapModel(mapped) == mapped);
+    checkMapping(id);
 }
 
 } // namespace
@@ -104,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // The ids the tool asks for, present or not.
     for (const char *id : { "64358", "64357-1", "68924", "61795", "tonwerklistofcars" }) {
-        const QDomElement found = zvoUpdateIndex::findModelElement(text, QLatin1String(id));
+        checkMapping(QLatin1String(id));
+        const QDomElement found = zvoUpdateIndex::findModelElement(text, zvoUpdateIndex::mapModel(QLatin1String(id)));
         if (!found.isNull())
             checkVersion(found.attribute(QStringLiteral("version")));
     }
