@@ -10,3 +10,7 @@ target_link_libraries(tst_profilepage PRIVATE zvo_editor zvo_messages zvo_resour
 zvo_add_qtest(tst_profilepageflow soakround.h boxcatcher.h tst_mainwindow_fixture.h)
 target_link_libraries(tst_profilepageflow PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_profilepageflow PROPERTIES AUTOUIC OFF)
+# The editing state of a profile page: history, point tables, modified
+# state and comparison.
+zvo_add_qtest(tst_pageeditor zvotestmain.h)
+target_link_libraries(tst_pageeditor PRIVATE zvo_editor zvo_messages zvo_resources Qt5::Widgets Qt5::Charts)
