@@ -29,6 +29,9 @@ double roundHalfUp(double v)
     return std::floor(v + 0.5);
 }
 
+// Up to this many changed points a reload replaces points one by one.
+constexpr int kFewPoints = 16;
+
 // More grid lines than this in one direction are not drawn: they would be
 // closer than a pixel on any screen.
 constexpr double maxGridLines = 20000.0;
@@ -211,10 +214,25 @@ void QInteractivePlot::setPoints(const QMap<double, double> &map)
     list.reserve(map.size());
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         list.append(QPointF(it.key(), it.value()));
-    markers->clear();
-    curve->clear();
-    markers->replace(list);
-    curve->replace(list);
+    // The series keep the items they draw with: a map of the same length
+    // that differs in a few points (an undone drag) replaces just those, any
+    // other one replaces all points at once.
+    const QVector<QPointF> old = markers->pointsVector();
+    QVector<int> changed;
+    if (old.size() == list.size()) {
+        for (int i = 0; i < list.size() && changed.size() <= kFewPoints; ++i)
+            if (old.at(i) != list.at(i))
+                changed.append(i);
+    }
+    if (old.size() == list.size() && changed.size() <= kFewPoints) {
+        for (int i : changed) {
+            markers->replace(i, list.at(i));
+            curve->replace(i, list.at(i));
+        }
+    } else {
+        markers->replace(list);
+        curve->replace(list);
+    }
     emit m_edits->pointsChanged();
 }
 
