@@ -39,7 +39,15 @@ QString plainText(QString text)
 
 const char *const kEditorName = "PageEditor";
 // Width of the point table and difference list beside a plot.
-const int kPanelWidth = 200;
+const int kPanelWidth = 210;
+// The panel's buttons look like the window's push buttons; pressed in while comparing.
+const char *const kPanelStyle =
+    "QToolButton { color: #d1d1d1; border: 1px solid #484848; border-radius: 6px; padding: 4px 5px;"
+    " background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #3a3a3a, stop: 0.5 #2b2b2b,"
+    " stop: 1 #202020); }"
+    "QToolButton:hover { border-color: #6a80bc; }"
+    "QToolButton:checked { color: #ffffff; border-color: #6a80bc; background-color: qlineargradient(x1: 0,"
+    " y1: 0, x2: 0, y2: 1, stop: 0 rgba(29, 48, 87, 255), stop: 1 rgba(106, 128, 189, 255)); }";
 
 } // namespace
 
@@ -218,26 +226,6 @@ void zvoPageEditor::buildPanel()
     if (!m_mapTabs)
         return;
 
-    // Comparison switches in the corner of the map tabs.
-    auto *corner = new QWidget;
-    auto *cornerRow = new QHBoxLayout(corner);
-    cornerRow->setContentsMargins(0, 0, 0, 0);
-    m_compareButton = new QToolButton;
-    m_compareButton->setObjectName(QStringLiteral("CompareModule"));
-    m_compareButton->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Compare")));
-    m_compareButton->setCheckable(true);
-    m_compareButton->setToolTip(tx(QT_TRANSLATE_NOOP(
-        "zvoEditing", "Shows the profile stored in the module as a thin curve on every map and lists the "
-                      "differences.")));
-    m_compareFileButton = new QToolButton;
-    m_compareFileButton->setObjectName(QStringLiteral("CompareFile"));
-    m_compareFileButton->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "Compare with &file…")));
-    m_compareFileButton->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Compares the page with a profile file.")));
-    cornerRow->addWidget(m_compareButton);
-    cornerRow->addWidget(m_compareFileButton);
-    m_mapTabs->setCornerWidget(corner, Qt::TopRightCorner);
-    corner->show();
-
     // Beside every plot its point table and, while comparing, the differences.
     for (int i = 0; i < m_mapTabs->count(); ++i) {
         auto *plot = qobject_cast<QInteractivePlot *>(m_mapTabs->widget(i));
@@ -245,8 +233,32 @@ void zvoPageEditor::buildPanel()
             continue;
         auto *panel = new QWidget;
         panel->setObjectName(QStringLiteral("PointPanel"));
+        panel->setStyleSheet(QLatin1String(kPanelStyle));
         auto *column = new QVBoxLayout(panel);
         column->setContentsMargins(4, 4, 4, 4);
+        // The comparison switches, the same on every panel of the page.
+        auto *compareRow = new QHBoxLayout;
+        auto *compare = new QToolButton;
+        compare->setObjectName(QStringLiteral("CompareModule"));
+        compare->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Compare")));
+        compare->setCheckable(true);
+        compare->setToolTip(tx(QT_TRANSLATE_NOOP(
+            "zvoEditing", "Shows the profile stored in the module as a thin curve on every map and lists the "
+                          "differences.")));
+        auto *compareFile = new QToolButton;
+        compareFile->setObjectName(QStringLiteral("CompareFile"));
+        compareFile->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "With &file…")));
+        compareFile->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Compares the page with a profile file.")));
+        compareRow->addWidget(compare);
+        compareRow->addWidget(compareFile);
+        column->addLayout(compareRow);
+        connect(compare, &QToolButton::toggled, this, [this](bool on) {
+            if (on)
+                compareWithModule(true);
+            else
+                compareOff();
+        });
+        connect(compareFile, &QToolButton::clicked, this, &zvoPageEditor::compareFileRequested);
         auto *table = new QTableView;
         table->setObjectName(QStringLiteral("PointTable"));
         table->setToolTip(tx(QT_TRANSLATE_NOOP(
@@ -266,14 +278,6 @@ void zvoPageEditor::buildPanel()
         column->addWidget(differences, 1);
         plot->setSidePanel(panel, kPanelWidth);
     }
-
-    connect(m_compareButton, &QToolButton::toggled, this, [this](bool on) {
-        if (on)
-            compareWithModule(true);
-        else
-            compareOff();
-    });
-    connect(m_compareFileButton, &QToolButton::clicked, this, &zvoPageEditor::compareFileRequested);
 }
 
 QTableView *zvoPageEditor::pointTable(const QInteractivePlot *plot)
@@ -472,9 +476,9 @@ void zvoPageEditor::updateComparison()
         const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
         plot->setReferencePoints(m_compare == CompareOff || type == 0 ? QMap<double, double>() : other.maps[type]);
     }
-    if (m_compareButton) {
-        const QSignalBlocker quiet(m_compareButton);
-        m_compareButton->setChecked(m_compare != CompareOff);
+    for (QToolButton *button : p->findChildren<QToolButton *>(QStringLiteral("CompareModule"))) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(m_compare != CompareOff);
     }
     for (QListWidget *list : differenceLists()) {
         list->setVisible(m_compare != CompareOff);

@@ -3,9 +3,8 @@
 //  - its history: every point added, moved (a whole drag is one step) or
 //    removed, every typed point, every check box and every read or import
 //    that replaced the page is one step of the page's QUndoStack;
-//  - a point table beside every plot, editable by keyboard (Insert adds,
-//    Delete removes), and in the corner of the map tabs the switches of the
-//    comparison;
+//  - beside every plot a panel with the switches of the comparison and the
+//    plot's point table, editable by keyboard (Insert adds, Delete removes);
 //  - what the page was last saved as (the module's answer, a stored, imported
 //    or exported profile): a page whose profile differs is modified;
 //  - the comparison with the module's stored profile or a profile file: a
@@ -127,8 +126,6 @@ private:
     bool m_refreshPending = false;
 
     QPointer<QTabWidget> m_mapTabs;
-    QPointer<QToolButton> m_compareButton;
-    QPointer<QToolButton> m_compareFileButton;
 };
 
 #endif

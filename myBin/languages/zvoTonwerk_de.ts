@@ -714,8 +714,8 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
         <translation>Zeigt das im Modul gespeicherte Profil als dünne Kurve in jedem Kennfeld und listet die Unterschiede auf.</translation>
     </message>
     <message>
-        <source>Compare with &amp;file…</source>
-        <translation>Mit &amp;Datei vergleichen…</translation>
+        <source>With &amp;file…</source>
+        <translation>Mit &amp;Datei…</translation>
     </message>
     <message>
         <source>Compares the page with a profile file.</source>

@@ -669,8 +669,8 @@ All settings including maps will be resetted!</translation>
         <translation>Shows the profile stored in the module as a thin curve on every map and lists the differences.</translation>
     </message>
     <message>
-        <source>Compare with &amp;file…</source>
-        <translation>Compare with &amp;file…</translation>
+        <source>With &amp;file…</source>
+        <translation>With &amp;file…</translation>
     </message>
     <message>
         <source>Compares the page with a profile file.</source>
