@@ -1,6 +1,7 @@
 // The interactive map plot under the offscreen platform: a shown plot of fixed
 // size, driven with mouse, key and wheel events on its viewport.
 #include "qinteractiveplot.h"
+#include "tooltipwarnings.h"
 #include "zvotestmain.h"
 
 #include <QApplication>
@@ -120,23 +121,6 @@ bool sameRange(const QRectF &a, const QRectF &b, double tolerance = 1e-6)
 }
 
 const Map threePoints{ { 20, 50 }, { 50, 50 }, { 80, 50 } };
-
-// Every tooltip window shown under the offscreen platform makes Qt warn that
-// the platform cannot raise it. The plot shows tooltips on purpose; the
-// warning is announced whenever a tooltip window appears.
-class TooltipWarnings : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // Each tooltip window is a new one; it is raised once, right after its surface is made.
-        if (event->type() == QEvent::PlatformSurface && watched->inherits("QTipLabel")
-            && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
-                   == QPlatformSurfaceEvent::SurfaceCreated)
-            QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
-        return false;
-    }
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "zvopointtablemodel.h"
 #include "zvoprofilefile.h"
 #include "zvoprofilepage.h"
+#include "tooltipwarnings.h"
 #include "zvotestmain.h"
 
 #include <QApplication>
@@ -118,20 +119,6 @@ QString writeFile(const QTemporaryDir &dir, const zvoProfile &profile)
     return path;
 }
 
-// The tooltips of a drag ask the offscreen platform to raise their window,
-// which it cannot do and says so, once per tooltip window.
-class TooltipWarnings : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::PlatformSurface && watched->inherits("QTipLabel")
-            && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
-                   == QPlatformSurfaceEvent::SurfaceCreated)
-            QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
-        return false;
-    }
-};
 
 } // namespace
 
