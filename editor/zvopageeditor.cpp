@@ -198,7 +198,6 @@ zvoPageEditor *zvoPageEditor::attach(QWidget *page, const QString &title, const 
     if (zvoPageEditor *existing = of(page))
         return existing;
     auto *editor = new zvoPageEditor(page, title, loaded);
-    editor->buildPanel();
     editor->watchPage();
     return editor;
 }
@@ -219,18 +218,16 @@ zvoProfile zvoPageEditor::current() const
     return zvoProfilePage::readPage(page());
 }
 
-void zvoPageEditor::buildPanel()
+// Beside a plot: the comparison switches, its point table and, while
+// comparing, the differences. Made when the plot is first shown (or its
+// table is asked for), so that building a page stays as quick as before.
+QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
 {
-    QWidget *p = page();
-    m_mapTabs = p->findChild<QTabWidget *>();
-    if (!m_mapTabs)
-        return;
-
-    // Beside every plot its point table and, while comparing, the differences.
-    for (int i = 0; i < m_mapTabs->count(); ++i) {
-        auto *plot = qobject_cast<QInteractivePlot *>(m_mapTabs->widget(i));
-        if (!plot)
-            continue;
+    if (!plot)
+        return nullptr;
+    if (QWidget *existing = plot->sidePanel())
+        return existing;
+    {
         auto *panel = new QWidget;
         panel->setObjectName(QStringLiteral("PointPanel"));
         panel->setStyleSheet(QLatin1String(kPanelStyle));
@@ -277,12 +274,20 @@ void zvoPageEditor::buildPanel()
         differences->hide();
         column->addWidget(differences, 1);
         plot->setSidePanel(panel, kPanelWidth);
+
+        // The state of the comparison as it is.
+        const QSignalBlocker quiet(compare);
+        compare->setChecked(m_compare != CompareOff);
+        differences->setVisible(m_compare != CompareOff);
+        differences->addItems(differenceLines());
+        return panel;
     }
 }
 
-QTableView *zvoPageEditor::pointTable(const QInteractivePlot *plot)
+QTableView *zvoPageEditor::pointTable(QInteractivePlot *plot)
 {
-    return plot ? plot->findChild<QTableView *>(QStringLiteral("PointTable")) : nullptr;
+    QWidget *panel = ensurePanel(plot);
+    return panel ? panel->findChild<QTableView *>(QStringLiteral("PointTable")) : nullptr;
 }
 
 QList<QListWidget *> zvoPageEditor::differenceLists() const
@@ -300,6 +305,7 @@ void zvoPageEditor::watchPage()
             m_stack->push(new CurveCommand(this, plot, before, plot->points()));
         });
         connect(plot->edits(), &Interactive::PlotEdits::pointsChanged, this, &zvoPageEditor::scheduleRefresh);
+        plot->installEventFilter(this);
     }
     for (QCheckBox *box : p->findChildren<QCheckBox *>()) {
         if (!zvoProfilePage::optionBitOfBox(box->objectName()))
@@ -313,6 +319,10 @@ void zvoPageEditor::watchPage()
 
 bool zvoPageEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show) {
+        if (auto *plot = qobject_cast<QInteractivePlot *>(watched))
+            ensurePanel(plot);
+    }
     auto *table = qobject_cast<QTableView *>(watched);
     // Keys of the table itself, not of a cell being edited.
     const QWidget *focus = QApplication::focusWidget();

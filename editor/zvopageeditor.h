@@ -86,8 +86,9 @@ public:
     // Checks the modified state and the comparison against the page now.
     void refreshState();
 
-    // The point table beside a plot of the page.
-    static QTableView *pointTable(const Interactive::QInteractivePlot *plot);
+    // The point table beside a plot of the page (made now if the plot was
+    // not shown yet).
+    QTableView *pointTable(Interactive::QInteractivePlot *plot);
     // The lists of differences beside the plots (shown while comparing).
     QList<QListWidget *> differenceLists() const;
 
@@ -102,7 +103,7 @@ protected:
 
 private:
     explicit zvoPageEditor(QWidget *page, const QString &title, const zvoProfile &loaded);
-    void buildPanel();
+    QWidget *ensurePanel(Interactive::QInteractivePlot *plot);
     void watchPage();
     void updateComparison();
     void scheduleRefresh();
@@ -125,7 +126,6 @@ private:
     bool m_modified = false;
     bool m_refreshPending = false;
 
-    QPointer<QTabWidget> m_mapTabs;
 };
 
 #endif

@@ -280,6 +280,11 @@ void TestEditSession::compareWithTheModule()
     const Map original = volumePlot(c.w(), 5)->points();
     const Map edited = c.edit(5);
     QVERIFY(!volumePlot(c.w(), 5)->referenceShown());
+    // The page and its volume map shown, as the user sees them.
+    soak::child<QTabWidget>(c.w(), "tabWidget")->setCurrentWidget(page(c.w(), 5));
+    page(c.w(), 5)->findChild<QTabWidget *>()->setCurrentWidget(volumePlot(c.w(), 5));
+    c.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
     page(c.w(), 5)->findChild<QToolButton *>(QStringLiteral("CompareModule"))->click();
     QCOMPARE(volumePlot(c.w(), 5)->referencePoints(), original);
     QCOMPARE(volumePlot(c.w(), 5)->points(), edited);

@@ -270,7 +270,7 @@ void TestPageEditor::tableEdits()
     Page p;
     QInteractivePlot *shown = p.plot(qPrintable(plot));
     const Map before = shown->points();
-    QTableView *table = zvoPageEditor::pointTable(shown);
+    QTableView *table = p.editor->pointTable(shown);
     QVERIFY(table);
     QCOMPARE(table->model()->rowCount(), before.size());
     QAbstractItemModel *model = table->model();
@@ -297,7 +297,7 @@ void TestPageEditor::tableKeys()
     Page p;
     QInteractivePlot *volume = p.plot("PlotVolume");
     p.pixel(volume, 0, 0);   // shows the volume tab
-    QTableView *table = zvoPageEditor::pointTable(volume);
+    QTableView *table = p.editor->pointTable(volume);
     table->setFocus();
     table->setCurrentIndex(table->model()->index(1, 1));
     QTest::keyClick(table, Qt::Key_Insert);
