@@ -77,7 +77,8 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
     });
     connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [this](int number, int code) {
         const int index = number - 1;
-        if (!m_pendingStores.contains(index) || (code != int(ZVO_RESULT_STORED) && code != int(ZVO_RESULT_STORE_FAILED)))
+        if (!m_pendingStores.contains(index)
+            || (code != int(ZVO_RESULT_STORED) && code != int(ZVO_RESULT_STORE_FAILED)))
             return;
         const zvoProfile stored = m_pendingStores.take(index);
         if (code != int(ZVO_RESULT_STORED))
@@ -157,9 +158,9 @@ void zvoEditSession::adopt(zvoPageEditor *editor)
     connect(editor, &zvoPageEditor::modifiedChanged, this, &zvoEditSession::showMarkers);
     connect(editor, &zvoPageEditor::compareFileRequested, this, [this, editor] {
         const QString path = m_fileQuestion
-                                 ? m_fileQuestion()
-                                 : QFileDialog::getOpenFileName(m_tabs, tx(QT_TRANSLATE_NOOP("zvoEditing", "Compare with profile file")),
-                                                                QString(), zvoRemoteMessage::profileFileFilter());
+            ? m_fileQuestion()
+            : QFileDialog::getOpenFileName(m_tabs, tx(QT_TRANSLATE_NOOP("zvoEditing", "Compare with profile file")),
+                QString(), zvoRemoteMessage::profileFileFilter());
         if (path.isEmpty())
             return;
         QString error;
@@ -193,7 +194,8 @@ void zvoEditSession::showMarkers()
         m_note->clear();
         m_note->hide();
     } else {
-        m_note->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "Unsaved changes: %1")).arg(modified.join(QStringLiteral(", "))));
+        m_note->setText(
+            tx(QT_TRANSLATE_NOOP("zvoEditing", "Unsaved changes: %1")).arg(modified.join(QStringLiteral(", "))));
         m_note->show();
     }
 }

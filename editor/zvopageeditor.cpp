@@ -227,61 +227,60 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
         return nullptr;
     if (QWidget *existing = plot->sidePanel())
         return existing;
-    {
-        auto *panel = new QWidget;
-        panel->setObjectName(QStringLiteral("PointPanel"));
-        panel->setStyleSheet(QLatin1String(kPanelStyle));
-        auto *column = new QVBoxLayout(panel);
-        column->setContentsMargins(4, 4, 4, 4);
-        // The comparison switches, the same on every panel of the page.
-        auto *compareRow = new QHBoxLayout;
-        auto *compare = new QToolButton;
-        compare->setObjectName(QStringLiteral("CompareModule"));
-        compare->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Compare")));
-        compare->setCheckable(true);
-        compare->setToolTip(tx(QT_TRANSLATE_NOOP(
-            "zvoEditing", "Shows the profile stored in the module as a thin curve on every map and lists the "
-                          "differences.")));
-        auto *compareFile = new QToolButton;
-        compareFile->setObjectName(QStringLiteral("CompareFile"));
-        compareFile->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "With &file…")));
-        compareFile->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Compares the page with a profile file.")));
-        compareRow->addWidget(compare);
-        compareRow->addWidget(compareFile);
-        column->addLayout(compareRow);
-        connect(compare, &QToolButton::toggled, this, [this](bool on) {
-            if (on)
-                compareWithModule(true);
-            else
-                compareOff();
-        });
-        connect(compareFile, &QToolButton::clicked, this, &zvoPageEditor::compareFileRequested);
-        auto *table = new QTableView;
-        table->setObjectName(QStringLiteral("PointTable"));
-        table->setToolTip(tx(QT_TRANSLATE_NOOP(
-            "zvoEditing", "The points of this map: type a value to change it, Insert adds a point after the "
-                          "selected one, Delete removes it.")));
-        table->setModel(new zvoPointTableModel(plot));
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        table->setSelectionMode(QAbstractItemView::SingleSelection);
-        table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                               | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-        table->installEventFilter(this);
-        column->addWidget(table, 2);
-        auto *differences = new QListWidget;
-        differences->setObjectName(QStringLiteral("CompareList"));
-        differences->setWordWrap(true);
-        differences->hide();
-        column->addWidget(differences, 1);
-        plot->setSidePanel(panel, kPanelWidth);
 
-        // The state of the comparison as it is.
-        const QSignalBlocker quiet(compare);
-        compare->setChecked(m_compare != CompareOff);
-        differences->setVisible(m_compare != CompareOff);
-        differences->addItems(differenceLines());
-        return panel;
-    }
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("PointPanel"));
+    panel->setStyleSheet(QLatin1String(kPanelStyle));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(4, 4, 4, 4);
+    // The comparison switches, the same on every panel of the page.
+    auto *compareRow = new QHBoxLayout;
+    auto *compare = new QToolButton;
+    compare->setObjectName(QStringLiteral("CompareModule"));
+    compare->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Compare")));
+    compare->setCheckable(true);
+    compare->setToolTip(tx(QT_TRANSLATE_NOOP(
+        "zvoEditing", "Shows the profile stored in the module as a thin curve on every map and lists the "
+                      "differences.")));
+    auto *compareFile = new QToolButton;
+    compareFile->setObjectName(QStringLiteral("CompareFile"));
+    compareFile->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "With &file…")));
+    compareFile->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Compares the page with a profile file.")));
+    compareRow->addWidget(compare);
+    compareRow->addWidget(compareFile);
+    column->addLayout(compareRow);
+    connect(compare, &QToolButton::toggled, this, [this](bool on) {
+        if (on)
+            compareWithModule(true);
+        else
+            compareOff();
+    });
+    connect(compareFile, &QToolButton::clicked, this, &zvoPageEditor::compareFileRequested);
+    auto *table = new QTableView;
+    table->setObjectName(QStringLiteral("PointTable"));
+    table->setToolTip(tx(QT_TRANSLATE_NOOP(
+        "zvoEditing", "The points of this map: type a value to change it, Insert adds a point after the "
+                      "selected one, Delete removes it.")));
+    table->setModel(new zvoPointTableModel(plot));
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    table->installEventFilter(this);
+    column->addWidget(table, 2);
+    auto *differences = new QListWidget;
+    differences->setObjectName(QStringLiteral("CompareList"));
+    differences->setWordWrap(true);
+    differences->hide();
+    column->addWidget(differences, 1);
+    plot->setSidePanel(panel, kPanelWidth);
+
+    // The state of the comparison as it is.
+    const QSignalBlocker quiet(compare);
+    compare->setChecked(m_compare != CompareOff);
+    differences->setVisible(m_compare != CompareOff);
+    differences->addItems(differenceLines());
+    return panel;
 }
 
 QTableView *zvoPageEditor::pointTable(QInteractivePlot *plot)
@@ -299,11 +298,12 @@ void zvoPageEditor::watchPage()
 {
     QWidget *p = page();
     for (QInteractivePlot *plot : p->findChildren<QInteractivePlot *>()) {
-        connect(plot->edits(), &Interactive::PlotEdits::curveEdited, this, [this, plot](const QMap<double, double> &before) {
-            if (m_replaying)
-                return;
-            m_stack->push(new CurveCommand(this, plot, before, plot->points()));
-        });
+        connect(plot->edits(), &Interactive::PlotEdits::curveEdited, this,
+            [this, plot](const QMap<double, double>& before) {
+                if (m_replaying)
+                    return;
+                m_stack->push(new CurveCommand(this, plot, before, plot->points()));
+            });
         connect(plot->edits(), &Interactive::PlotEdits::pointsChanged, this, &zvoPageEditor::scheduleRefresh);
         plot->installEventFilter(this);
     }

@@ -302,7 +302,8 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         }
         slider->setObjectName(QStringLiteral("Slider_TestRPM"));
         slider->setRange(0, 7200);
-        slider->setToolTip(tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "Virtual throttle. Please turn on only Ignition!")));
+        slider->setToolTip(
+            tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "Virtual throttle. Please turn on only Ignition!")));
         slider->setFocusPolicy(Qt::StrongFocus);
         slider->setTickPosition(QSlider::TicksBothSides);
         slider->setPageStep(20);

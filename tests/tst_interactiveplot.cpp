@@ -958,14 +958,21 @@ void TestInteractivePlot::editOperations_data()
 
     // limits 10..90 on both axes, end points fixed, at most 4 points
     QTest::newRow("move inside") << "move" << 1 << QPointF(40.4, 60.6) << Map{ { 20, 50 }, { 40, 61 }, { 80, 50 } };
-    QTest::newRow("move above the limit") << "move" << 1 << QPointF(50, 140) << Map{ { 20, 50 }, { 50, 90 }, { 80, 50 } };
-    QTest::newRow("move below the limit") << "move" << 1 << QPointF(50, -5) << Map{ { 20, 50 }, { 50, 10 }, { 80, 50 } };
-    QTest::newRow("move onto the left neighbour") << "move" << 1 << QPointF(20, 50) << Map{ { 20, 50 }, { 21, 50 }, { 80, 50 } };
-    QTest::newRow("move past the right neighbour") << "move" << 1 << QPointF(99, 50) << Map{ { 20, 50 }, { 79, 50 }, { 80, 50 } };
-    QTest::newRow("fixed first point keeps x") << "move" << 0 << QPointF(5, 30) << Map{ { 20, 30 }, { 50, 50 }, { 80, 50 } };
-    QTest::newRow("fixed last point keeps x") << "move" << 2 << QPointF(85, 70) << Map{ { 20, 50 }, { 50, 50 }, { 80, 70 } };
+    QTest::newRow("move above the limit")
+        << "move" << 1 << QPointF(50, 140) << Map { { 20, 50 }, { 50, 90 }, { 80, 50 } };
+    QTest::newRow("move below the limit")
+        << "move" << 1 << QPointF(50, -5) << Map { { 20, 50 }, { 50, 10 }, { 80, 50 } };
+    QTest::newRow("move onto the left neighbour")
+        << "move" << 1 << QPointF(20, 50) << Map { { 20, 50 }, { 21, 50 }, { 80, 50 } };
+    QTest::newRow("move past the right neighbour")
+        << "move" << 1 << QPointF(99, 50) << Map { { 20, 50 }, { 79, 50 }, { 80, 50 } };
+    QTest::newRow("fixed first point keeps x")
+        << "move" << 0 << QPointF(5, 30) << Map { { 20, 30 }, { 50, 50 }, { 80, 50 } };
+    QTest::newRow("fixed last point keeps x")
+        << "move" << 2 << QPointF(85, 70) << Map { { 20, 50 }, { 50, 50 }, { 80, 70 } };
     QTest::newRow("move to where it is") << "move" << 1 << QPointF(50, 50) << threePoints;
-    QTest::newRow("insert") << "insert" << 0 << QPointF(35, 40) << Map{ { 20, 50 }, { 35, 40 }, { 50, 50 }, { 80, 50 } };
+    QTest::newRow("insert") << "insert" << 0 << QPointF(35, 40)
+                            << Map { { 20, 50 }, { 35, 40 }, { 50, 50 }, { 80, 50 } };
     QTest::newRow("insert outside the limits") << "insert" << 0 << QPointF(95, 40) << threePoints;
     QTest::newRow("insert on an existing x") << "insert" << 0 << QPointF(50, 40) << threePoints;
     QTest::newRow("delete a middle point") << "delete" << 1 << QPointF() << Map{ { 20, 50 }, { 80, 50 } };

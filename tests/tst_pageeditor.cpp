@@ -247,16 +247,24 @@ void TestPageEditor::tableEdits_data()
     QTest::addColumn<Map>("after");
 
     const Map volume = sample().maps[zvoMapVolume];
-    QTest::newRow("y inside") << "PlotVolume" << 1 << 1 << "65" << Map{ { 600, 20 }, { 3000, 65 }, { 5000, 70 }, { 7200, 100 } };
-    QTest::newRow("y above the limit") << "PlotVolume" << 1 << 1 << "250" << Map{ { 600, 20 }, { 3000, 100 }, { 5000, 70 }, { 7200, 100 } };
-    QTest::newRow("y below the limit") << "PlotVolume" << 1 << 1 << "-4" << Map{ { 600, 20 }, { 3000, 0 }, { 5000, 70 }, { 7200, 100 } };
-    QTest::newRow("x past the next point") << "PlotVolume" << 1 << 0 << "6000" << Map{ { 600, 20 }, { 4999, 50 }, { 5000, 70 }, { 7200, 100 } };
-    QTest::newRow("x onto the point before") << "PlotVolume" << 2 << 0 << "3000" << Map{ { 600, 20 }, { 3000, 50 }, { 3001, 70 }, { 7200, 100 } };
+    QTest::newRow("y inside") << "PlotVolume" << 1 << 1 << "65"
+                              << Map { { 600, 20 }, { 3000, 65 }, { 5000, 70 }, { 7200, 100 } };
+    QTest::newRow("y above the limit") << "PlotVolume" << 1 << 1 << "250"
+                                       << Map { { 600, 20 }, { 3000, 100 }, { 5000, 70 }, { 7200, 100 } };
+    QTest::newRow("y below the limit") << "PlotVolume" << 1 << 1 << "-4"
+                                       << Map { { 600, 20 }, { 3000, 0 }, { 5000, 70 }, { 7200, 100 } };
+    QTest::newRow("x past the next point")
+        << "PlotVolume" << 1 << 0 << "6000" << Map { { 600, 20 }, { 4999, 50 }, { 5000, 70 }, { 7200, 100 } };
+    QTest::newRow("x onto the point before")
+        << "PlotVolume" << 2 << 0 << "3000" << Map { { 600, 20 }, { 3000, 50 }, { 3001, 70 }, { 7200, 100 } };
     QTest::newRow("x of the fixed first point") << "PlotVolume" << 0 << 0 << "900" << volume;
-    QTest::newRow("y of the fixed last point") << "PlotVolume" << 3 << 1 << "80" << Map{ { 600, 20 }, { 3000, 50 }, { 5000, 70 }, { 7200, 80 } };
-    QTest::newRow("fraction rounds") << "PlotVolume" << 1 << 1 << "44.6" << Map{ { 600, 20 }, { 3000, 45 }, { 5000, 70 }, { 7200, 100 } };
+    QTest::newRow("y of the fixed last point")
+        << "PlotVolume" << 3 << 1 << "80" << Map { { 600, 20 }, { 3000, 50 }, { 5000, 70 }, { 7200, 80 } };
+    QTest::newRow("fraction rounds") << "PlotVolume" << 1 << 1 << "44.6"
+                                     << Map { { 600, 20 }, { 3000, 45 }, { 5000, 70 }, { 7200, 100 } };
     QTest::newRow("not a number") << "PlotVolume" << 1 << 1 << "loud" << volume;
-    QTest::newRow("speed map x limit") << "PlotSpeedVolume" << 1 << 0 << "400" << Map{ { 0, 100 }, { 339, 80 }, { 340, 60 } };
+    QTest::newRow("speed map x limit") << "PlotSpeedVolume" << 1 << 0 << "400"
+                                       << Map { { 0, 100 }, { 339, 80 }, { 340, 60 } };
 }
 
 void TestPageEditor::tableEdits()
