@@ -105,6 +105,7 @@ private slots:
     void readAgainAsksFirst();
     void undoAndRedoOfThePageInFront();
     void compareWithTheModule();
+    void closingTheWindowAsks_data();
     void closingTheWindowAsks();
 };
 
@@ -296,22 +297,51 @@ void TestEditSession::compareWithTheModule()
              qPrintable(list->item(1)->text()));
 }
 
-// Closing the window with unsaved edits asks; Cancel keeps it open.
+// Closing the window with unsaved edits asks: Cancel keeps it open and
+// connected, Discard closes it, Save to module stores the pages and closes
+// once they have gone out.
+void TestEditSession::closingTheWindowAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closedAtOnce");
+    QTest::addColumn<bool>("closedLater");
+    QTest::newRow("cancel") << "&Cancel" << false << false;
+    QTest::newRow("discard") << "&Discard" << true << true;
+    QTest::newRow("save to module") << "&Save to module" << false << true;
+}
+
 void TestEditSession::closingTheWindowAsks()
 {
+    QFETCH(QString, answer);
+    QFETCH(bool, closedAtOnce);
+    QFETCH(bool, closedLater);
+
     Connected c;
     QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
     c.w().show();
     QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
-    c.edit(6);
-    c.catcher.setAnswer(QStringLiteral("&Cancel"));
+    const Map edited = c.edit(6);
+    c.catcher.setAnswer(answer);
     const int before = c.boxes();
-    QVERIFY(!c.w().close());
+    QCOMPARE(c.w().close(), closedAtOnce);
     QCOMPARE(c.boxes(), before + 1);
-    QVERIFY(c.w().isVisible());
-    QVERIFY(soak::connected(c.w()));
-    c.catcher.setAnswer(QStringLiteral("&Discard"));
-    QVERIFY(c.w().close());
+    QCOMPARE(c.catcher.boxes.last().title, QStringLiteral("Unsaved changes"));
+    if (!closedLater) {
+        QCoreApplication::processEvents();
+        QVERIFY(c.w().isVisible());
+        QVERIFY(soak::connected(c.w()));
+        return;
+    }
+    QVERIFY2(soak::runUntil(15000, [&] { return !c.w().isVisible(); }), "the window is still open 15 s later");
+    if (answer != QLatin1String("&Save to module"))
+        return;
+    // What the module now holds is read by the next window.
+    c.window.reset(new MainWindow);
+    c.w().useDevice(c.module.toolEnd);
+    QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()); }),
+             "no six profile pages 15 s after connecting again");
+    QCOMPARE(volumePlot(c.w(), 6)->points(), edited);
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestEditSession, )
