@@ -104,6 +104,7 @@ private slots:
     void readAgainAsksFirst_data();
     void readAgainAsksFirst();
     void undoAndRedoOfThePageInFront();
+    void keyboardShortcuts();
     void compareWithTheModule();
     void closingTheWindowAsks_data();
     void closingTheWindowAsks();
@@ -270,6 +271,29 @@ void TestEditSession::undoAndRedoOfThePageInFront()
     tabs->setCurrentIndex(0);
     QVERIFY(!undo->isEnabled());
     QVERIFY(!redo->isEnabled());
+}
+
+// Ctrl+Z undoes on the page shown; Ctrl+Shift+Z and Ctrl+Y redo.
+void TestEditSession::keyboardShortcuts()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    c.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
+    QApplication::setActiveWindow(&c.w());
+    QVERIFY(QTest::qWaitForWindowActive(&c.w()));
+    soak::child<QTabWidget>(c.w(), "tabWidget")->setCurrentWidget(page(c.w(), 3));
+    const Map original = volumePlot(c.w(), 3)->points();
+    const Map edited = c.edit(3);
+
+    QTest::keyClick(&c.w(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(volumePlot(c.w(), 3)->points(), original);
+    QTest::keyClick(&c.w(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(volumePlot(c.w(), 3)->points(), edited);
+    QTest::keyClick(&c.w(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(volumePlot(c.w(), 3)->points(), original);
+    QTest::keyClick(&c.w(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(volumePlot(c.w(), 3)->points(), edited);
 }
 
 // One click shows the module's profile as a second curve and lists the map
