@@ -9,6 +9,7 @@
 #include "zvopageeditor.h"
 #include "zvoprofilefile.h"
 #include "zvoprofilepage.h"
+#include "qtbenchmain.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -140,13 +141,5 @@ BENCHMARK(BM_compareSixMapsWithFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }
