@@ -39,10 +39,10 @@ QString plainText(QString text)
 
 const char *const kEditorName = "PageEditor";
 // Width of the point table and difference list beside a plot.
-const int kPanelWidth = 210;
+const int kPanelWidth = 240;
 // The panel's buttons look like the window's push buttons; pressed in while comparing.
 const char *const kPanelStyle =
-    "QToolButton { color: #d1d1d1; border: 1px solid #484848; border-radius: 6px; padding: 4px 5px;"
+    "QToolButton { color: #d1d1d1; border: 1px solid #484848; border-radius: 6px; padding: 3px 4px;"
     " background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #3a3a3a, stop: 0.5 #2b2b2b,"
     " stop: 1 #202020); }"
     "QToolButton:hover { border-color: #6a80bc; }"
@@ -246,8 +246,10 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     compareFile->setObjectName(QStringLiteral("CompareFile"));
     compareFile->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "With &file…")));
     compareFile->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Compares the page with a profile file.")));
-    compareRow->addWidget(compare);
-    compareRow->addWidget(compareFile);
+    for (QToolButton *button : { compare, compareFile }) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        compareRow->addWidget(button);
+    }
     column->addLayout(compareRow);
     connect(compare, &QToolButton::toggled, this, [this](bool on) {
         if (on)
