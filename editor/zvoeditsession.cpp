@@ -73,14 +73,15 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
     connect(layer, &zvoRemoteMessage::profileReceived, this, &zvoEditSession::pageArrived);
     connect(layer, &zvoRemoteMessage::profileSent, this, [this](int index, int command, const zvoProfile &profile) {
         if (command == SERIAL_CMD_STORE)
-            m_pendingStores.insert(index, profile);
+            m_pendingStores[index].append(profile);
     });
     connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [this](int number, int code) {
         const int index = number - 1;
-        if (!m_pendingStores.contains(index)
+        if (m_pendingStores.value(index).isEmpty()
             || (code != int(ZVO_RESULT_STORED) && code != int(ZVO_RESULT_STORE_FAILED)))
             return;
-        const zvoProfile stored = m_pendingStores.take(index);
+        // The module answers the stores of a page in the order they were sent.
+        const zvoProfile stored = m_pendingStores[index].takeFirst();
         if (code != int(ZVO_RESULT_STORED))
             return;
         if (zvoPageEditor *editor = editorOf(index)) {

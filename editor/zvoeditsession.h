@@ -93,8 +93,9 @@ private:
     QLabel *m_note = nullptr;
     Question m_question;
     FileQuestion m_fileQuestion;
-    // Profiles sent to be stored, by profile index, until the module answers.
-    QMap<int, zvoProfile> m_pendingStores;
+    // Profiles sent to be stored, by profile index, oldest first, until the
+    // module answers.
+    QMap<int, QList<zvoProfile>> m_pendingStores;
     bool m_quitAfterDisconnect = false;
 };
 

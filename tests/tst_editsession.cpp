@@ -99,6 +99,7 @@ class TestEditSession : public QObject
 
 private slots:
     void markerAppearsAndClearsOnStore();
+    void storesAnsweredInTurn();
     void questionBeforeDisconnect_data();
     void questionBeforeDisconnect();
     void readAgainAsksFirst_data();
@@ -135,6 +136,26 @@ void TestEditSession::markerAppearsAndClearsOnStore()
     // Undone after the store, the page differs from the module again.
     zvoPageEditor::of(page(c.w(), 2))->undoStack()->undo();
     QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2 *"));
+}
+
+// Two stores of a page sent before the module answered: after the first
+// answer the page still differs from what is stored (the second edit),
+// after the second it does not.
+void TestEditSession::storesAnsweredInTurn()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    QStringList seen;
+    connect(c.w().messageLayer(), &zvoRemoteMessage::profileWriteConfirmed, this,
+            [&](int number, int) { seen << tabText(c.w(), number); });
+    QPushButton *store = page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"));
+    c.edit(2);
+    store->click();
+    c.edit(2);
+    store->click();
+    QVERIFY2(soak::runUntil(15000, [&] { return seen.size() == 2 && !c.w().messageLayer()->isBusy(); }),
+             "not both stores confirmed 15 s after pressing");
+    QCOMPARE(seen, (QStringList{ "Map &2 *", "Map &2" }));
 }
 
 // Disconnecting with unsaved edits asks first: Cancel keeps the connection
