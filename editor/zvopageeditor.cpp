@@ -9,13 +9,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPushButton>
-#include <QTabWidget>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>

@@ -17,17 +17,12 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class QCheckBox;
-class QLabel;
 class QListWidget;
-class QToolButton;
-class QTabWidget;
 class QTableView;
 class QUndoStack;
 class QWidget;
@@ -43,8 +38,9 @@ class zvoPageEditor : public QObject
 public:
     enum CompareSource { CompareOff, CompareModule, CompareFile };
 
-    // Gives a freshly built page its editor, table and compare panel;
-    // `loaded` is what the page was built from (saved and the module's).
+    // Gives a freshly built page its editor (the panels beside the plots
+    // follow when each plot is first shown); `loaded` is what the page was
+    // built from (saved, and the module's).
     static zvoPageEditor *attach(QWidget *page, const QString &title, const zvoProfile &loaded);
     // The editor of a page, or null.
     static zvoPageEditor *of(const QWidget *page);
@@ -125,7 +121,6 @@ private:
     zvoProfileDifference m_difference;
     bool m_modified = false;
     bool m_refreshPending = false;
-
 };
 
 #endif
