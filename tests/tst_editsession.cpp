@@ -109,6 +109,7 @@ private slots:
     void compareWithTheModule();
     void closingTheWindowAsks_data();
     void closingTheWindowAsks();
+    void windowGoesWithEditedPages();
 };
 
 void TestEditSession::markerAppearsAndClearsOnStore()
@@ -387,6 +388,22 @@ void TestEditSession::closingTheWindowAsks()
     QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()); }),
              "no six profile pages 15 s after connecting again");
     QCOMPARE(volumePlot(c.w(), 6)->points(), edited);
+}
+
+// After "Discard" the program ends with the pages and their histories still
+// there: the window goes with them, and nothing asks any more.
+void TestEditSession::windowGoesWithEditedPages()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    c.edit(1);
+    c.edit(2);
+    soak::child<QTabWidget>(c.w(), "tabWidget")->setCurrentWidget(page(c.w(), 2));
+    QPointer<QUndoStack> stack = zvoPageEditor::of(page(c.w(), 2))->undoStack();
+    const int before = c.boxes();
+    c.window.reset();
+    QVERIFY(stack.isNull());
+    QCOMPARE(c.boxes(), before);
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestEditSession, )
