@@ -4,6 +4,7 @@
 
 #include "zvo_protocol.h"
 #include "zvodevices.h"
+#include "zvoeditsession.h"
 #include "zvoserialline.h"
 #include "zvoremotemessage.h"
 
@@ -79,7 +80,9 @@ void MainWindow::on_Connect_Button_clicked()
 {
     QIODevice *line = device();
     if (line->isOpen()) {
-        disconnectModule();
+        auto *editing = findChild<zvoEditSession *>(QStringLiteral("EditSession"));
+        if (!editing || editing->confirmEndOfConnection())
+            disconnectModule();
         return;
     }
     const QString portName = ui->comboBox_Serialports->currentData(Qt::UserRole).toString();

@@ -593,6 +593,8 @@ void zvoRemoteMessage::processNewListOfCars()
 // store or factory defaults of it.
 int zvoRemoteMessage::onProfileData(uint8_t *msg)
 {
+    if (serial_message_command(msg) == SERIAL_CMD_CONFIRM)
+        emit profileWriteConfirmed(serial_message_object(msg) - 0x200, dataByte(msg, 0));
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
     parseProfilePayload(serial_message_object(msg) - 0x200, msg + SERIAL_MSG_HEADER_SIZE, dataLength(msg));
@@ -602,6 +604,7 @@ int zvoRemoteMessage::onProfileData(uint8_t *msg)
 void zvoRemoteMessage::parseProfilePayload(int profileNumber, const uint8_t *data, int length)
 {
     const QByteArray chain(reinterpret_cast<const char *>(data), qMax(0, length));
+    m_profileOrigin = FromModule;
     buildProfileTab(profileNumber - 1, QStringLiteral("Map &%1").arg(profileNumber), zvoParseProfileChain(chain));
 }
 
@@ -649,8 +652,9 @@ void zvoRemoteMessage::sendProfile(int index, uint8_t command)
                              "and try again."));
         return;
     }
-    send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + index), command, uint16_t(chain.size()),
-         reinterpret_cast<const uint8_t *>(chain.constData()), 0);
+    if (send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + index), command, uint16_t(chain.size()),
+             reinterpret_cast<const uint8_t *>(chain.constData()), 0))
+        emit profileSent(index, command, profile);
 }
 
 void zvoRemoteMessage::testButton_pressed(int index)
@@ -665,7 +669,7 @@ void zvoRemoteMessage::uploadButton_pressed(int index)
 
 void zvoRemoteMessage::downloadButton_pressed(int index)
 {
-    if (index >= 0 && index < ZVO_PROFILE_COUNT)
+    if (index >= 0 && index < ZVO_PROFILE_COUNT && (!m_replaceGuard || m_replaceGuard(index)))
         requestRead(uint16_t(ZVO_OBJ_PROFILE_FIRST + index));
 }
 
@@ -698,7 +702,7 @@ int zvoRemoteMessage::applyTestSpeed(int index, int value)
 
 void zvoRemoteMessage::openImportFileDiag(int index)
 {
-    if (index >= 0 && index < ZVO_PROFILE_COUNT)
+    if (index >= 0 && index < ZVO_PROFILE_COUNT && (!m_replaceGuard || m_replaceGuard(index)))
         emit fileDialogRequested(index, false);
 }
 
@@ -726,6 +730,7 @@ bool zvoRemoteMessage::exportProfileFile(int index, const QString &path)
                           tr("Fehler beim schreiben von %1:\n%2.").arg(path, s.errorString));
         return false;
     }
+    emit profileExported(index, profile);
     emit statusMessage(tr("Profil %1 exportiert").arg(index), kProfileFileStatusMs);
     return true;
 }
@@ -745,7 +750,9 @@ bool zvoRemoteMessage::importProfileFile(int index, const QString &path)
         emit boxRequested(WarningBox, profileFileTitle(false), tr("Fehlerhafte oder inkompatible Datei!"));
         return false;
     }
+    m_profileOrigin = FromFile;
     emit profileReceived(index + 1, profile);
+    m_profileOrigin = FromModule;
     emit statusMessage(tr("Profil %1 importiert").arg(index), kProfileFileStatusMs);
     return true;
 }
