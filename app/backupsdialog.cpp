@@ -110,6 +110,9 @@ void BackupsDialog::restore()
     const int page = ui->pageBox->currentData().toInt();
     if (!e.isValid() || !e.profiles.contains(number))
         return;
-    // As a file import: the file is checked, the page filled, nothing sent.
+    // As a file import: unsaved edits of the page are asked about first, the
+    // file is checked, the page filled, nothing sent.
+    if (!m_messages->mayReplacePage(page))
+        return;
     m_messages->importProfileFile(page, e.profileFile(number));
 }

@@ -5,6 +5,7 @@
 
 #include "zvo_protocol.h"
 #include "zvodevices.h"
+#include "zvoeditsession.h"
 #include "zvoserialline.h"
 #include "zvoremotemessage.h"
 
@@ -80,13 +81,19 @@ void MainWindow::useDevice(QIODevice *device)
 void MainWindow::on_Connect_Button_clicked()
 {
     // The user's own click ends any wait for a restarting module.
-    if (m_follow && !m_follow->connectingByItself)
-        cancelReconnectWait();
+    const bool byUser = m_follow && !m_follow->connectingByItself;
     QIODevice *line = device();
     if (line->isOpen()) {
-        disconnectModule();
+        auto *editing = findChild<zvoEditSession *>(QStringLiteral("EditSession"));
+        if (!editing || editing->confirmEndOfConnection()) {
+            if (byUser)
+                cancelReconnectWait();
+            disconnectModule();
+        }
         return;
     }
+    if (byUser)
+        cancelReconnectWait();
     const QString portName = ui->comboBox_Serialports->currentData(Qt::UserRole).toString();
     bool opened;
     if (line == m_serial) {

@@ -3,6 +3,7 @@
 
 #include "ui_mainwindow.h"
 #include "zvo_version.h"
+#include "zvoeditsession.h"
 #include "zvoremotemessage.h"
 
 #include <QAction>
@@ -110,6 +111,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_messages->resetQueue(0);
     m_messages->resetQueue(1);
     connectModuleViews();
+    // undo and redo, unsaved-change markers and questions of the profile pages
+    new zvoEditSession(this, ui->tabWidget, m_messages);
 
     // 10. transmit pump: ticks while the link has work (schedulePump)
     m_pump = new QTimer(this);

@@ -8,6 +8,7 @@
 //   bench_connect 50 5 -- --seed 7 --fault-bad-check 0.01 --fault-drop-ack 0.01
 //                         --fault-ignore-frame 0.01 --fault-nak-good 0.01
 #include "mainwindow.h"
+#include "rununtil.h"
 #include "simprocess.h"
 #include "zvoremotemessage.h"
 
@@ -53,22 +54,6 @@ static bool panelComplete(MainWindow &w)
            && !w.messageLayer()->isBusy();
 }
 
-// Runs the event loop until `done` holds (checked every millisecond) or
-// `ms` have passed; true when done.
-template <typename Done> static bool runUntil(int ms, Done done)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(1);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
@@ -112,12 +97,12 @@ int main(int argc, char *argv[])
         QElapsedTimer t;
         t.start();
         connectButton->click();
-        if (!runUntil(10000, [&window] { return controlsFilled(window); })) {
+        if (!runUntil(10000, [&window] { return controlsFilled(window); }, 1)) {
             std::fprintf(stderr, "no filled control panel after 10 s\n");
             return 1;
         }
         controls.push_back(t.nsecsElapsed() / 1e6);
-        if (!runUntil(10000, [&window] { return panelComplete(window); })) {
+        if (!runUntil(10000, [&window] { return panelComplete(window); }, 1)) {
             std::fprintf(stderr, "no complete control panel after 10 s\n");
             return 1;
         }

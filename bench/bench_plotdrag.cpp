@@ -2,6 +2,7 @@
 // event takes, alone and with the repaint it causes. Runs on any Qt platform;
 // without a display it picks the offscreen one.
 #include "qinteractiveplot.h"
+#include "qtbenchmain.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -88,13 +89,5 @@ BENCHMARK(BM_plotDragMoveAndRepaint);
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QResizeEvent>
 #include <QToolTip>
 #include <QVector>
 #include <QWheelEvent>
@@ -27,6 +28,9 @@ double roundHalfUp(double v)
 {
     return std::floor(v + 0.5);
 }
+
+// Up to this many changed points a reload replaces points one by one.
+constexpr int kFewPoints = 16;
 
 // More grid lines than this in one direction are not drawn: they would be
 // closer than a pixel on any screen.
@@ -47,6 +51,8 @@ QInteractivePlot::QInteractivePlot(QWidget *parent)
     : QChartView(new QChart(), parent)
 {
     setRenderHint(QPainter::Antialiasing, true);
+    m_edits = new PlotEdits(this);
+    qRegisterMetaType<QMap<double, double>>("QMap<double,double>");
 
     upperZone = new QLineSeries();
     lowerZone = new QLineSeries();
@@ -208,10 +214,26 @@ void QInteractivePlot::setPoints(const QMap<double, double> &map)
     list.reserve(map.size());
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         list.append(QPointF(it.key(), it.value()));
-    markers->clear();
-    curve->clear();
-    markers->replace(list);
-    curve->replace(list);
+    // The series keep the items they draw with: a map of the same length
+    // that differs in a few points (an undone drag) replaces just those, any
+    // other one replaces all points at once.
+    const QVector<QPointF> old = markers->pointsVector();
+    QVector<int> changed;
+    if (old.size() == list.size()) {
+        for (int i = 0; i < list.size() && changed.size() <= kFewPoints; ++i)
+            if (old.at(i) != list.at(i))
+                changed.append(i);
+    }
+    if (old.size() == list.size() && changed.size() <= kFewPoints) {
+        for (int i : changed) {
+            markers->replace(i, list.at(i));
+            curve->replace(i, list.at(i));
+        }
+    } else {
+        markers->replace(list);
+        curve->replace(list);
+    }
+    emit m_edits->pointsChanged();
 }
 
 QMap<double, double> QInteractivePlot::points() const
@@ -225,16 +247,50 @@ QMap<double, double> QInteractivePlot::points() const
     return map;
 }
 
+int QInteractivePlot::pointCount() const
+{
+    return markers->count();
+}
+
+QPointF QInteractivePlot::pointAt(int index) const
+{
+    if (index < 0 || index >= markers->count())
+        return QPointF();
+    return markers->at(index);
+}
+
+QVector<QPointF> QInteractivePlot::pointVector() const
+{
+    return markers->pointsVector();
+}
+
+namespace {
+
+QMap<double, double> mapOf(const QVector<QPointF> &points)
+{
+    QMap<double, double> map;
+    for (const QPointF &p : points)
+        map.insert(p.x(), p.y());
+    return map;
+}
+
+} // namespace
+
 void QInteractivePlot::addPoint(const QPointF &value)
+{
+    const int index = insertPoint(roundHalfUp(value.x()), roundHalfUp(value.y()));
+    if (index >= 0)
+        dragIndex = index;
+}
+
+int QInteractivePlot::insertPoint(double x, double y)
 {
     const int count = markers->count();
     if (maxPoints > 0 && count >= maxPoints)
-        return;
-    const double x = roundHalfUp(value.x());
-    const double y = roundHalfUp(value.y());
+        return -1;
     if (pointLimits
         && (x < pointLimits->xMin || y < pointLimits->yMin || x > pointLimits->xMax || y > pointLimits->yMax))
-        return;
+        return -1;
 
     int lo = 0;
     int hi = count;
@@ -246,22 +302,175 @@ void QInteractivePlot::addPoint(const QPointF &value)
         else if (xm < x)
             lo = mid + 1;
         else
-            return;   // a point with this x exists
+            return -1;   // a point with this x exists
     }
     markers->insert(lo, QPointF(x, y));
     curve->insert(lo, QPointF(x, y));
-    dragIndex = lo;
+    gestureChanged = true;
+    emit m_edits->pointsChanged();
+    return lo;
 }
 
-void QInteractivePlot::removePoint(int index)
+bool QInteractivePlot::removePoint(int index)
 {
     const int count = markers->count();
     if (index < 0 || index >= count)
-        return;
+        return false;
     if (!endPointsFree && (index == 0 || index == count - 1))
-        return;
+        return false;
     markers->remove(index);
     curve->remove(index);
+    gestureChanged = true;
+    emit m_edits->pointsChanged();
+    return true;
+}
+
+QPointF QInteractivePlot::constrainedMove(int i, double x, double y) const
+{
+    const int count = markers->count();
+    if (i < 0 || i >= count)
+        return QPointF();
+    x = roundHalfUp(x);
+    y = roundHalfUp(y);
+    if (pointLimits) {
+        const double lxMin = std::trunc(pointLimits->xMin), lxMax = std::trunc(pointLimits->xMax);
+        const double lyMin = std::trunc(pointLimits->yMin), lyMax = std::trunc(pointLimits->yMax);
+        if (x < lxMin)
+            x = lxMin;
+        else if (x > lxMax)
+            x = lxMax;
+        if (y < lyMin)
+            y = lyMin;
+        else if (y > lyMax)
+            y = lyMax;
+    }
+    if (i > 0 && x <= markers->at(i - 1).x())
+        x = markers->at(i - 1).x() + 1;
+    if (i < count - 1 && x >= markers->at(i + 1).x())
+        x = markers->at(i + 1).x() - 1;
+    if (!endPointsFree && (i == 0 || i == count - 1))
+        x = markers->at(i).x();
+    return QPointF(x, y);
+}
+
+bool QInteractivePlot::movePoint(int index, double x, double y)
+{
+    if (index < 0 || index >= markers->count() || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    const QPointF moved = constrainedMove(index, x, y);
+    if (moved == markers->at(index))
+        return false;
+    const QMap<double, double> before = points();
+    markers->replace(index, moved);
+    curve->replace(index, moved);
+    emit m_edits->pointsChanged();
+    emit m_edits->curveEdited(before);
+    return true;
+}
+
+int QInteractivePlot::insertPointAt(double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return -1;
+    const QMap<double, double> before = points();
+    const int index = insertPoint(roundHalfUp(x), roundHalfUp(y));
+    if (index >= 0)
+        emit m_edits->curveEdited(before);
+    return index;
+}
+
+bool QInteractivePlot::deletePoint(int index)
+{
+    const QMap<double, double> before = points();
+    if (!removePoint(index))
+        return false;
+    emit m_edits->curveEdited(before);
+    return true;
+}
+
+void QInteractivePlot::finishGesture()
+{
+    if (!gestureChanged)
+        return;
+    gestureChanged = false;
+    if (markers->pointsVector() != gestureStart)
+        emit m_edits->curveEdited(mapOf(gestureStart));
+    gestureStart.clear();
+}
+
+void QInteractivePlot::setSidePanel(QWidget *panel, int width)
+{
+    if (m_sidePanel && m_sidePanel != panel)
+        m_sidePanel->deleteLater();
+    m_sidePanel = panel;
+    m_sideWidth = panel ? qMax(0, width) : 0;
+    if (panel) {
+        panel->setParent(this);
+        panel->show();
+    }
+    setViewportMargins(0, 0, m_sideWidth, 0);
+    placeSidePanel();
+}
+
+// The chart view sizes its chart to the whole widget; with a side panel the
+// chart gets the viewport only, and the panel the room at the right.
+void QInteractivePlot::placeSidePanel()
+{
+    QChart *c = chart();
+    if (c) {
+        c->resize(QSizeF(viewport()->size()).expandedTo(c->minimumSize()));
+        setSceneRect(c->geometry());
+    }
+    if (m_sidePanel) {
+        const int f = frameWidth();
+        m_sidePanel->setGeometry(width() - f - m_sideWidth, f, m_sideWidth, height() - 2 * f);
+    }
+}
+
+void QInteractivePlot::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    if (m_sidePanel)
+        placeSidePanel();
+}
+
+void QInteractivePlot::setReferencePoints(const QMap<double, double> &map)
+{
+    QChart *c = chart();
+    if (!c)
+        return;
+    if (!reference) {
+        if (map.isEmpty())
+            return;
+        reference = new QLineSeries();
+        c->addSeries(reference);
+        for (QAbstractAxis *axis : markers->attachedAxes())
+            reference->attachAxis(axis);
+        // Lies over the curve where both meet: a press on it acts as a
+        // press on the curve, so comparing never blocks editing.
+        connect(reference, &QLineSeries::pressed, this, &QInteractivePlot::handlePressedLine);
+    }
+    QVector<QPointF> list;
+    list.reserve(map.size());
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        list.append(QPointF(it.key(), it.value()));
+    reference->replace(list);
+    // A theme set since replaces series colours: the pen is set every time.
+    QPen pen(QColor(0xe8, 0xa8, 0x38));
+    pen.setWidthF(1.0);
+    pen.setStyle(Qt::DashLine);
+    reference->setPen(pen);
+    reference->setVisible(!map.isEmpty());
+}
+
+QMap<double, double> QInteractivePlot::referencePoints() const
+{
+    return reference ? mapOf(reference->pointsVector()) : QMap<double, double>();
+}
+
+bool QInteractivePlot::referenceShown() const
+{
+    return reference && reference->isVisible() && reference->count() > 0;
 }
 
 int QInteractivePlot::nearestIndex(double x) const
@@ -321,6 +530,8 @@ void QInteractivePlot::repaintScene()
 
 void QInteractivePlot::mousePressEvent(QMouseEvent *event)
 {
+    gestureStart = markers->pointsVector();
+    gestureChanged = false;
     pressButtons = event->buttons();
     if (event->modifiers() == Qt::ShiftModifier && event->button() == Qt::LeftButton) {
         panning = true;
@@ -407,31 +618,17 @@ void QInteractivePlot::mouseMoveEvent(QMouseEvent *event)
         repaintScene();
     } else if (c && dragIndex != -1 && dragIndex < markers->count()) {
         const int i = dragIndex;
-        const int count = markers->count();
         const QPointF value = valueAt(event->pos());
-        double x = roundHalfUp(value.x());
-        double y = roundHalfUp(value.y());
-        if (pointLimits) {
-            const double lxMin = std::trunc(pointLimits->xMin), lxMax = std::trunc(pointLimits->xMax);
-            const double lyMin = std::trunc(pointLimits->yMin), lyMax = std::trunc(pointLimits->yMax);
-            if (x < lxMin)
-                x = lxMin;
-            else if (x > lxMax)
-                x = lxMax;
-            if (y < lyMin)
-                y = lyMin;
-            else if (y > lyMax)
-                y = lyMax;
-        }
-        if (i > 0 && x <= markers->at(i - 1).x())
-            x = markers->at(i - 1).x() + 1;
-        if (i < count - 1 && x >= markers->at(i + 1).x())
-            x = markers->at(i + 1).x() - 1;
-        if (!endPointsFree && (i == 0 || i == count - 1))
-            x = markers->at(i).x();
-        const QPointF moved(x, y);
+        const QPointF moved = constrainedMove(i, value.x(), value.y());
+        const double x = moved.x();
+        const double y = moved.y();
+        const bool changed = moved != markers->at(i);
         markers->replace(i, moved);
         curve->replace(i, moved);
+        if (changed) {
+            gestureChanged = true;
+            emit m_edits->pointsChanged();
+        }
 
         const QString text = QStringLiteral("(%1, %2)").arg(qint64(x)).arg(qint64(y));
         QToolTip::showText(mapToGlobal(viewport()->mapTo(this, viewPosOf(moved).toPoint())), text, this);
@@ -462,6 +659,7 @@ void QInteractivePlot::mouseReleaseEvent(QMouseEvent *event)
     dragIndex = -1;
     panning = false;
     QChartView::mouseReleaseEvent(event);
+    finishGesture();
 }
 
 void QInteractivePlot::keyReleaseEvent(QKeyEvent *event)

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QPoint>
 #include <QPointF>
+#include <QVector>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -25,6 +26,25 @@
 #include <memory>
 
 namespace Interactive {
+
+// The change notices of a plot, on an object of their own so that the plot's
+// interface stays free of signals: the editor listens here.
+class PlotEdits : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    // The points changed, by any means (setPoints included), also on every
+    // mouse move of a drag.
+    void pointsChanged();
+    // One finished edit: a mouse gesture (press to release) that added,
+    // moved or removed points, or one of the plot's edit operations.
+    // `before` is the curve as it was before that edit.
+    void curveEdited(const QMap<double, double> &before);
+};
 
 class QInteractivePlot : public QtCharts::QChartView
 {
@@ -54,6 +74,36 @@ public:
     // Data.
     void setPoints(const QMap<double, double> &map);
     QMap<double, double> points() const;
+    int pointCount() const;
+    QPointF pointAt(int index) const;
+
+    // Edits by other means than the mouse (the point table), under the same
+    // rules: a moved point is rounded, held inside the point limits, keeps an
+    // x distance of at least 1 from its neighbours, and a fixed end point
+    // keeps its x; an inserted point is refused outside the limits, beyond
+    // the point maximum or on an existing x; a fixed end point is not
+    // removed. Each edit that changes the curve emits curveEdited. Return
+    // whether the curve changed (insertPointAt: the new index, or -1).
+    bool movePoint(int index, double x, double y);
+    int insertPointAt(double x, double y);
+    bool deletePoint(int index);
+    // Where movePoint would put point `index` if asked for (x, y).
+    QPointF constrainedMove(int index, double x, double y) const;
+
+    // A second, thin curve drawn beneath the edited one for comparison; it
+    // cannot be edited. An empty map hides it.
+    void setReferencePoints(const QMap<double, double> &map);
+    QMap<double, double> referencePoints() const;
+    bool referenceShown() const;
+
+    // A widget shown at the right of the chart, `width` pixels wide, inside
+    // the plot (the chart gives it the room); the plot takes it over. Null
+    // removes it.
+    void setSidePanel(QWidget *panel, int width);
+    QWidget *sidePanel() const { return m_sidePanel; }
+
+    // Tells about changes of the curve (see PlotEdits).
+    PlotEdits *edits() const { return m_edits; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -62,6 +112,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 public slots:
     void handlePressedPoint(const QPointF &point);
@@ -82,7 +133,9 @@ private:
     };
 
     void addPoint(const QPointF &value);
-    void removePoint(int index);
+    // Inserts at rounded (x, y) under the rules of addPoint; the index or -1.
+    int insertPoint(double x, double y);
+    bool removePoint(int index);
     int nearestIndex(double x) const;
     void shiftIntoRange();
     void applyAxisColors();
@@ -91,12 +144,20 @@ private:
     QPointF valueAt(const QPoint &viewPos) const;
     QPointF viewPosOf(const QPointF &value) const;
     void repaintScene();
+    // The points as a vector, in order.
+    QVector<QPointF> pointVector() const;
+    void finishGesture();
+    void placeSidePanel();
 
     QtCharts::QLineSeries *upperZone = nullptr;
     QtCharts::QLineSeries *lowerZone = nullptr;
     QtCharts::QAreaSeries *dangerZone = nullptr;
     QtCharts::QScatterSeries *markers = nullptr;
     QtCharts::QLineSeries *curve = nullptr;
+    QtCharts::QLineSeries *reference = nullptr;   // created when first shown
+    PlotEdits *m_edits = nullptr;
+    QWidget *m_sidePanel = nullptr;
+    int m_sideWidth = 0;
 
     std::unique_ptr<Limits> pointLimits;
     std::unique_ptr<Limits> rangeLimits;
@@ -116,6 +177,9 @@ private:
     QColor gridColor = QColor(0xc0, 0xc0, 0xc0);
     QColor axisColor = QColor(0xc0, 0xc0, 0xc0);
     Qt::PenStyle gridPenStyle = Qt::DotLine;
+    // The curve at the last mouse press, to report a whole gesture as one edit.
+    QVector<QPointF> gestureStart;
+    bool gestureChanged = false;
 };
 
 } // namespace Interactive

@@ -1,6 +1,7 @@
 #include "zvoprofilepage.h"
 
 #include "qinteractiveplot.h"
+#include "zvopageeditor.h"
 #include "zvoremotemessage.h"
 
 #include <QCheckBox>
@@ -211,8 +212,14 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
 {
     if (!tabs)
         return nullptr;
-    if (QWidget *existing = findPage(tabs, profileIndex))
-        return refresh(existing, profile, caps);
+    if (QWidget *existing = findPage(tabs, profileIndex)) {
+        // With an editor the refresh becomes a step of the page's history.
+        if (zvoPageEditor *editor = zvoPageEditor::of(existing))
+            editor->replaceContents(profile, [&] { refresh(existing, profile, caps); });
+        else
+            refresh(existing, profile, caps);
+        return existing;
+    }
 
     auto *page = new QWidget;
     page->setObjectName(pageName(profileIndex));
@@ -295,7 +302,8 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         }
         slider->setObjectName(QStringLiteral("Slider_TestRPM"));
         slider->setRange(0, 7200);
-        slider->setToolTip(tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "Virtual throttle. Please turn on only Ignition!")));
+        slider->setToolTip(
+            tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "Virtual throttle. Please turn on only Ignition!")));
         slider->setFocusPolicy(Qt::StrongFocus);
         slider->setTickPosition(QSlider::TicksBothSides);
         slider->setPageStep(20);
@@ -308,8 +316,53 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         grid->addLayout(sliderGrid, 2, 1);
     }
 
+    zvoPageEditor::attach(page, tabTitle, profile);
     tabs->addTab(page, tabTitle);
     return page;
+}
+
+int mapTypeOfPlot(const QString &objectName)
+{
+    for (const PlotRow &row : kPlots)
+        if (objectName == QLatin1String(row.name))
+            return row.mapType;
+    return 0;
+}
+
+QString mapTitle(int mapType)
+{
+    for (const PlotRow &row : kPlots)
+        if (row.mapType == mapType)
+            return tx(row.tabText);
+    return QString();
+}
+
+QString optionTitle(quint8 bit)
+{
+    for (const OptionBox &box : kOptionBoxes)
+        if (box.bit == bit)
+            return tx(box.text);
+    return QString();
+}
+
+quint8 optionBitOfBox(const QString &objectName)
+{
+    for (const OptionBox &box : kOptionBoxes)
+        if (objectName == QLatin1String(box.name))
+            return box.bit;
+    return 0;
+}
+
+void applyProfile(QWidget *page, const zvoProfile &profile)
+{
+    if (!page)
+        return;
+    for (const PlotRow &row : kPlots)
+        if (auto *plot = page->findChild<Interactive::QInteractivePlot *>(QLatin1String(row.name)))
+            plot->setPoints(profile.maps[row.mapType]);
+    for (const OptionBox &box : kOptionBoxes)
+        if (auto *cb = page->findChild<QCheckBox *>(QLatin1String(box.name)))
+            cb->setChecked(profile.optionBits & box.bit);
 }
 
 zvoProfile readPage(const QWidget *page)

@@ -56,6 +56,18 @@ QWidget *findPage(const QTabWidget *tabs, int profileIndex);
 QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabTitle,
                          const zvoProfile &profile, const ProfileCapabilities &caps, const Options &options);
 
+// The map type a plot of this object name shows (0 for any other name), the
+// shown (tab) name of a map type, and the text of an option check box.
+int mapTypeOfPlot(const QString &objectName);
+QString mapTitle(int mapType);
+QString optionTitle(quint8 bit);
+// The option bit of a check box of this object name, 0 for any other name.
+quint8 optionBitOfBox(const QString &objectName);
+
+// Sets every plot and check box that exists on the page from `profile`
+// (the undo history replays pages with it).
+void applyProfile(QWidget *page, const zvoProfile &profile);
+
 // Reads a page back: option bits from the check boxes that exist, the maps
 // from the plots that exist (a missing plot leaves its map empty).
 zvoProfile readPage(const QWidget *page);

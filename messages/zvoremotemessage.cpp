@@ -743,6 +743,7 @@ int zvoRemoteMessage::onProfileData(uint8_t *msg)
             m_moduleChains.insert(number, stored);
         else if (dataByte(msg, 0) == ZVO_RESULT_STORED)
             m_moduleChains.remove(number);
+        emit profileWriteConfirmed(number, dataByte(msg, 0));
     }
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
@@ -755,6 +756,7 @@ int zvoRemoteMessage::onProfileData(uint8_t *msg)
 void zvoRemoteMessage::parseProfilePayload(int profileNumber, const uint8_t *data, int length)
 {
     const QByteArray chain(reinterpret_cast<const char *>(data), qMax(0, length));
+    m_profileOrigin = FromModule;
     buildProfileTab(profileNumber - 1, QStringLiteral("Map &%1").arg(profileNumber), zvoParseProfileChain(chain));
 }
 
@@ -803,9 +805,11 @@ void zvoRemoteMessage::sendProfile(int index, uint8_t command)
         return;
     }
     if (send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + index), command, uint16_t(chain.size()),
-             reinterpret_cast<const uint8_t *>(chain.constData()), 0)
-        && command == SERIAL_CMD_STORE)
-        m_pendingStores.insert(index + 1, chain);
+             reinterpret_cast<const uint8_t *>(chain.constData()), 0)) {
+        if (command == SERIAL_CMD_STORE)
+            m_pendingStores.insert(index + 1, chain);
+        emit profileSent(index, command, profile);
+    }
 }
 
 void zvoRemoteMessage::testButton_pressed(int index)
@@ -820,7 +824,7 @@ void zvoRemoteMessage::uploadButton_pressed(int index)
 
 void zvoRemoteMessage::downloadButton_pressed(int index)
 {
-    if (index >= 0 && index < ZVO_PROFILE_COUNT)
+    if (index >= 0 && index < ZVO_PROFILE_COUNT && (!m_replaceGuard || m_replaceGuard(index)))
         requestRead(uint16_t(ZVO_OBJ_PROFILE_FIRST + index));
 }
 
@@ -854,7 +858,7 @@ int zvoRemoteMessage::applyTestSpeed(int index, int value)
 
 void zvoRemoteMessage::openImportFileDiag(int index)
 {
-    if (index >= 0 && index < ZVO_PROFILE_COUNT)
+    if (index >= 0 && index < ZVO_PROFILE_COUNT && (!m_replaceGuard || m_replaceGuard(index)))
         emit fileDialogRequested(index, false);
 }
 
@@ -882,6 +886,7 @@ bool zvoRemoteMessage::exportProfileFile(int index, const QString &path)
                           tr("Fehler beim schreiben von %1:\n%2.").arg(path, s.errorString));
         return false;
     }
+    emit profileExported(index, profile);
     emit statusMessage(tr("Profil %1 exportiert").arg(index), kProfileFileStatusMs);
     return true;
 }
@@ -901,7 +906,9 @@ bool zvoRemoteMessage::importProfileFile(int index, const QString &path)
         emit boxRequested(WarningBox, profileFileTitle(false), tr("Fehlerhafte oder inkompatible Datei!"));
         return false;
     }
+    m_profileOrigin = FromFile;
     emit profileReceived(index + 1, profile);
+    m_profileOrigin = FromModule;
     emit statusMessage(tr("Profil %1 importiert").arg(index), kProfileFileStatusMs);
     return true;
 }

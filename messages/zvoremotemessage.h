@@ -174,6 +174,15 @@ public:
     // index 0..5) into a profile; false when there is no such page.
     typedef std::function<bool(int index, zvoProfile *profile)> ProfileSource;
     void setProfileSource(const ProfileSource &source) { m_profileSource = source; }
+    // Where the profile of the current profileReceived came from.
+    enum ProfileOrigin { FromModule, FromFile };
+    ProfileOrigin profileOrigin() const { return m_profileOrigin; }
+    // Asked before a read of page `index` from the module or before a file
+    // is chosen to import into it: false keeps the page and does nothing.
+    typedef std::function<bool(int index)> ReplaceGuard;
+    void setReplaceGuard(const ReplaceGuard &guard) { m_replaceGuard = guard; }
+    // Asks the guard whether page `index` may be replaced now (a restore).
+    bool mayReplacePage(int index) const { return !m_replaceGuard || m_replaceGuard(index); }
     // A profile record chain into its maps and option bits, handed to the
     // view (profileReceived). Profile number n = 1..6.
     void parseProfilePayload(int profileNumber, const uint8_t *data, int length);
@@ -284,6 +293,14 @@ signals:
     void capabilitiesChanged(const ProfileCapabilities &caps);
     // A profile arrived from the module: build or refresh its page.
     void profileReceived(int profileNumber, const zvoProfile &profile);
+    // Page `index` went to the module with `command` (test or store), as
+    // `profile`.
+    void profileSent(int index, int command, const zvoProfile &profile);
+    // The module confirmed a write of profile `profileNumber` with the
+    // result code of its answer (emitted before the result is shown).
+    void profileWriteConfirmed(int profileNumber, int resultCode);
+    // Page `index` was written to a file as `profile`.
+    void profileExported(int index, const zvoProfile &profile);
     // The test slider of a page moved (the slider mapper): the view reads it
     // and calls applyTestSpeed().
     void testSliderMoved(int index);
@@ -406,6 +423,8 @@ private:
     QVector<int> m_selectors;
     QList<zvoListEntry> m_selectorModes;
     ProfileSource m_profileSource;
+    ReplaceGuard m_replaceGuard;
+    ProfileOrigin m_profileOrigin = FromModule;
     zvoStreamLog m_streamLog;
 
     zvoConfiguration m_config;

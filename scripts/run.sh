@@ -32,6 +32,12 @@ fi
 
 # The tool lists the emulator's port (a simulated device) only when asked to.
 export ZVO_SIMULATED_DEVICES=1
+# Both find the simulated devices in the runtime folder; give them one when
+# the session has none (root over SSH, CI).
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$PWD/$BUILD_DIR/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 # The emulator keeps what is stored in it beside the build.
 log=$(mktemp)
 "$sim" --state "$BUILD_DIR/module-state.json" >"$log" 2>&1 &
@@ -44,6 +50,10 @@ cleanup() {
   rm -f "$log"
 }
 trap cleanup EXIT
+# Ctrl+C, a closed terminal or a kill end the script through its exit, so
+# the emulator and the stand-in go with it.
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 for _ in $(seq 1 100); do
   grep -q "zvo-module-sim: port" "$log" && break
   kill -0 "$sim_pid" 2>/dev/null || { cat "$log" >&2; echo "the module emulator did not start" >&2; exit 1; }

@@ -23,3 +23,8 @@ set_target_properties(tst_diagnosticsflow PROPERTIES AUTOUIC OFF)
 zvo_add_qtest(tst_backupsdialog soakround.h boxcatcher.h tst_mainwindow_fixture.h)
 target_link_libraries(tst_backupsdialog PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_backupsdialog PROPERTIES AUTOUIC OFF)
+# Editing across the profile pages against the emulated module: markers,
+# questions before edits are lost, undo through the window, comparison.
+zvo_add_qtest(tst_editsession soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_editsession PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_editsession PROPERTIES AUTOUIC OFF)

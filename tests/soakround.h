@@ -11,6 +11,7 @@
 #include "listofcarsdataset.h"
 #include "mainwindow.h"
 #include "qinteractiveplot.h"
+#include "rununtil.h"
 #include "zvoremotemessage.h"
 
 #include <QCheckBox>
@@ -29,6 +30,8 @@
 #include <QTimer>
 
 namespace soak {
+
+using ::runUntil;
 
 // For a benchmark's main(), before the application object: settings and
 // runtime folders in a private temporary folder, the offscreen platform
@@ -51,22 +54,6 @@ struct IsolatedEnvironment {
     }
 };
 
-// Runs the event loop until `done` holds or `ms` have passed; true when done.
-template <typename Done> bool runUntil(int ms, Done done)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(2);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 template <typename T> T *child(MainWindow &w, const char *name)
 {

@@ -1,6 +1,7 @@
 // The interactive map plot under the offscreen platform: a shown plot of fixed
 // size, driven with mouse, key and wheel events on its viewport.
 #include "qinteractiveplot.h"
+#include "tooltipwarnings.h"
 #include "zvotestmain.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPlatformSurfaceEvent>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QLabel>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QtCharts/QAreaSeries>
@@ -119,23 +122,6 @@ bool sameRange(const QRectF &a, const QRectF &b, double tolerance = 1e-6)
 
 const Map threePoints{ { 20, 50 }, { 50, 50 }, { 80, 50 } };
 
-// Every tooltip window shown under the offscreen platform makes Qt warn that
-// the platform cannot raise it. The plot shows tooltips on purpose; the
-// warning is announced whenever a tooltip window appears.
-class TooltipWarnings : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // Each tooltip window is a new one; it is raised once, right after its surface is made.
-        if (event->type() == QEvent::PlatformSurface && watched->inherits("QTipLabel")
-            && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
-                   == QPlatformSurfaceEvent::SurfaceCreated)
-            QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
-        return false;
-    }
-};
-
 } // namespace
 
 class TestInteractivePlot : public QObject
@@ -176,6 +162,12 @@ private slots:
     void paintedLabels();
     void chartTheme_data();
     void chartTheme();
+    void gesturesAreSingleEdits_data();
+    void gesturesAreSingleEdits();
+    void editOperations_data();
+    void editOperations();
+    void referenceCurve();
+    void sidePanelTakesRoomBeside();
 
 private:
     TooltipWarnings m_tooltips;
@@ -899,6 +891,165 @@ void TestInteractivePlot::chartTheme()
         QCOMPARE(axis->linePenColor(), themeColor);
         QCOMPARE(axis->labelsColor(), themeColor);
     }
+}
+
+// A whole mouse gesture, press to release, is one edit: curveEdited once,
+// with the curve as it was at the press; a gesture that changes nothing
+// reports nothing. The edits are what the page history records.
+void TestInteractivePlot::gesturesAreSingleEdits_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<Map>("after");
+    QTest::addColumn<int>("edits");
+
+    QTest::newRow("drag in four moves") << "drag" << Map{ { 20, 50 }, { 40, 70 }, { 80, 50 } } << 1;
+    QTest::newRow("drag back to where it was") << "drag back" << threePoints << 0;
+    QTest::newRow("click adds") << "add" << Map{ { 20, 50 }, { 35, 80 }, { 50, 50 }, { 80, 50 } } << 1;
+    QTest::newRow("right click removes") << "remove" << Map{ { 20, 50 }, { 80, 50 } } << 1;
+    QTest::newRow("right click on nothing") << "remove nothing" << threePoints << 0;
+    QTest::newRow("press and release on a marker") << "touch" << threePoints << 0;
+}
+
+void TestInteractivePlot::gesturesAreSingleEdits()
+{
+    QFETCH(QString, gesture);
+    QFETCH(Map, after);
+    QFETCH(int, edits);
+
+    Plot p;
+    p.plot->setPoints(threePoints);
+    QCoreApplication::processEvents();
+    QSignalSpy edited(p.plot->edits(), &Interactive::PlotEdits::curveEdited);
+    QSignalSpy changed(p.plot->edits(), &Interactive::PlotEdits::pointsChanged);
+    if (gesture == "drag") {
+        p.drag(QPointF(50, 50), QPointF(40, 70));
+        QCOMPARE(edited.count(), 0);   // not before the release
+        QVERIFY(changed.count() >= 1);
+        p.release(Qt::LeftButton, p.pixel(40, 70));
+    } else if (gesture == "drag back") {
+        p.drag(QPointF(50, 50), QPointF(40, 70));
+        p.move(p.pixel(50, 50), Qt::LeftButton);
+        p.release(Qt::LeftButton, p.pixel(50, 50));
+    } else if (gesture == "add") {
+        p.click(Qt::LeftButton, p.pixel(35, 80));
+    } else if (gesture == "remove") {
+        p.click(Qt::RightButton, p.pixel(50, 50));
+    } else if (gesture == "remove nothing") {
+        p.click(Qt::RightButton, p.pixel(35, 80));
+    } else {
+        p.click(Qt::LeftButton, p.pixel(50, 50));
+    }
+    QCOMPARE(p.plot->points(), after);
+    QCOMPARE(edited.count(), edits);
+    if (edits)
+        QCOMPARE(edited.first().first().value<Map>(), threePoints);
+}
+
+// The edit operations of the point table follow the mouse's rules: moves
+// are rounded, held in the limits, kept off the neighbours and fixed ends
+// keep their x; insertions are refused outside the limits, on an existing x
+// and beyond the point maximum; fixed ends are not removed.
+void TestInteractivePlot::editOperations_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QPointF>("value");
+    QTest::addColumn<Map>("after");
+
+    // limits 10..90 on both axes, end points fixed, at most 4 points
+    QTest::newRow("move inside") << "move" << 1 << QPointF(40.4, 60.6) << Map{ { 20, 50 }, { 40, 61 }, { 80, 50 } };
+    QTest::newRow("move above the limit")
+        << "move" << 1 << QPointF(50, 140) << Map { { 20, 50 }, { 50, 90 }, { 80, 50 } };
+    QTest::newRow("move below the limit")
+        << "move" << 1 << QPointF(50, -5) << Map { { 20, 50 }, { 50, 10 }, { 80, 50 } };
+    QTest::newRow("move onto the left neighbour")
+        << "move" << 1 << QPointF(20, 50) << Map { { 20, 50 }, { 21, 50 }, { 80, 50 } };
+    QTest::newRow("move past the right neighbour")
+        << "move" << 1 << QPointF(99, 50) << Map { { 20, 50 }, { 79, 50 }, { 80, 50 } };
+    QTest::newRow("fixed first point keeps x")
+        << "move" << 0 << QPointF(5, 30) << Map { { 20, 30 }, { 50, 50 }, { 80, 50 } };
+    QTest::newRow("fixed last point keeps x")
+        << "move" << 2 << QPointF(85, 70) << Map { { 20, 50 }, { 50, 50 }, { 80, 70 } };
+    QTest::newRow("move to where it is") << "move" << 1 << QPointF(50, 50) << threePoints;
+    QTest::newRow("insert") << "insert" << 0 << QPointF(35, 40)
+                            << Map { { 20, 50 }, { 35, 40 }, { 50, 50 }, { 80, 50 } };
+    QTest::newRow("insert outside the limits") << "insert" << 0 << QPointF(95, 40) << threePoints;
+    QTest::newRow("insert on an existing x") << "insert" << 0 << QPointF(50, 40) << threePoints;
+    QTest::newRow("delete a middle point") << "delete" << 1 << QPointF() << Map{ { 20, 50 }, { 80, 50 } };
+    QTest::newRow("delete a fixed end") << "delete" << 0 << QPointF() << threePoints;
+    QTest::newRow("delete past the end") << "delete" << 3 << QPointF() << threePoints;
+}
+
+void TestInteractivePlot::editOperations()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, index);
+    QFETCH(QPointF, value);
+    QFETCH(Map, after);
+
+    QInteractivePlot plot;
+    plot.setPointLimits(10, 90, 10, 90);
+    plot.setEndPointsFree(false);
+    plot.setMaxPoints(4);
+    plot.setPoints(threePoints);
+    QSignalSpy edited(plot.edits(), &Interactive::PlotEdits::curveEdited);
+    bool changed = false;
+    if (operation == "move")
+        changed = plot.movePoint(index, value.x(), value.y());
+    else if (operation == "insert")
+        changed = plot.insertPointAt(value.x(), value.y()) >= 0;
+    else
+        changed = plot.deletePoint(index);
+    QCOMPARE(plot.points(), after);
+    QCOMPARE(changed, after != threePoints);
+    QCOMPARE(edited.count(), changed ? 1 : 0);
+    if (changed)
+        QCOMPARE(edited.first().first().value<Map>(), threePoints);
+
+    // The maximum holds for insertions as for clicks.
+    if (operation == "insert" && changed)
+        QCOMPARE(plot.insertPointAt(65, 40), -1);
+}
+
+// The comparison curve is drawn thin beneath nothing of the editing: it is
+// not a point of the plot, and an empty map hides it.
+void TestInteractivePlot::referenceCurve()
+{
+    Plot p;
+    p.plot->setPoints(threePoints);
+    QVERIFY(!p.plot->referenceShown());
+    const Map other{ { 20, 30 }, { 80, 70 } };
+    p.plot->setReferencePoints(other);
+    QVERIFY(p.plot->referenceShown());
+    QCOMPARE(p.plot->referencePoints(), other);
+    QCOMPARE(p.plot->points(), threePoints);
+    QCOMPARE(p.markers()->pointsVector(), p.curve()->pointsVector());
+    // Clicks still edit the curve: on the reference line a point is added
+    // there, as on empty chart area.
+    p.click(Qt::LeftButton, p.pixel(50, 50));
+    QCOMPARE(p.plot->points(), threePoints);
+    p.click(Qt::LeftButton, p.pixel(35, 40));
+    QCOMPARE(p.plot->points(), (Map{ { 20, 50 }, { 35, 40 }, { 50, 50 }, { 80, 50 } }));
+    p.plot->setReferencePoints(Map());
+    QVERIFY(!p.plot->referenceShown());
+}
+
+// A side panel sits at the right inside the plot; the chart keeps the rest
+// and the mouse still meets the values it shows.
+void TestInteractivePlot::sidePanelTakesRoomBeside()
+{
+    Plot p;
+    p.plot->setPoints(threePoints);
+    auto *panel = new QLabel(QStringLiteral("points"));
+    p.plot->setSidePanel(panel, 150);
+    QCoreApplication::processEvents();
+    QCOMPARE(panel->parentWidget(), p.plot.get());
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->width(), 150);
+    QVERIFY(p.viewport()->geometry().right() < panel->geometry().left());
+    QVERIFY(p.chart()->size().width() <= p.viewport()->width());
+    p.click(Qt::LeftButton, p.pixel(35, 80));
+    QCOMPARE(p.plot->points(), (Map{ { 20, 50 }, { 35, 80 }, { 50, 50 }, { 80, 50 } }));
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestInteractivePlot, )

@@ -414,7 +414,19 @@ void TestMainWindow::menuPlacement()
     auto *file = child<QMenu>(w.get(), "menuFile");
     auto *info = child<QMenu>(w.get(), "menuInfo");
     auto *language = child<QMenu>(w.get(), "menuSprache");
-    QCOMPARE(bar->actions(), (QList<QAction *>{file->menuAction(), info->menuAction()}));
+    auto *edit = child<QMenu>(w.get(), "menuEdit");
+    QVERIFY(edit);
+    QCOMPARE(bar->actions(), (QList<QAction *>{file->menuAction(), edit->menuAction(), info->menuAction()}));
+
+    // Undo and redo of the profile page in front.
+    const QList<QAction *> editActions = edit->actions();
+    QCOMPARE(editActions.size(), 2);
+    QCOMPARE(editActions.at(0), child<QAction>(w.get(), "actionUndo"));
+    QCOMPARE(editActions.at(1), child<QAction>(w.get(), "actionRedo"));
+    QCOMPARE(editActions.at(0)->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))}));
+    QCOMPARE(editActions.at(1)->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
+    QVERIFY(!editActions.at(0)->isEnabled());
 
     const QList<QAction *> fileActions = file->actions();
     QCOMPARE(fileActions.size(), 4);

@@ -80,6 +80,9 @@ private slots:
     void profileFileImport();
     void profileFileUnreadable();
     void profileFileTextsInEnglish();
+    void replaceGuard_data();
+    void replaceGuard();
+    void profileTransfersReported();
 
 private:
     // A module message as it travels on the wire.
@@ -1102,6 +1105,89 @@ void TestMessageHandlers::profileFileUnreadable()
     const QString head = QStringLiteral("Fehler beim lesen von %1:\n").arg(path);
     QVERIFY2(text.startsWith(head) && text.endsWith(QLatin1Char('.')) && text.size() > head.size() + 1,
              qPrintable(text));
+}
+
+// Before a read replaces a page, and before a file is chosen to import into
+// it, the guard is asked with the page's index; false does nothing at all.
+void TestMessageHandlers::replaceGuard_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("read allowed") << false << true;
+    QTest::newRow("read refused") << false << false;
+    QTest::newRow("import allowed") << true << true;
+    QTest::newRow("import refused") << true << false;
+}
+
+void TestMessageHandlers::replaceGuard()
+{
+    QFETCH(bool, import);
+    QFETCH(bool, allowed);
+    QList<int> asked;
+    m_layer->setReplaceGuard([&](int index) {
+        asked << index;
+        return allowed;
+    });
+    QSignalSpy dialog(m_layer.get(), &zvoRemoteMessage::fileDialogRequested);
+    if (import)
+        m_layer->importMapper()->mappedInt(4);
+    else
+        m_layer->downloadMapper()->mappedInt(4);
+    QCOMPARE(asked, QList<int>{ 4 });
+    QCOMPARE(dialog.count(), import && allowed ? 1 : 0);
+    QCOMPARE(queuedRequests(), !import && allowed ? QList<int>{ request(0x205, SERIAL_CMD_READ) } : QList<int>{});
+    // Other actions of the page do not ask.
+    m_layer->exportMapper()->mappedInt(4);
+    m_layer->factoryDefaultsButton_pressed(4);
+    QCOMPARE(asked.size(), 1);
+    m_layer->setReplaceGuard(nullptr);
+}
+
+// What the editor follows: a store reports the profile sent, the module's
+// confirmation its result before the box shows it, an export the profile
+// written, and a page filled from a file says so while it is filled.
+void TestMessageHandlers::profileTransfersReported()
+{
+    zvoProfile page;
+    page.optionBits = zvoOptionProfileActive;
+    page.maps[zvoMapVolume] = { { 600, 50 }, { 7200, 100 } };
+    m_layer->setProfileSource([&](int, zvoProfile *p) {
+        *p = page;
+        return true;
+    });
+    QSignalSpy sent(m_layer.get(), &zvoRemoteMessage::profileSent);
+    m_layer->uploadButton_pressed(2);
+    m_layer->testButton_pressed(2);
+    QCOMPARE(sent.count(), 2);
+    QCOMPARE(sent[0][0].toInt(), 2);
+    QCOMPARE(sent[0][1].toInt(), int(SERIAL_CMD_STORE));
+    QVERIFY(sent[0][2].value<zvoProfile>() == page);
+    QCOMPARE(sent[1][1].toInt(), int(SERIAL_CMD_WRITE));
+    m_layer->resetQueue(0);
+
+    QStringList order;
+    connect(m_layer.get(), &zvoRemoteMessage::profileWriteConfirmed, this,
+            [&](int number, int code) { order << QStringLiteral("confirmed %1 %2").arg(number).arg(code); });
+    connect(m_layer.get(), &zvoRemoteMessage::boxRequested, this, [&] { order << QStringLiteral("box"); });
+    deliver(0x203, SERIAL_CMD_CONFIRM, hex("050000"));
+    QCOMPARE(order, (QStringList{ "confirmed 3 5", "box" }));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("p.zvp"));
+    QSignalSpy exported(m_layer.get(), &zvoRemoteMessage::profileExported);
+    QVERIFY(m_layer->exportProfileFile(1, path));
+    QCOMPARE(exported.count(), 1);
+    QCOMPARE(exported[0][0].toInt(), 1);
+    QVERIFY(exported[0][1].value<zvoProfile>() == page);
+
+    QList<int> origins;
+    connect(m_layer.get(), &zvoRemoteMessage::profileReceived, this,
+            [&] { origins << int(m_layer->profileOrigin()); });
+    QVERIFY(m_layer->importProfileFile(0, path));
+    deliver(0x201, SERIAL_CMD_RESPONSE, hex("01FF0100000006025832" "1C2064"));
+    QCOMPARE(origins, (QList<int>{ zvoRemoteMessage::FromFile, zvoRemoteMessage::FromModule }));
+    QCOMPARE(m_layer->profileOrigin(), zvoRemoteMessage::FromModule);
 }
 
 // The English catalogue has the file texts under the layer's sources.

@@ -564,8 +564,9 @@ void TestOnlineUpdate::credentialsStayWithTheService()
         QVERIFY(got.wait(15000));
         QCOMPARE(got.at(0).at(0).value<downloadState_t>(), c.finished ? DownloadFinished : DownloadFailed);
     }
+    // nginx logs a request once it has answered it: the client can be first.
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->otherHostRequests().size() >= 3, 5000);
     const QStringList seen = m_service->otherHostRequests();
-    QVERIFY2(seen.size() >= 3, qPrintable(seen.join(QLatin1Char('|'))));
     for (const QString &line : seen)
         QVERIFY2(line.contains(QLatin1String("auth=no")), qPrintable(line));
 }

@@ -1,14 +1,13 @@
 #include "onlineupdate.h"
 
 #include "manufacturerdetails.h"
+#include "updateindex.h"
 #include "zvo_protocol.h"
 #include "zvodevices.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDomDocument>
-#include <QDomNodeList>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -31,11 +30,6 @@ const char kMaxBytesProperty[] = "zvoMaxBytes";
 const char kSha256Property[] = "zvoSha256";
 const char kRefusedProperty[] = "zvoRefusedUrl";
 const char kTooLargeProperty[] = "zvoTooLarge";
-
-int defaultPort(const QString &scheme)
-{
-    return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
-}
 
 } // namespace
 
@@ -116,21 +110,12 @@ void onlineupdate::setDatasetVersion(qint64 version)
 
 bool onlineupdate::isServiceUrl(const QUrl &url) const
 {
-    const QUrl base(m_serverUrl);
-    const QString scheme = url.scheme().toLower();
-    return base.isValid() && !base.host().isEmpty() && scheme == base.scheme().toLower()
-        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0
-        && url.port(defaultPort(scheme)) == base.port(defaultPort(base.scheme().toLower()));
+    return zvoUpdateIndex::isServiceUrl(url, QUrl(m_serverUrl));
 }
 
 bool onlineupdate::isAllowedUrl(const QUrl &url) const
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && QUrl(m_serverUrl).scheme().toLower() == QLatin1String("http");
+    return zvoUpdateIndex::isAllowedUrl(url, QUrl(m_serverUrl));
 }
 
 QNetworkReply *onlineupdate::get(QNetworkAccessManager *manager, const QUrl &url, qint64 maxBytes,
@@ -214,75 +199,27 @@ void onlineupdate::downloadFinishedXMLManager(QNetworkReply *reply)
 
 QString onlineupdate::indexText() const
 {
-    const int end = m_indexData.indexOf('\0');
-    return QString::fromUtf8(m_indexData.constData(), end < 0 ? m_indexData.size() : end);
+    return zvoUpdateIndex::text(m_indexData);
 }
 
 qint64 onlineupdate::versionNumber(const QString &version)
 {
-    const QStringList parts = version.split(QLatin1Char('.'));
-    bool ok = false;
-    qint64 major = parts.value(0).toInt(&ok);
-    if (!ok)
-        major = 0;
-    qint64 minor = parts.value(1).toInt(&ok);
-    if (!ok)
-        minor = 0;
-    return major * 100 + minor;
+    return zvoUpdateIndex::versionNumber(version);
 }
 
 QString onlineupdate::versionDisplay(const QString &version)
 {
-    const QStringList parts = version.split(QLatin1Char('.'));
-    bool ok = false;
-    int major = parts.value(0).toInt(&ok);
-    if (!ok)
-        major = 0;
-    int minor = parts.value(1).toInt(&ok);
-    if (!ok)
-        minor = 0;
-    return QString::asprintf("%d.%02d", major, minor);
+    return zvoUpdateIndex::versionDisplay(version);
 }
 
 QString onlineupdate::mapModel(const QString &model, QString *message)
 {
-    static const char *const toFirst[] = { "64358", "64357", "67318" };
-    static const char *const toSecond[] = { "64358-1", "64357-1", "67318-1" };
-    for (const char *m : toFirst) {
-        if (model == QLatin1String(m)) {
-            if (message)
-                *message = QStringLiteral("Using 68924 as update");
-            return QStringLiteral("68924");
-        }
-    }
-    for (const char *m : toSecond) {
-        if (model == QLatin1String(m)) {
-            if (message)
-                *message = QStringLiteral("Using 61795 as update");
-            return QStringLiteral("61795");
-        }
-    }
-    return model;
+    return zvoUpdateIndex::mapModel(model, message);
 }
 
 QDomElement onlineupdate::findModelElement(const QString &indexText, const QString &id)
 {
-    QDomDocument document;
-    if (!document.setContent(indexText))
-        return QDomElement();
-    const QDomElement root = document.firstChildElement();
-    if (root.isNull())
-        return QDomElement();
-    const QDomNodeList models = root.elementsByTagName(QStringLiteral("model"));
-    for (int i = 0; i < models.size(); ++i) {
-        const QDomNode node = models.item(i);
-        if (!node.isElement())
-            continue;
-        const QDomElement element = node.toElement();
-        if (element.attribute(QStringLiteral("id")) == id)
-            return element;
-    }
-    return QDomElement();
+    return zvoUpdateIndex::findModelElement(indexText, id);
 }
 
 void onlineupdate::checkListOfCars(qint64 versionInUse)
@@ -295,7 +232,7 @@ void onlineupdate::checkListOfCars(qint64 versionInUse)
     const QUrl url(element.attribute(QStringLiteral("url")));
     if (!isAllowedUrl(url))
         return;   // like a failed download: silent, the list in use stays
-    get(m_listOfCarsManager, url, kMaxCarListBytes, element.attribute(QStringLiteral("sha256")).trimmed().toLower().toLatin1());
+    get(m_listOfCarsManager, url, kMaxCarListBytes, zvoUpdateIndex::sha256Of(element));
 }
 
 void onlineupdate::downloadFinishedListOfCars(QNetworkReply *reply)
@@ -343,7 +280,7 @@ void onlineupdate::downloadFirmware(const QString &model)
         emit MessageBroadcast(QString::fromLatin1(kNoUpdateFile));
         return;
     }
-    get(m_firmwareManager, url, kMaxFirmwareBytes, element.attribute(QStringLiteral("sha256")).trimmed().toLower().toLatin1());
+    get(m_firmwareManager, url, kMaxFirmwareBytes, zvoUpdateIndex::sha256Of(element));
 }
 
 void onlineupdate::downloadFinishedFirmware(QNetworkReply *reply)

@@ -780,4 +780,99 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <translation>Verbinden Sie sich mit dem Modul, um ein Profil in seine Seite wiederherzustellen.</translation>
     </message>
 </context>
+<context>
+    <name>zvoEditing</name>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>%1 bearbeiten</translation>
+    </message>
+    <message>
+        <source>Switch %1</source>
+        <translation>%1 umschalten</translation>
+    </message>
+    <message>
+        <source>Load profile</source>
+        <translation>Profil laden</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Nicht gespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>Unsaved changes: %1</source>
+        <translation>Nicht gespeicherte Änderungen: %1</translation>
+    </message>
+    <message>
+        <source>%1: the changes are not stored in the module. Store them first?</source>
+        <translation>%1: Die Änderungen sind nicht im Modul gespeichert. Zuerst im Modul speichern?</translation>
+    </message>
+    <message>
+        <source>&amp;Save to module</source>
+        <translation>Im Modul &amp;speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Vergleichen</translation>
+    </message>
+    <message>
+        <source>Shows the profile stored in the module as a thin curve on every map and lists the differences.</source>
+        <translation>Zeigt das im Modul gespeicherte Profil als dünne Kurve in jedem Kennfeld und listet die Unterschiede auf.</translation>
+    </message>
+    <message>
+        <source>With &amp;file…</source>
+        <translation>Mit &amp;Datei…</translation>
+    </message>
+    <message>
+        <source>Compares the page with a profile file.</source>
+        <translation>Vergleicht die Seite mit einer Profildatei.</translation>
+    </message>
+    <message>
+        <source>Compare with profile file</source>
+        <translation>Mit Profildatei vergleichen</translation>
+    </message>
+    <message>
+        <source>The points of this map: type a value to change it, Insert adds a point after the selected one, Delete removes it.</source>
+        <translation>Die Punkte dieses Kennfelds: einen Wert eintippen, um ihn zu ändern; Einfg fügt nach dem gewählten Punkt einen Punkt ein, Entf entfernt ihn.</translation>
+    </message>
+    <message>
+        <source>Compared with the profile stored in the module:</source>
+        <translation>Verglichen mit dem im Modul gespeicherten Profil:</translation>
+    </message>
+    <message>
+        <source>Compared with %1:</source>
+        <translation>Verglichen mit %1:</translation>
+    </message>
+    <message>
+        <source>No differences.</source>
+        <translation>Keine Unterschiede.</translation>
+    </message>
+    <message>
+        <source>%1: %2 changed, %3 added, %4 removed at x %5</source>
+        <translation>%1: %2 geändert, %3 hinzugefügt, %4 entfernt bei x %5</translation>
+    </message>
+    <message>
+        <source>Options: %1</source>
+        <translation>Optionen: %1</translation>
+    </message>
+</context>
 </TS>

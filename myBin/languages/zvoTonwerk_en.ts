@@ -735,4 +735,99 @@ Please check the USB cable and the ignition, then search for the module and conn
         <translation>Connect to the module to restore a profile into its page.</translation>
     </message>
 </context>
+<context>
+    <name>zvoEditing</name>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>Edit %1</translation>
+    </message>
+    <message>
+        <source>Switch %1</source>
+        <translation>Switch %1</translation>
+    </message>
+    <message>
+        <source>Load profile</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Unsaved changes</translation>
+    </message>
+    <message>
+        <source>Unsaved changes: %1</source>
+        <translation>Unsaved changes: %1</translation>
+    </message>
+    <message>
+        <source>%1: the changes are not stored in the module. Store them first?</source>
+        <translation>%1: the changes are not stored in the module. Store them first?</translation>
+    </message>
+    <message>
+        <source>&amp;Save to module</source>
+        <translation>&amp;Save to module</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Discard</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Compare</translation>
+    </message>
+    <message>
+        <source>Shows the profile stored in the module as a thin curve on every map and lists the differences.</source>
+        <translation>Shows the profile stored in the module as a thin curve on every map and lists the differences.</translation>
+    </message>
+    <message>
+        <source>With &amp;file…</source>
+        <translation>With &amp;file…</translation>
+    </message>
+    <message>
+        <source>Compares the page with a profile file.</source>
+        <translation>Compares the page with a profile file.</translation>
+    </message>
+    <message>
+        <source>Compare with profile file</source>
+        <translation>Compare with profile file</translation>
+    </message>
+    <message>
+        <source>The points of this map: type a value to change it, Insert adds a point after the selected one, Delete removes it.</source>
+        <translation>The points of this map: type a value to change it, Insert adds a point after the selected one, Delete removes it.</translation>
+    </message>
+    <message>
+        <source>Compared with the profile stored in the module:</source>
+        <translation>Compared with the profile stored in the module:</translation>
+    </message>
+    <message>
+        <source>Compared with %1:</source>
+        <translation>Compared with %1:</translation>
+    </message>
+    <message>
+        <source>No differences.</source>
+        <translation>No differences.</translation>
+    </message>
+    <message>
+        <source>%1: %2 changed, %3 added, %4 removed at x %5</source>
+        <translation>%1: %2 changed, %3 added, %4 removed at x %5</translation>
+    </message>
+    <message>
+        <source>Options: %1</source>
+        <translation>Options: %1</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,499 @@
+#include "zvopageeditor.h"
+
+#include "qinteractiveplot.h"
+#include "zvopointtablemodel.h"
+#include "zvoprofilefile.h"
+#include "zvoprofilepage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+using Interactive::QInteractivePlot;
+
+namespace {
+
+QString tx(const char *source)
+{
+    return QCoreApplication::translate("zvoEditing", source);
+}
+
+QString plainText(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+const char *const kEditorName = "PageEditor";
+// Width of the point table and difference list beside a plot.
+const int kPanelWidth = 240;
+// The panel's buttons look like the window's push buttons; pressed in while comparing.
+const char *const kPanelStyle =
+    "QToolButton { color: #d1d1d1; border: 1px solid #484848; border-radius: 6px; padding: 3px 4px;"
+    " background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #3a3a3a, stop: 0.5 #2b2b2b,"
+    " stop: 1 #202020); }"
+    "QToolButton:hover { border-color: #6a80bc; }"
+    "QToolButton:checked { color: #ffffff; border-color: #6a80bc; background-color: qlineargradient(x1: 0,"
+    " y1: 0, x2: 0, y2: 1, stop: 0 rgba(29, 48, 87, 255), stop: 1 rgba(106, 128, 189, 255)); }";
+
+} // namespace
+
+// A step of a page's history. The first redo() comes from QUndoStack::push
+// after the change is already on the page (or is made by the step itself);
+// later undo() and redo() replay it with the editor's guard up.
+class zvoPageCommand : public QUndoCommand
+{
+public:
+    zvoPageCommand(zvoPageEditor *editor, const QString &text)
+        : QUndoCommand(text)
+        , m_editor(editor)
+    {
+    }
+
+    void undo() override { replay([this] { apply(false); }); }
+    void redo() override
+    {
+        if (m_first) {
+            m_first = false;
+            replay([this] { first(); });
+            return;
+        }
+        replay([this] { apply(true); });
+    }
+
+protected:
+    virtual void apply(bool forward) = 0;
+    virtual void first() {}
+
+private:
+    template <typename F>
+    void replay(F f)
+    {
+        if (!m_editor) {
+            f();
+            return;
+        }
+        const bool was = m_editor->m_replaying;
+        m_editor->m_replaying = true;
+        f();
+        m_editor->m_replaying = was;
+        m_editor->refreshState();
+    }
+
+    QPointer<zvoPageEditor> m_editor;
+    bool m_first = true;
+};
+
+namespace {
+
+class CurveCommand : public zvoPageCommand
+{
+public:
+    CurveCommand(zvoPageEditor *editor, QInteractivePlot *plot, const QMap<double, double> &before,
+                 const QMap<double, double> &after)
+        : zvoPageCommand(editor,
+                         tx(QT_TRANSLATE_NOOP("zvoEditing", "Edit %1"))
+                             .arg(zvoProfilePage::mapTitle(zvoProfilePage::mapTypeOfPlot(plot->objectName()))))
+        , m_plot(plot)
+        , m_before(before)
+        , m_after(after)
+    {
+    }
+
+protected:
+    void apply(bool forward) override
+    {
+        if (m_plot)
+            m_plot->setPoints(forward ? m_after : m_before);
+    }
+
+private:
+    QPointer<QInteractivePlot> m_plot;
+    QMap<double, double> m_before;
+    QMap<double, double> m_after;
+};
+
+class OptionCommand : public zvoPageCommand
+{
+public:
+    OptionCommand(zvoPageEditor *editor, QCheckBox *box, bool checked)
+        : zvoPageCommand(editor, tx(QT_TRANSLATE_NOOP("zvoEditing", "Switch %1")).arg(plainText(box->text())))
+        , m_box(box)
+        , m_checked(checked)
+    {
+    }
+
+protected:
+    void apply(bool forward) override
+    {
+        if (m_box)
+            m_box->setChecked(forward ? m_checked : !m_checked);
+    }
+
+private:
+    QPointer<QCheckBox> m_box;
+    bool m_checked;
+};
+
+class ReplaceCommand : public zvoPageCommand
+{
+public:
+    ReplaceCommand(zvoPageEditor *editor, const zvoProfile &before, const zvoProfile &after,
+                   const std::function<void()> &firstApply)
+        : zvoPageCommand(editor, tx(QT_TRANSLATE_NOOP("zvoEditing", "Load profile")))
+        , m_page(editor->page())
+        , m_before(before)
+        , m_after(after)
+        , m_firstApply(firstApply)
+    {
+    }
+
+protected:
+    void first() override
+    {
+        if (m_firstApply)
+            m_firstApply();
+        m_firstApply = nullptr;   // refers to the caller's frame
+    }
+    void apply(bool forward) override { zvoProfilePage::applyProfile(m_page, forward ? m_after : m_before); }
+
+private:
+    QPointer<QWidget> m_page;
+    zvoProfile m_before;
+    zvoProfile m_after;
+    std::function<void()> m_firstApply;
+};
+
+} // namespace
+
+zvoPageEditor::zvoPageEditor(QWidget *page, const QString &title, const zvoProfile &loaded)
+    : QObject(page)
+    , m_title(title)
+    , m_saved(loaded)
+    , m_module(loaded)
+{
+    setObjectName(QLatin1String(kEditorName));
+    m_stack = new QUndoStack(this);
+    m_stack->setObjectName(QStringLiteral("UndoStack"));
+    connect(m_stack, &QUndoStack::indexChanged, this, [this] { refreshState(); });
+}
+
+zvoPageEditor *zvoPageEditor::attach(QWidget *page, const QString &title, const zvoProfile &loaded)
+{
+    if (!page)
+        return nullptr;
+    if (zvoPageEditor *existing = of(page))
+        return existing;
+    auto *editor = new zvoPageEditor(page, title, loaded);
+    editor->watchPage();
+    return editor;
+}
+
+zvoPageEditor *zvoPageEditor::of(const QWidget *page)
+{
+    return page ? page->findChild<zvoPageEditor *>(QLatin1String(kEditorName), Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+QWidget *zvoPageEditor::page() const
+{
+    return qobject_cast<QWidget *>(parent());
+}
+
+zvoProfile zvoPageEditor::current() const
+{
+    return zvoProfilePage::readPage(page());
+}
+
+// Beside a plot: the comparison switches, its point table and, while
+// comparing, the differences. Made when the plot is first shown (or its
+// table is asked for), so that building a page stays as quick as before.
+QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
+{
+    if (!plot)
+        return nullptr;
+    if (QWidget *existing = plot->sidePanel())
+        return existing;
+
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("PointPanel"));
+    panel->setStyleSheet(QLatin1String(kPanelStyle));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(4, 4, 4, 4);
+    // The comparison switches, the same on every panel of the page.
+    auto *compareRow = new QHBoxLayout;
+    auto *compare = new QToolButton;
+    compare->setObjectName(QStringLiteral("CompareModule"));
+    compare->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Compare")));
+    compare->setCheckable(true);
+    compare->setToolTip(tx(QT_TRANSLATE_NOOP(
+        "zvoEditing", "Shows the profile stored in the module as a thin curve on every map and lists the "
+                      "differences.")));
+    auto *compareFile = new QToolButton;
+    compareFile->setObjectName(QStringLiteral("CompareFile"));
+    compareFile->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "With &file…")));
+    compareFile->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Compares the page with a profile file.")));
+    for (QToolButton *button : { compare, compareFile }) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        compareRow->addWidget(button);
+    }
+    column->addLayout(compareRow);
+    connect(compare, &QToolButton::toggled, this, [this](bool on) {
+        if (on)
+            compareWithModule(true);
+        else
+            compareOff();
+    });
+    connect(compareFile, &QToolButton::clicked, this, &zvoPageEditor::compareFileRequested);
+    auto *table = new QTableView;
+    table->setObjectName(QStringLiteral("PointTable"));
+    table->setToolTip(tx(QT_TRANSLATE_NOOP(
+        "zvoEditing", "The points of this map: type a value to change it, Insert adds a point after the "
+                      "selected one, Delete removes it.")));
+    table->setModel(new zvoPointTableModel(plot));
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    table->installEventFilter(this);
+    column->addWidget(table, 2);
+    auto *differences = new QListWidget;
+    differences->setObjectName(QStringLiteral("CompareList"));
+    differences->setWordWrap(true);
+    differences->hide();
+    column->addWidget(differences, 1);
+    plot->setSidePanel(panel, kPanelWidth);
+
+    // The state of the comparison as it is.
+    const QSignalBlocker quiet(compare);
+    compare->setChecked(m_compare != CompareOff);
+    differences->setVisible(m_compare != CompareOff);
+    differences->addItems(differenceLines());
+    return panel;
+}
+
+QTableView *zvoPageEditor::pointTable(QInteractivePlot *plot)
+{
+    QWidget *panel = ensurePanel(plot);
+    return panel ? panel->findChild<QTableView *>(QStringLiteral("PointTable")) : nullptr;
+}
+
+QList<QListWidget *> zvoPageEditor::differenceLists() const
+{
+    return page() ? page()->findChildren<QListWidget *>(QStringLiteral("CompareList")) : QList<QListWidget *>();
+}
+
+void zvoPageEditor::watchPage()
+{
+    QWidget *p = page();
+    for (QInteractivePlot *plot : p->findChildren<QInteractivePlot *>()) {
+        connect(plot->edits(), &Interactive::PlotEdits::curveEdited, this,
+            [this, plot](const QMap<double, double>& before) {
+                if (m_replaying)
+                    return;
+                m_stack->push(new CurveCommand(this, plot, before, plot->points()));
+            });
+        connect(plot->edits(), &Interactive::PlotEdits::pointsChanged, this, &zvoPageEditor::scheduleRefresh);
+        plot->installEventFilter(this);
+    }
+    for (QCheckBox *box : p->findChildren<QCheckBox *>()) {
+        if (!zvoProfilePage::optionBitOfBox(box->objectName()))
+            continue;
+        connect(box, &QCheckBox::toggled, this, [this, box](bool checked) {
+            if (!m_replaying)
+                m_stack->push(new OptionCommand(this, box, checked));
+        });
+    }
+}
+
+bool zvoPageEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        if (auto *plot = qobject_cast<QInteractivePlot *>(watched))
+            ensurePanel(plot);
+    }
+    auto *table = qobject_cast<QTableView *>(watched);
+    // Keys of the table itself, not of a cell being edited.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool editing = table && focus && table->viewport()->isAncestorOf(focus);
+    if (table && !editing && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *model = qobject_cast<zvoPointTableModel *>(table->model());
+        const QModelIndex at = table->currentIndex();
+        if (model && at.isValid() && key->modifiers() == Qt::NoModifier) {
+            if (key->key() == Qt::Key_Insert) {
+                const int row = model->insertAfter(at.row());
+                if (row >= 0)
+                    table->setCurrentIndex(model->index(row, at.column()));
+                return true;
+            }
+            if (key->key() == Qt::Key_Delete) {
+                if (model->removePoint(at.row()))
+                    table->setCurrentIndex(model->index(qMin(at.row(), model->rowCount() - 1), at.column()));
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void zvoPageEditor::replaceContents(const zvoProfile &profile, const std::function<void()> &firstApply)
+{
+    const zvoProfile before = current();
+    if (zvoCompareProfiles(before, profile, shownMaps(), shownOptions()).isEmpty()) {
+        const bool was = m_replaying;
+        m_replaying = true;
+        if (firstApply)
+            firstApply();
+        m_replaying = was;
+    } else {
+        m_stack->push(new ReplaceCommand(this, before, profile, firstApply));
+    }
+    setSaved(profile);
+}
+
+void zvoPageEditor::setSaved(const zvoProfile &profile)
+{
+    m_saved = profile;
+    refreshState();
+}
+
+void zvoPageEditor::setModuleProfile(const zvoProfile &profile)
+{
+    m_module = profile;
+    if (m_compare == CompareModule)
+        updateComparison();
+}
+
+quint32 zvoPageEditor::shownMaps() const
+{
+    quint32 mask = 0;
+    if (QWidget *p = page())
+        for (const QInteractivePlot *plot : p->findChildren<QInteractivePlot *>())
+            if (const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName()))
+                mask |= 1u << type;
+    return mask;
+}
+
+quint8 zvoPageEditor::shownOptions() const
+{
+    quint8 mask = 0;
+    if (QWidget *p = page())
+        for (const QCheckBox *box : p->findChildren<QCheckBox *>())
+            mask |= zvoProfilePage::optionBitOfBox(box->objectName());
+    return mask;
+}
+
+void zvoPageEditor::scheduleRefresh()
+{
+    if (m_refreshPending || m_replaying)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refreshState();
+    });
+}
+
+void zvoPageEditor::refreshState()
+{
+    const zvoProfile now = current();
+    const quint32 maps = shownMaps();
+    const quint8 options = shownOptions();
+    const bool modified = !zvoCompareProfiles(now, m_saved, maps, options).isEmpty();
+    if (m_compare != CompareOff) {
+        m_difference = zvoCompareProfiles(now, m_compare == CompareModule ? m_module : m_compareProfile, maps, options);
+        const QStringList lines = differenceLines();
+        for (QListWidget *list : differenceLists()) {
+            list->clear();
+            list->addItems(lines);
+        }
+    }
+    if (modified != m_modified) {
+        m_modified = modified;
+        emit modifiedChanged(modified);
+    }
+}
+
+QStringList zvoPageEditor::differenceLines() const
+{
+    if (m_compare == CompareOff)
+        return QStringList();
+    QStringList lines;
+    lines << (m_compare == CompareModule
+                  ? tx(QT_TRANSLATE_NOOP("zvoEditing", "Compared with the profile stored in the module:"))
+                  : tx(QT_TRANSLATE_NOOP("zvoEditing", "Compared with %1:")).arg(m_compareName));
+    lines << zvoDifferenceLines(m_difference, &zvoProfilePage::mapTitle,
+                                [](quint8 bit) { return plainText(zvoProfilePage::optionTitle(bit)); });
+    return lines;
+}
+
+void zvoPageEditor::compareWithModule(bool on)
+{
+    if (!on) {
+        compareOff();
+        return;
+    }
+    m_compare = CompareModule;
+    m_compareName.clear();
+    updateComparison();
+}
+
+bool zvoPageEditor::compareWithFile(const QString &path, QString *error)
+{
+    zvoProfile profile;
+    const zvoProfileFileStatus s = zvoReadProfileFile(path, &profile);
+    if (!s.ok()) {
+        if (error)
+            *error = s.isFileSystemError()
+                         ? QCoreApplication::translate("zvoRemoteMessage", "Fehler beim lesen von %1:\n%2.")
+                               .arg(path, s.errorString)
+                         : QCoreApplication::translate("zvoRemoteMessage", "Fehlerhafte oder inkompatible Datei!");
+        return false;
+    }
+    m_compareProfile = profile;
+    m_compareName = QFileInfo(path).fileName();
+    m_compare = CompareFile;
+    updateComparison();
+    return true;
+}
+
+void zvoPageEditor::compareOff()
+{
+    m_compare = CompareOff;
+    m_difference = zvoProfileDifference();
+    updateComparison();
+}
+
+void zvoPageEditor::updateComparison()
+{
+    QWidget *p = page();
+    if (!p)
+        return;
+    const zvoProfile &other = m_compare == CompareModule ? m_module : m_compareProfile;
+    for (QInteractivePlot *plot : p->findChildren<QInteractivePlot *>()) {
+        const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
+        plot->setReferencePoints(m_compare == CompareOff || type == 0 ? QMap<double, double>() : other.maps[type]);
+    }
+    for (QToolButton *button : p->findChildren<QToolButton *>(QStringLiteral("CompareModule"))) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(m_compare != CompareOff);
+    }
+    for (QListWidget *list : differenceLists()) {
+        list->setVisible(m_compare != CompareOff);
+        if (m_compare == CompareOff)
+            list->clear();
+    }
+    refreshState();
+}

@@ -1,0 +1,126 @@
+// The editing state of one profile page, kept on the page itself (a child
+// object found with zvoPageEditor::of):
+//  - its history: every point added, moved (a whole drag is one step) or
+//    removed, every typed point, every check box and every read or import
+//    that replaced the page is one step of the page's QUndoStack;
+//  - beside every plot a panel with the switches of the comparison and the
+//    plot's point table, editable by keyboard (Insert adds, Delete removes);
+//  - what the page was last saved as (the module's answer, a stored, imported
+//    or exported profile): a page whose profile differs is modified;
+//  - the comparison with the module's stored profile or a profile file: a
+//    thin second curve on every plot and the differences listed by map.
+#ifndef ZVO_EDITOR_ZVOPAGEEDITOR_H
+#define ZVO_EDITOR_ZVOPAGEEDITOR_H
+
+#include "zvoprofilecodec.h"
+#include "zvoprofilecompare.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QListWidget;
+class QTableView;
+class QUndoStack;
+class QWidget;
+
+namespace Interactive {
+class QInteractivePlot;
+}
+
+class zvoPageEditor : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum CompareSource { CompareOff, CompareModule, CompareFile };
+
+    // Gives a freshly built page its editor (the panels beside the plots
+    // follow when each plot is first shown); `loaded` is what the page was
+    // built from (saved, and the module's).
+    static zvoPageEditor *attach(QWidget *page, const QString &title, const zvoProfile &loaded);
+    // The editor of a page, or null.
+    static zvoPageEditor *of(const QWidget *page);
+
+    QWidget *page() const;
+    QUndoStack *undoStack() const { return m_stack; }
+    // The page's tab text as built ("Map &1").
+    QString title() const { return m_title; }
+
+    // The page as it is now (zvoProfilePage::readPage).
+    zvoProfile current() const;
+
+    // A read or an import replaces the page: one step; `firstApply` puts
+    // `profile` on the page the first time, undo and redo replay it.
+    // Nothing is recorded when the page already shows `profile`. The page
+    // counts as saved as `profile` afterwards.
+    void replaceContents(const zvoProfile &profile, const std::function<void()> &firstApply);
+
+    // What the page was last saved as.
+    void setSaved(const zvoProfile &profile);
+    zvoProfile saved() const { return m_saved; }
+    bool isModified() const { return m_modified; }
+
+    // The profile as the module holds it (the last one it sent or stored).
+    void setModuleProfile(const zvoProfile &profile);
+    zvoProfile moduleProfile() const { return m_module; }
+
+    // Comparison; off by default. On with the module, or with a file read
+    // now (false and `error` set when it is no profile file, the comparison
+    // stays as it was).
+    void compareWithModule(bool on);
+    bool compareWithFile(const QString &path, QString *error = nullptr);
+    void compareOff();
+    CompareSource compareSource() const { return m_compare; }
+    zvoProfileDifference difference() const { return m_difference; }
+    // The lines of the difference list, as shown.
+    QStringList differenceLines() const;
+
+    // Checks the modified state and the comparison against the page now.
+    void refreshState();
+
+    // The point table beside a plot of the page (made now if the plot was
+    // not shown yet).
+    QTableView *pointTable(Interactive::QInteractivePlot *plot);
+    // The lists of differences beside the plots (shown while comparing).
+    QList<QListWidget *> differenceLists() const;
+
+signals:
+    void modifiedChanged(bool modified);
+    // The "compare with file" button: the owner asks for a file name and
+    // calls compareWithFile.
+    void compareFileRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit zvoPageEditor(QWidget *page, const QString &title, const zvoProfile &loaded);
+    QWidget *ensurePanel(Interactive::QInteractivePlot *plot);
+    void watchPage();
+    void updateComparison();
+    void scheduleRefresh();
+    quint32 shownMaps() const;
+    quint8 shownOptions() const;
+
+    friend class zvoPageCommand;
+    // Guards the page while the history replays a step, so that the change
+    // is not recorded again.
+    bool m_replaying = false;
+
+    QUndoStack *m_stack = nullptr;
+    QString m_title;
+    zvoProfile m_saved;
+    zvoProfile m_module;
+    zvoProfile m_compareProfile;
+    QString m_compareName;
+    CompareSource m_compare = CompareOff;
+    zvoProfileDifference m_difference;
+    bool m_modified = false;
+    bool m_refreshPending = false;
+};
+
+#endif

@@ -1,0 +1,410 @@
+// Editing across the pages of the main window against the emulated module:
+// the marker of unsaved pages and its end on store, the question before a
+// disconnect, a read or closing the window loses edits, undo and redo of
+// the page in front through the window's actions, and the comparison with
+// what the module holds.
+#include "qinteractiveplot.h"
+#include "soakround.h"
+#include "tst_mainwindow_fixture.h"
+#include "zvoeditsession.h"
+#include "zvopageeditor.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUndoStack>
+
+using Interactive::QInteractivePlot;
+using Map = QMap<double, double>;
+
+namespace {
+
+QWidget *page(MainWindow &w, int profile)
+{
+    return w.findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(profile));
+}
+
+bool allPages(MainWindow &w)
+{
+    for (int n = 1; n <= 6; ++n)
+        if (!page(w, n))
+            return false;
+    return true;
+}
+
+QInteractivePlot *volumePlot(MainWindow &w, int profile)
+{
+    QWidget *p = page(w, profile);
+    return p ? p->findChild<QInteractivePlot *>(QStringLiteral("PlotVolume")) : nullptr;
+}
+
+QString tabText(MainWindow &w, int profile)
+{
+    auto *tabs = soak::child<QTabWidget>(w, "tabWidget");
+    return tabs->tabText(tabs->indexOf(page(w, profile)));
+}
+
+// A window connected to a fresh in-process module, with its six pages.
+struct Connected {
+    zvoSim::InProcessModule module;
+    std::unique_ptr<MainWindow> window;
+    BoxCatcher catcher;
+    QString failure;
+
+    Connected()
+    {
+        resetStore(QStringLiteral("en"));
+        if (!module.start()) {
+            failure = module.error;
+            return;
+        }
+        window.reset(new MainWindow);
+        window->useDevice(module.toolEnd);
+        QMetaObject::invokeMethod(window.get(), "on_Connect_Button_clicked");
+        if (!soak::runUntil(15000, [&] { return soak::panelComplete(*window) && allPages(*window); }))
+            failure = QStringLiteral("no six profile pages 15 s after connecting");
+    }
+    ~Connected()
+    {
+        if (window && soak::connected(*window)) {
+            catcher.setAnswer(QStringLiteral("&Discard"));
+            QMetaObject::invokeMethod(window.get(), "on_Connect_Button_clicked");
+        }
+    }
+
+    MainWindow &w() { return *window; }
+    zvoEditSession *session() { return window->findChild<zvoEditSession *>(QStringLiteral("EditSession")); }
+    QLabel *note() { return window->findChild<QLabel *>(QStringLiteral("UnsavedNote")); }
+
+    // Moves the second volume point of a profile by 7 through the plot's
+    // edit operations (a step of the page's history); returns the new map.
+    Map edit(int profile)
+    {
+        QInteractivePlot *plot = volumePlot(*window, profile);
+        const QPointF p = plot->pointAt(1);
+        plot->movePoint(1, p.x(), p.y() >= 50 ? p.y() - 7 : p.y() + 7);
+        return plot->points();
+    }
+    int boxes() const { return catcher.boxes.size(); }
+    bool waitIdle() { return soak::runUntil(15000, [&] { return !window->messageLayer()->isBusy(); }); }
+};
+
+} // namespace
+
+class TestEditSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void markerAppearsAndClearsOnStore();
+    void storesAnsweredInTurn();
+    void questionBeforeDisconnect_data();
+    void questionBeforeDisconnect();
+    void readAgainAsksFirst_data();
+    void readAgainAsksFirst();
+    void undoAndRedoOfThePageInFront();
+    void keyboardShortcuts();
+    void compareWithTheModule();
+    void closingTheWindowAsks_data();
+    void closingTheWindowAsks();
+    void windowGoesWithEditedPages();
+};
+
+void TestEditSession::markerAppearsAndClearsOnStore()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
+    QVERIFY(c.note()->isHidden());
+
+    const Map edited = c.edit(2);
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2 *"));
+    QCOMPARE(tabText(c.w(), 1), QStringLiteral("Map &1"));
+    QVERIFY(!c.note()->isHidden());
+    QCOMPARE(c.note()->text(), QStringLiteral("Unsaved changes: Map 2"));
+
+    const int before = c.boxes();
+    page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    QVERIFY2(soak::runUntil(15000, [&] { return c.boxes() > before && !c.w().messageLayer()->isBusy(); }),
+             "no confirmation of the store 15 s after pressing it");
+    QCOMPARE(c.catcher.boxes.last().text, QStringLiteral("All settings were stored permanently."));
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
+    QVERIFY(c.note()->isHidden());
+    QCOMPARE(zvoPageEditor::of(page(c.w(), 2))->moduleProfile().maps[zvoMapVolume], edited);
+
+    // Undone after the store, the page differs from the module again.
+    zvoPageEditor::of(page(c.w(), 2))->undoStack()->undo();
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2 *"));
+}
+
+// Two stores of a page sent before the module answered: after the first
+// answer the page still differs from what is stored (the second edit),
+// after the second it does not.
+void TestEditSession::storesAnsweredInTurn()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    QStringList seen;
+    connect(c.w().messageLayer(), &zvoRemoteMessage::profileWriteConfirmed, this,
+            [&](int number, int) { seen << tabText(c.w(), number); });
+    QPushButton *store = page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"));
+    c.edit(2);
+    store->click();
+    c.edit(2);
+    store->click();
+    QVERIFY2(soak::runUntil(15000, [&] { return seen.size() == 2 && !c.w().messageLayer()->isBusy(); }),
+             "not both stores confirmed 15 s after pressing");
+    QCOMPARE(seen, (QStringList{ "Map &2 *", "Map &2" }));
+}
+
+// Disconnecting with unsaved edits asks first: Cancel keeps the connection
+// and the edits, Discard disconnects, Save to module stores and then
+// disconnects (the next connection reads the stored edit).
+void TestEditSession::questionBeforeDisconnect_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("stays");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("cancel") << "&Cancel" << true << false;
+    QTest::newRow("discard") << "&Discard" << false << false;
+    QTest::newRow("save to module") << "&Save to module" << false << true;
+}
+
+void TestEditSession::questionBeforeDisconnect()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, stays);
+    QFETCH(bool, stored);
+
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    const Map original = volumePlot(c.w(), 3)->points();
+    const Map edited = c.edit(3);
+
+    // Nothing asks while nothing is unsaved elsewhere: the question names page 3.
+    c.catcher.setAnswer(answer);
+    const int before = c.boxes();
+    QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    QCOMPARE(c.boxes(), before + 1);
+    const CaughtBox asked = c.catcher.boxes.last();
+    QCOMPARE(asked.title, QStringLiteral("Unsaved changes"));
+    QVERIFY2(asked.text.contains(QStringLiteral("Map 3")), qPrintable(asked.text));
+    QStringList buttons = asked.buttons;   // in the platform's order
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{ "&Cancel", "&Discard", "&Save to module" }));
+
+    if (stays) {
+        QCoreApplication::processEvents();
+        QVERIFY(soak::connected(c.w()));
+        QCOMPARE(volumePlot(c.w(), 3)->points(), edited);
+        QCOMPARE(tabText(c.w(), 3), QStringLiteral("Map &3 *"));
+        return;
+    }
+    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s later");
+    QVERIFY(!page(c.w(), 3));
+
+    c.catcher.setAnswer(QString());
+    QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()); }),
+             "no six profile pages 15 s after reconnecting");
+    QCOMPARE(volumePlot(c.w(), 3)->points(), stored ? edited : original);
+}
+
+// A read of the page from the module over unsaved edits asks first; the read
+// that replaced the page can be undone.
+void TestEditSession::readAgainAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("cancel") << "&Cancel" << false;
+    QTest::newRow("discard") << "&Discard" << true;
+}
+
+void TestEditSession::readAgainAsksFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, read);
+
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    const Map original = volumePlot(c.w(), 4)->points();
+    const Map edited = c.edit(4);
+    c.catcher.setAnswer(answer);
+    const int before = c.boxes();
+    page(c.w(), 4)->findChild<QPushButton *>(QStringLiteral("download"))->click();
+    QCOMPARE(c.boxes(), before + 1);
+    QCOMPARE(c.catcher.boxes.last().title, QStringLiteral("Unsaved changes"));
+    QVERIFY(c.waitIdle());
+    QCoreApplication::processEvents();
+    if (!read) {
+        QCOMPARE(volumePlot(c.w(), 4)->points(), edited);
+        return;
+    }
+    QVERIFY2(soak::runUntil(15000, [&] { return volumePlot(c.w(), 4)->points() == original; }),
+             "the page was not read again");
+    QCOMPARE(tabText(c.w(), 4), QStringLiteral("Map &4"));
+    QUndoStack *stack = zvoPageEditor::of(page(c.w(), 4))->undoStack();
+    QCOMPARE(stack->count(), 2);
+    stack->undo();
+    QCOMPARE(volumePlot(c.w(), 4)->points(), edited);
+
+    // Without edits the page is read without a question.
+    stack->redo();
+    const int quiet = c.boxes();
+    page(c.w(), 4)->findChild<QPushButton *>(QStringLiteral("download"))->click();
+    QVERIFY(c.waitIdle());
+    QCOMPARE(c.boxes(), quiet);
+}
+
+// The window's Undo and Redo act on the page shown, one step at a time.
+void TestEditSession::undoAndRedoOfThePageInFront()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    const Map original1 = volumePlot(c.w(), 1)->points();
+    const Map original2 = volumePlot(c.w(), 2)->points();
+    const Map edited1 = c.edit(1);
+    const Map edited2 = c.edit(2);
+    auto *tabs = soak::child<QTabWidget>(c.w(), "tabWidget");
+    auto *undo = c.w().findChild<QAction *>(QStringLiteral("actionUndo"));
+    auto *redo = c.w().findChild<QAction *>(QStringLiteral("actionRedo"));
+    QVERIFY(undo && redo);
+
+    tabs->setCurrentWidget(page(c.w(), 2));
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(undo->text(), QStringLiteral("&Undo Edit Volume"));
+    undo->trigger();
+    QCOMPARE(volumePlot(c.w(), 2)->points(), original2);
+    QCOMPARE(volumePlot(c.w(), 1)->points(), edited1);
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
+    QCOMPARE(c.note()->text(), QStringLiteral("Unsaved changes: Map 1"));
+    redo->trigger();
+    QCOMPARE(volumePlot(c.w(), 2)->points(), edited2);
+
+    tabs->setCurrentWidget(page(c.w(), 1));
+    undo->trigger();
+    QCOMPARE(volumePlot(c.w(), 1)->points(), original1);
+    QCOMPARE(volumePlot(c.w(), 2)->points(), edited2);
+
+    // Without a profile page in front there is nothing to undo.
+    tabs->setCurrentIndex(0);
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+}
+
+// Ctrl+Z undoes on the page shown; Ctrl+Shift+Z and Ctrl+Y redo.
+void TestEditSession::keyboardShortcuts()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    c.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
+    QApplication::setActiveWindow(&c.w());
+    QVERIFY(QTest::qWaitForWindowActive(&c.w()));
+    soak::child<QTabWidget>(c.w(), "tabWidget")->setCurrentWidget(page(c.w(), 3));
+    const Map original = volumePlot(c.w(), 3)->points();
+    const Map edited = c.edit(3);
+
+    QTest::keyClick(&c.w(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(volumePlot(c.w(), 3)->points(), original);
+    QTest::keyClick(&c.w(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(volumePlot(c.w(), 3)->points(), edited);
+    QTest::keyClick(&c.w(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(volumePlot(c.w(), 3)->points(), original);
+    QTest::keyClick(&c.w(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(volumePlot(c.w(), 3)->points(), edited);
+}
+
+// One click shows the module's profile as a second curve and lists the map
+// that differs after an edit.
+void TestEditSession::compareWithTheModule()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    const Map original = volumePlot(c.w(), 5)->points();
+    const Map edited = c.edit(5);
+    QVERIFY(!volumePlot(c.w(), 5)->referenceShown());
+    // The page and its volume map shown, as the user sees them.
+    soak::child<QTabWidget>(c.w(), "tabWidget")->setCurrentWidget(page(c.w(), 5));
+    page(c.w(), 5)->findChild<QTabWidget *>()->setCurrentWidget(volumePlot(c.w(), 5));
+    c.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
+    page(c.w(), 5)->findChild<QToolButton *>(QStringLiteral("CompareModule"))->click();
+    QCOMPARE(volumePlot(c.w(), 5)->referencePoints(), original);
+    QCOMPARE(volumePlot(c.w(), 5)->points(), edited);
+    auto *list = volumePlot(c.w(), 5)->findChild<QListWidget *>(QStringLiteral("CompareList"));
+    QVERIFY(list && !list->isHidden());
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Compared with the profile stored in the module:"));
+    QCOMPARE(list->count(), 2);
+    QVERIFY2(list->item(1)->text().startsWith(QStringLiteral("Volume: 1 changed, 0 added, 0 removed at x ")),
+             qPrintable(list->item(1)->text()));
+}
+
+// Closing the window with unsaved edits asks: Cancel keeps it open and
+// connected, Discard closes it, Save to module stores the pages and closes
+// once they have gone out.
+void TestEditSession::closingTheWindowAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closedAtOnce");
+    QTest::addColumn<bool>("closedLater");
+    QTest::newRow("cancel") << "&Cancel" << false << false;
+    QTest::newRow("discard") << "&Discard" << true << true;
+    QTest::newRow("save to module") << "&Save to module" << false << true;
+}
+
+void TestEditSession::closingTheWindowAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closedAtOnce);
+    QFETCH(bool, closedLater);
+
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    c.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
+    const Map edited = c.edit(6);
+    c.catcher.setAnswer(answer);
+    const int before = c.boxes();
+    QCOMPARE(c.w().close(), closedAtOnce);
+    QCOMPARE(c.boxes(), before + 1);
+    QCOMPARE(c.catcher.boxes.last().title, QStringLiteral("Unsaved changes"));
+    if (!closedLater) {
+        QCoreApplication::processEvents();
+        QVERIFY(c.w().isVisible());
+        QVERIFY(soak::connected(c.w()));
+        return;
+    }
+    QVERIFY2(soak::runUntil(15000, [&] { return !c.w().isVisible(); }), "the window is still open 15 s later");
+    if (answer != QLatin1String("&Save to module"))
+        return;
+    // What the module now holds is read by the next window.
+    c.window.reset(new MainWindow);
+    c.w().useDevice(c.module.toolEnd);
+    QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()); }),
+             "no six profile pages 15 s after connecting again");
+    QCOMPARE(volumePlot(c.w(), 6)->points(), edited);
+}
+
+// After "Discard" the program ends with the pages and their histories still
+// there: the window goes with them, and nothing asks any more.
+void TestEditSession::windowGoesWithEditedPages()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    c.edit(1);
+    c.edit(2);
+    soak::child<QTabWidget>(c.w(), "tabWidget")->setCurrentWidget(page(c.w(), 2));
+    QPointer<QUndoStack> stack = zvoPageEditor::of(page(c.w(), 2))->undoStack();
+    const int before = c.boxes();
+    c.window.reset();
+    QVERIFY(stack.isNull());
+    QCOMPARE(c.boxes(), before);
+}
+
+ZVO_ISOLATED_TEST_MAIN(TestEditSession, )
+#include "tst_editsession.moc"
