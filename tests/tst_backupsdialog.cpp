@@ -6,6 +6,7 @@
 #include "qinteractiveplot.h"
 #include "soakround.h"
 #include "tst_mainwindow_fixture.h"
+#include "zvoeditsession.h"
 #include "zvoprofilebackups.h"
 #include "zvoremotemessage.h"
 
@@ -26,6 +27,8 @@ private slots:
     void storeBacksUpAndRestores();
     void backupBeforeEveryOverwrite_data();
     void backupBeforeEveryOverwrite();
+    void restoreOverUnsavedEditsAsks_data();
+    void restoreOverUnsavedEditsAsks();
     void restoreNeedsAPage();
 };
 
@@ -180,6 +183,61 @@ void TestBackupsDialog::backupBeforeEveryOverwrite()
     soak::runUntil(3000, [&] { return !window.messageLayer()->isBusy(); });
     if (window.device()->isOpen())
         QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
+}
+
+// A restore replaces a page like an import: unsaved edits of that page are
+// asked about first, and Cancel keeps them.
+void TestBackupsDialog::restoreOverUnsavedEditsAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("cancel") << int(zvoEditSession::Cancel) << false;
+    QTest::newRow("discard") << int(zvoEditSession::Discard) << true;
+}
+
+void TestBackupsDialog::restoreOverUnsavedEditsAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    resetStore(QStringLiteral("en"));
+    zvoSim::InProcessModule module;
+    QVERIFY2(module.start(), qPrintable(module.error));
+    MainWindow window;
+    BoxCatcher catcher;
+    window.useDevice(module.toolEnd);
+    QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
+    QVERIFY(soak::runUntil(15000, [&] { return soak::panelComplete(window) && allPages(window); }));
+    zvoRemoteMessage *layer = window.messageLayer();
+    QVERIFY(zvoProfileBackups().write(layer->articleNumber(), layer->moduleProfiles(),
+                                      zvoProfileBackups::reasonStore()));
+
+    QInteractivePlot *plot = volumePlot(window, 4);
+    QVERIFY(plot);
+    const QMap<double, double> before = plot->points();
+    QMap<double, double> edited = before;
+    const double x = std::next(edited.begin()).key();
+    edited[x] = edited.value(x) >= 50 ? edited.value(x) - 9 : edited.value(x) + 9;
+    plot->setPoints(edited);
+    edited = plot->points();
+
+    auto *editing = window.findChild<zvoEditSession *>(QStringLiteral("EditSession"));
+    QVERIFY(editing);
+    QStringList asked;
+    editing->setQuestion([&](const QStringList &pages) {
+        asked << pages;
+        return zvoEditSession::Answer(answer);
+    });
+    QCOMPARE(editing->modifiedPages({ 3 }).size(), 1);
+    QVERIFY(withDialog(window, [&](BackupsDialog *dialog) {
+        dialog->findChild<QTableWidget *>(QStringLiteral("backupList"))->selectRow(0);
+        auto *profile = dialog->findChild<QComboBox *>(QStringLiteral("profileBox"));
+        profile->setCurrentIndex(profile->findData(4));
+        dialog->findChild<QPushButton *>(QStringLiteral("restoreButton"))->click();
+    }));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(volumePlot(window, 4)->points(), replaced ? before : edited);
+    QCOMPARE(layer->queueCount(0), 0);
+    QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
 }
 
 // Without a connection there is no page to restore into.
