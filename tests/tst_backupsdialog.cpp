@@ -61,20 +61,37 @@ template <typename Use> bool withDialog(MainWindow &w, Use use)
     return seen;
 }
 
+// A window on the emulated module, connected, with all six pages read.
+// Boxes are answered with `answer` (the first button when empty).
+struct ConnectedWindow {
+    zvoSim::InProcessModule module;
+    MainWindow window;
+    BoxCatcher catcher;
+
+    explicit ConnectedWindow(const QString &answer = QString())
+        : catcher(answer)
+    {
+    }
+    bool connect()
+    {
+        if (!module.start())
+            return false;
+        window.useDevice(module.toolEnd);
+        QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
+        return soak::runUntil(15000, [&] { return soak::panelComplete(window) && allPages(window); });
+    }
+};
+
 } // namespace
 
 void TestBackupsDialog::storeBacksUpAndRestores()
 {
     resetStore(QStringLiteral("en"));
     QDir(zvoProfileBackups::defaultRoot()).removeRecursively();
-    zvoSim::InProcessModule module;
-    QVERIFY2(module.start(), qPrintable(module.error));
-    MainWindow window;
-    BoxCatcher catcher;
-    window.useDevice(module.toolEnd);
-    QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
-    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(window) && allPages(window); }),
-             "no six profile pages 15 s after connecting");
+    ConnectedWindow c;
+    QVERIFY2(c.connect(), qPrintable(QStringLiteral("no six profile pages 15 s after connecting ") + c.module.error));
+    MainWindow &window = c.window;
+    BoxCatcher &catcher = c.catcher;
     zvoRemoteMessage *layer = window.messageLayer();
     const QMap<int, QByteArray> held = layer->moduleProfiles();
     QCOMPARE(held.keys(), (QList<int>{ 1, 2, 3, 4, 5, 6 }));
@@ -151,13 +168,9 @@ void TestBackupsDialog::backupBeforeEveryOverwrite()
     QFETCH(QString, reason);
     resetStore(QStringLiteral("en"));
     QDir(zvoProfileBackups::defaultRoot()).removeRecursively();
-    zvoSim::InProcessModule module;
-    QVERIFY2(module.start(), qPrintable(module.error));
-    MainWindow window;
-    BoxCatcher catcher(QStringLiteral("&Yes"));
-    window.useDevice(module.toolEnd);
-    QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
-    QVERIFY(soak::runUntil(15000, [&] { return soak::panelComplete(window) && allPages(window); }));
+    ConnectedWindow c(QStringLiteral("&Yes"));
+    QVERIFY2(c.connect(), qPrintable(c.module.error));
+    MainWindow &window = c.window;
     const QMap<int, QByteArray> held = window.messageLayer()->moduleProfiles();
 
     QWidget *scope = &window;
@@ -200,13 +213,9 @@ void TestBackupsDialog::restoreOverUnsavedEditsAsks()
     QFETCH(int, answer);
     QFETCH(bool, replaced);
     resetStore(QStringLiteral("en"));
-    zvoSim::InProcessModule module;
-    QVERIFY2(module.start(), qPrintable(module.error));
-    MainWindow window;
-    BoxCatcher catcher;
-    window.useDevice(module.toolEnd);
-    QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
-    QVERIFY(soak::runUntil(15000, [&] { return soak::panelComplete(window) && allPages(window); }));
+    ConnectedWindow c;
+    QVERIFY2(c.connect(), qPrintable(c.module.error));
+    MainWindow &window = c.window;
     zvoRemoteMessage *layer = window.messageLayer();
     QVERIFY(zvoProfileBackups().write(layer->articleNumber(), layer->moduleProfiles(),
                                       zvoProfileBackups::reasonStore()));
