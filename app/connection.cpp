@@ -5,6 +5,7 @@
 
 #include "zvo_protocol.h"
 #include "zvodevices.h"
+#include "zvodevicewatch.h"
 #include "zvoeditsession.h"
 #include "zvoserialline.h"
 #include "zvoremotemessage.h"
@@ -112,8 +113,11 @@ void MainWindow::on_Connect_Button_clicked()
         return;
     }
     m_losingModule = false;
-    if (m_follow)
+    if (m_follow) {
         m_follow->connectedPort = portName;
+        m_follow->otherModulePorts = modulePortNames(m_follow->watch->ports());
+        m_follow->otherModulePorts.removeAll(portName);
+    }
     statusBar()->showMessage(tr("Verbunden!"), 1000);
     ui->Connect_Button->setText(tr("&Verbindung trennen"));
     ui->Connect_Button->setEnabled(true);

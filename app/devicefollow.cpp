@@ -82,10 +82,17 @@ void MainWindow::followDevices()
 {
     const QStringList modules = modulePortNames(m_follow->watch->ports());
     showPortList(modules);
-    // A real port that is gone took the module with it, whatever error the
-    // port reports (or does not report) by itself.
-    if (!m_testDevice && m_serial->isOpen() && !m_follow->watch->hasPort(m_follow->connectedPort))
-        moduleLost(tr("The module was removed."));
+    if (!m_testDevice && m_serial->isOpen()) {
+        if (m_follow->watch->hasPort(m_follow->connectedPort)) {
+            // Modules that come while the connection is well are other modules.
+            m_follow->otherModulePorts = modules;
+            m_follow->otherModulePorts.removeAll(m_follow->connectedPort);
+        } else {
+            // A real port that is gone took the module with it, whatever
+            // error the port reports (or does not report) by itself.
+            moduleLost(tr("The module was removed."));
+        }
+    }
     followUpdateDrives();
     if (waitingForModule())
         tryReconnect();
@@ -155,6 +162,7 @@ void MainWindow::beginReconnectWait(const QString &portName)
 {
     m_follow->reconnect = MainWindowDeviceFollowing::Waiting;
     m_follow->reconnectPort = portName;
+    m_follow->otherModulePorts.removeAll(portName);
     m_follow->reconnectClock.start();
     m_follow->reconnectTimer->start();
     statusBar()->showMessage(tr("The module restarts: waiting for it to come back..."));
@@ -170,8 +178,8 @@ void MainWindow::cancelReconnectWait()
 }
 
 // One look for the restarted module: its old port, or else a module port
-// that has come since; while the firmware is being installed the module is
-// not back yet, whatever ports there are.
+// that has come since (another module's port is never taken); while the
+// firmware is being installed the module is not back yet.
 void MainWindow::tryReconnect()
 {
     if (!m_follow || m_follow->reconnect == MainWindowDeviceFollowing::NotWaiting)
@@ -181,10 +189,15 @@ void MainWindow::tryReconnect()
         const QStringList modules = modulePortNames(zvoDevices::serialPorts());
         showPortList(modules);
         QString port;
-        if (modules.contains(m_follow->reconnectPort))
+        if (modules.contains(m_follow->reconnectPort)) {
             port = m_follow->reconnectPort;
-        else if (!modules.isEmpty())
-            port = modules.first();
+        } else {
+            for (const QString &candidate : modules)
+                if (!m_follow->otherModulePorts.contains(candidate)) {
+                    port = candidate;
+                    break;
+                }
+        }
         if (!port.isEmpty()) {
             ui->comboBox_Serialports->setCurrentIndex(
                 ui->comboBox_Serialports->findData(port, Qt::UserRole, Qt::MatchExactly));

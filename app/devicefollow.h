@@ -44,6 +44,9 @@ struct MainWindowDeviceFollowing {
     // module answer yet (until then a lost port means: not back yet).
     ReconnectState reconnect = NotWaiting;
     QString reconnectPort;
+    // Other modules' ports, as seen while the connection was well: never
+    // taken for the one that restarts.
+    QStringList otherModulePorts;
     QElapsedTimer reconnectClock;
     QTimer *reconnectTimer = nullptr;
     bool connectingByItself = false;

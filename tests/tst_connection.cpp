@@ -383,6 +383,10 @@ void TestConnection::restartedModuleReconnectsByItself()
     QVERIFY(m_sim.start({}));
     connectToSim();
     QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    // another module, attached all along, is not the one that restarts
+    SimProcess other;
+    QVERIFY(other.start({}));
+    QTRY_COMPARE_WITH_TIMEOUT(w<QComboBox>("comboBox_Serialports")->count(), 2, 5000);
     QComboBox *cars = w<QComboBox>("comboBox_manual_supportedCars");
     cars->setCurrentIndex(cars->findText(QStringLiteral("VW Touareg 7P")));
     BoxCatcher catcher;
@@ -396,6 +400,7 @@ void TestConnection::restartedModuleReconnectsByItself()
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
     QVERIFY(!m_window->waitingForModule());
     QCOMPARE(w<QComboBox>("comboBox_Serialports")->currentData().toString(), m_sim.port);
+    QVERIFY(other.requests().isEmpty());
     for (const CaughtBox &box : catcher.boxes)
         QVERIFY2(!box.text.contains(QStringLiteral("Communicationerror")), qPrintable(box.text));
 }
