@@ -199,6 +199,9 @@ void TestConnection::carSelectionReconnects()
 
     // stored, the connection closed and opened again at once, the new car reported
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().contains(QStringLiteral("0x103 2 000000011069")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->statusBar()->currentMessage()
+                                 == QStringLiteral("The module restarted and is connected again (%1).").arg(m_sim.port),
+                             5000);
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_activeCarType")->text(), QStringLiteral("VW Touareg 7P"), 10000);
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
     QVERIFY(m_sim.requests().contains(QStringLiteral("0x001 0 00")));
