@@ -19,3 +19,6 @@ zvo_add_qtest(tst_testmain zvotestmain.h)
 zvo_add_qtest(tst_diagnosticsflow soakround.h boxcatcher.h tst_mainwindow_fixture.h)
 target_link_libraries(tst_diagnosticsflow PRIVATE zvo_app zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_diagnosticsflow PROPERTIES AUTOUIC OFF)
+# The program's command line.
+zvo_add_qtest(tst_commandline)
+target_link_libraries(tst_commandline PRIVATE zvo_app)
