@@ -62,6 +62,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     app.setWindowIcon(QIcon(QStringLiteral(":/myBin/icons/zvoTonwerk.png")));
+    // The installed desktop entry, so that the desktop matches the window to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.zelvano.zvoTonwerk"));
     MainWindow window(nullptr, line.language);
     window.show();
     return app.exec();
