@@ -20,6 +20,9 @@ class QSerialPort;
 class QTextBrowser;
 class QTimer;
 class Ui_MainWindow;
+namespace zvoDevices {
+struct PortAccess;
+}
 
 // The one top-level window. Owns the generated widget tree, the serial port,
 // the settings store, the translator and the two timers (transmit pump and
@@ -46,6 +49,10 @@ public:
     // invalid one), no larger than the screen's available area and no
     // smaller than the window's minimum.
     static QSize startSize(const QSize &stored, const QSize &available, const QSize &minimum);
+
+    // The status-bar text when the port `portName` does not open: the group
+    // to join and how, when the device file's permissions are the cause.
+    static QString connectFailureText(const QString &portName, const zvoDevices::PortAccess &access);
 
     // The message layer (for the tests and the tools that drive the window).
     zvoRemoteMessage *messageLayer() const { return m_messages; }

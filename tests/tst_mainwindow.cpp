@@ -6,6 +6,7 @@
 #include "ui_mainwindow.h"
 #include "listofcarsdataset.h"
 #include "zvo_protocol.h"
+#include "zvoportaccess.h"
 #include "zvoremotemessage.h"
 
 #include <QJsonArray>
@@ -60,6 +61,8 @@ private slots:
     void storedSizeFitsTheScreen_data();
     void storedSizeFitsTheScreen();
     void damagedSettingsAreSetAside();
+    void connectFailureText_data();
+    void connectFailureText();
     void localeWithoutCatalogueKeepsLanguage();
     void moduleViews_data();
     void moduleViews();
@@ -730,6 +733,50 @@ void TestMainWindow::damagedSettingsAreSetAside()
     QVERIFY(kept.remove());
     std::unique_ptr<QSettings> store(openStore());
     QVERIFY(store->contains(QStringLiteral("size")));
+}
+
+// A port the user may not open names the group to join and the command;
+// every other failure keeps the short message.
+void TestMainWindow::connectFailureText_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("inGroup");
+    QTest::addColumn<bool>("groupAllowed");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("expected");
+
+    const QString generic = QStringLiteral("Verbindung zu ttyACM0 fehlgeschlagen!");
+    QTest::newRow("not in dialout")
+        << true << false << false << true << "dialout"
+        << "No permission to open /dev/ttyACM0: it belongs to the group \"dialout\". Join the group with "
+           "\"sudo usermod -aG dialout $USER\", then log out and in again.";
+    QTest::newRow("group without a name")
+        << true << false << false << true << "1234"
+        << "No permission to open /dev/ttyACM0: it belongs to the group \"1234\". Join the group with "
+           "\"sudo usermod -aG 1234 $USER\", then log out and in again.";
+    QTest::newRow("allowed, failed for another reason") << true << true << false << true << "dialout" << generic;
+    QTest::newRow("member already") << true << false << true << true << "dialout" << generic;
+    QTest::newRow("group may not open it either") << true << false << false << false << "dialout" << generic;
+    QTest::newRow("port gone") << false << true << false << false << "" << generic;
+}
+
+void TestMainWindow::connectFailureText()
+{
+    QFETCH(bool, known);
+    QFETCH(bool, allowed);
+    QFETCH(bool, inGroup);
+    QFETCH(bool, groupAllowed);
+    QFETCH(QString, group);
+    QFETCH(QString, expected);
+    zvoDevices::PortAccess access;
+    access.known = known;
+    access.allowed = allowed;
+    access.userInGroup = inGroup;
+    access.groupAllowed = groupAllowed;
+    access.group = group;
+    access.path = QStringLiteral("/dev/ttyACM0");
+    QCOMPARE(MainWindow::connectFailureText(QStringLiteral("ttyACM0"), access), expected);
 }
 
 // This process runs with the system locale fr_FR (set in main): a locale
