@@ -97,6 +97,20 @@ out=$(env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/zvoTonwerk" --help 2
   || fail "zvoTonwerk --help failed: $out"
 grep -q -- '--lang' <<<"$out" || fail "zvoTonwerk --help printed: $out"
 
+# The window opens from the installed files: the program starts on the
+# offscreen platform, without the update service, and is still running when
+# it is stopped (a crash or an early exit fails).
+home="$work/home"
+mkdir -p "$home/config/Zelvano" "$home/runtime"
+chmod 700 "$home/runtime"
+printf '[Service]\nUrl=\n' >"$home/config/Zelvano/zvoTonwerk-service.ini"
+set +e
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
+  QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/zvoTonwerk" --lang en >"$work/run.log" 2>&1
+status=$?
+set -e
+[ "$status" = 124 ] || { cat "$work/run.log" >&2; fail "the installed program ended with status $status before it was stopped"; }
+
 # cmake --install: the emulator only on request.
 cmake --install "$build" --prefix "$work/plain" >/dev/null || fail "cmake --install failed"
 [ -x "$work/plain/bin/zvoTonwerk" ] || fail "cmake --install did not install zvoTonwerk"
