@@ -1,6 +1,7 @@
 #include "applicationsettings.h"
 #include "commandline.h"
 #include "mainwindow.h"
+#include "zvoconsole.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,8 +49,10 @@ int answerWithoutWindow(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (asksForHelpOrVersion(argumentsOf(argc, argv)))
+    if (asksForHelpOrVersion(argumentsOf(argc, argv))) {
+        zvoConsole::attachToParentConsole();
         return answerWithoutWindow(argc, argv);
+    }
 
     // Plain raster windows: nothing here draws with OpenGL, and leaving the
     // GL surface out spares loading the system's OpenGL driver at start.
@@ -58,6 +61,7 @@ int main(int argc, char *argv[])
     // The toolkit has taken its own options (-platform, -style, ...) out.
     const zvoCommandLine line = parseCommandLine(QCoreApplication::arguments(), MainWindow::languages());
     if (line.action == zvoCommandLine::Error) {
+        zvoConsole::attachToParentConsole();
         print(stderr, line.text);
         return 2;
     }
