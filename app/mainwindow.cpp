@@ -177,6 +177,8 @@ int MainWindow::profileNumberOfPage(const QString &objectName)
 
 // ---------------------------------------------------------------- languages
 
+// The catalogues' codes: the file name without its extension and without
+// everything up to the first "_" ("zvoTonwerk_de.qm" gives "de").
 QStringList MainWindow::languages()
 {
     QStringList codes;
@@ -198,11 +200,7 @@ void MainWindow::createLanguageMenu()
 
     const QString stored = m_currLang;
     bool found = false;
-    const QStringList files = QDir(QString::fromLatin1(kLanguageDir)).entryList(QStringList(QStringLiteral("*.qm")));
-    for (const QString &file : files) {
-        QString code = file.left(file.lastIndexOf(QLatin1Char('.')));
-        code.remove(0, code.indexOf(QLatin1Char('_')) + 1);
-
+    for (const QString &code : MainWindow::languages()) {
         auto *action = new QAction(languageName(code), this);
         action->setCheckable(true);
         action->setData(code);
