@@ -5,6 +5,7 @@
 #include "zvo_protocol.h"
 #include "zvodevices.h"
 #include "zvoeditsession.h"
+#include "zvoportaccess.h"
 #include "zvoserialline.h"
 #include "zvoremotemessage.h"
 
@@ -14,6 +15,16 @@
 #include <QSerialPort>
 #include <QStatusBar>
 #include <QTimer>
+
+namespace {
+
+// The port's group would let the user open it, and the user is not in it.
+bool lacksGroup(const zvoDevices::PortAccess &access)
+{
+    return access.known && !access.allowed && access.groupAllowed && !access.userInGroup && !access.group.isEmpty();
+}
+
+} // namespace
 
 void MainWindow::on_Rescan_Button_clicked()
 {
@@ -98,7 +109,10 @@ void MainWindow::on_Connect_Button_clicked()
         opened = line->open(QIODevice::ReadWrite);
     }
     if (!opened) {
-        statusBar()->showMessage(tr("Verbindung zu %1 fehlgeschlagen!").arg(portName), 1000);
+        const zvoDevices::PortAccess access =
+            line == m_serial ? zvoDevices::portAccess(portName) : zvoDevices::PortAccess();
+        // What the user has to do stays until the next message.
+        statusBar()->showMessage(connectFailureText(portName, access), lacksGroup(access) ? 0 : 1000);
         m_serial->clearError();
         return;
     }
@@ -117,6 +131,16 @@ void MainWindow::on_Connect_Button_clicked()
     m_messages->startConnection();
     schedulePump();
     updateBusyIndicator();
+}
+
+QString MainWindow::connectFailureText(const QString &portName, const zvoDevices::PortAccess &access)
+{
+    if (lacksGroup(access)) {
+        return tr("No permission to open %1: it belongs to the group \"%2\". Join the group with "
+                  "\"sudo usermod -aG %2 $USER\", then log out and in again.")
+            .arg(access.path, access.group);
+    }
+    return tr("Verbindung zu %1 fehlgeschlagen!").arg(portName);
 }
 
 void MainWindow::disconnectModule()
