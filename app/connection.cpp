@@ -7,6 +7,7 @@
 #include "zvodevices.h"
 #include "zvodevicewatch.h"
 #include "zvoeditsession.h"
+#include "zvoportaccess.h"
 #include "zvoserialline.h"
 #include "zvoremotemessage.h"
 
@@ -26,6 +27,16 @@ QString updateModeNoticeText()
         "application you always need to turn on ignition first and <b>then</b> connect by USB. "
         "Otherwise the module will always start in Updatemode.");
 }
+
+namespace {
+
+// The port's group would let the user open it, and the user is not in it.
+bool lacksGroup(const zvoDevices::PortAccess &access)
+{
+    return access.known && !access.allowed && access.groupAllowed && !access.userInGroup && !access.group.isEmpty();
+}
+
+} // namespace
 
 void MainWindow::on_Rescan_Button_clicked()
 {
@@ -108,7 +119,10 @@ void MainWindow::on_Connect_Button_clicked()
         opened = line->open(QIODevice::ReadWrite);
     }
     if (!opened) {
-        statusBar()->showMessage(tr("Verbindung zu %1 fehlgeschlagen!").arg(portName), 1000);
+        const zvoDevices::PortAccess access =
+            line == m_serial ? zvoDevices::portAccess(portName) : zvoDevices::PortAccess();
+        // What the user has to do stays until the next message.
+        statusBar()->showMessage(connectFailureText(portName, access), lacksGroup(access) ? 0 : 1000);
         m_serial->clearError();
         return;
     }
@@ -132,6 +146,16 @@ void MainWindow::on_Connect_Button_clicked()
     m_messages->startConnection();
     schedulePump();
     updateBusyIndicator();
+}
+
+QString MainWindow::connectFailureText(const QString &portName, const zvoDevices::PortAccess &access)
+{
+    if (lacksGroup(access)) {
+        return tr("No permission to open %1: it belongs to the group \"%2\". Join the group with "
+                  "\"sudo usermod -aG %2 $USER\", then log out and in again.")
+            .arg(access.path, access.group);
+    }
+    return tr("Verbindung zu %1 fehlgeschlagen!").arg(portName);
 }
 
 void MainWindow::disconnectModule()

@@ -59,7 +59,7 @@ QString languageName(const QString &language)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     : QMainWindow(parent)
 {
     // 1. widget tree, style sheet, menus, object-name connections
@@ -82,6 +82,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_settings.load();
     restoreGeometryFromSettings();
     m_currLang = m_settings.language();
+    if (!runLanguage.isEmpty() && languages().contains(runLanguage)) {
+        m_currLang = runLanguage;
+        m_runLanguageOnly = true;
+    }
 
     // 4. language menu, loads the language
     createLanguageMenu();
@@ -127,6 +131,17 @@ MainWindow::MainWindow(QWidget *parent)
     connect(poll, &QTimer::timeout, this, &MainWindow::CheckSysState);
     poll->start(kSysStatePollMs);
 
+    // A settings file that could not be read was moved aside, not replaced.
+    if (!m_settings.setAsideFile().isEmpty()) {
+        statusBar()->showMessage(tr("The settings could not be read and were set aside as %1; "
+                                    "the defaults apply.")
+                                     .arg(QDir::toNativeSeparators(m_settings.setAsideFile())));
+    } else if (m_settings.damagedInPlace()) {
+        statusBar()->showMessage(tr("The settings in %1 could not be read; the defaults apply and "
+                                    "nothing is written there.")
+                                     .arg(QDir::toNativeSeparators(applicationSettings::fileName())));
+    }
+
     // the device list follows the hardware; profile backups
     setUpDeviceFollowing();
     setUpBackups();
@@ -134,7 +149,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    m_settings.setLanguage(m_currLang);
+    if (!m_runLanguageOnly)
+        m_settings.setLanguage(m_currLang);
     m_settings.setLocation(pos());
     m_settings.setSize(geometry().width(), geometry().height());
     m_settings.setListOfCars(m_messages->datasetText());
@@ -148,18 +164,32 @@ MainWindow::~MainWindow()
 }
 
 // Stored size and position; a position that no screen shows any more (a
-// monitor unplugged since the last run) keeps the window where it is.
+// monitor unplugged since the last run) keeps the window where it is. The
+// size fits the screen the window opens on.
 void MainWindow::restoreGeometryFromSettings()
 {
-    resize(m_settings.size());
     const QPoint location = m_settings.location();
-    const QRect titleBar(location, QSize(qMin(width(), 200), 30));
+    const QRect titleBar(location, QSize(200, 30));
+    const QScreen *target = nullptr;
     for (const QScreen *screen : QGuiApplication::screens()) {
         if (screen->availableGeometry().intersects(titleBar)) {
-            move(location);
-            return;
+            target = screen;
+            break;
         }
     }
+    const QScreen *sizing = target ? target : QGuiApplication::primaryScreen();
+    const QSize available = sizing ? sizing->availableGeometry().size() : QSize();
+    resize(startSize(m_settings.size(), available, minimumSize()));
+    if (target)
+        move(location);
+}
+
+QSize MainWindow::startSize(const QSize &stored, const QSize &available, const QSize &minimum)
+{
+    QSize size = stored.isValid() && !stored.isEmpty() ? stored : QSize(1024, 768);
+    if (available.isValid() && !available.isEmpty())
+        size = size.boundedTo(available);
+    return size.expandedTo(minimum);
 }
 
 int MainWindow::profileNumberOfPage(const QString &objectName)
@@ -175,6 +205,21 @@ int MainWindow::profileNumberOfPage(const QString &objectName)
 
 // ---------------------------------------------------------------- languages
 
+// The catalogues' codes: the file name without its extension and without
+// everything up to the first "_" ("zvoTonwerk_de.qm" gives "de").
+QStringList MainWindow::languages()
+{
+    QStringList codes;
+    const QStringList files = QDir(QString::fromLatin1(kLanguageDir)).entryList(QStringList(QStringLiteral("*.qm")));
+    for (const QString &file : files) {
+        QString code = file.left(file.lastIndexOf(QLatin1Char('.')));
+        code.remove(0, code.indexOf(QLatin1Char('_')) + 1);
+        codes << code;
+    }
+    return codes;
+}
+
+
 void MainWindow::createLanguageMenu()
 {
     auto *languages = new QActionGroup(ui->menuSprache);
@@ -183,11 +228,7 @@ void MainWindow::createLanguageMenu()
 
     const QString stored = m_currLang;
     bool found = false;
-    const QStringList files = QDir(QString::fromLatin1(kLanguageDir)).entryList(QStringList(QStringLiteral("*.qm")));
-    for (const QString &file : files) {
-        QString code = file.left(file.lastIndexOf(QLatin1Char('.')));
-        code.remove(0, code.indexOf(QLatin1Char('_')) + 1);
-
+    for (const QString &code : MainWindow::languages()) {
         auto *action = new QAction(languageName(code), this);
         action->setCheckable(true);
         action->setData(code);
@@ -231,6 +272,7 @@ void MainWindow::slotLanguageChanged(QAction *action)
 {
     if (!action)
         return;
+    m_runLanguageOnly = false;   // chosen: stored at exit
     loadLanguage(action->data().toString());
 
     QMessageBox box(this);

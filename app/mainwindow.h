@@ -22,6 +22,9 @@ class QTextBrowser;
 class QTimer;
 class Ui_MainWindow;
 struct MainWindowDeviceFollowing;
+namespace zvoDevices {
+struct PortAccess;
+}
 
 // The one top-level window. Owns the generated widget tree, the serial port,
 // the settings store, the translator and the two timers (transmit pump and
@@ -33,11 +36,25 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // `runLanguage` (a code of languages(), the command line's --lang) starts
+    // the window in that language for this run only: the stored language
+    // stays unless the user chooses one from the menu.
+    explicit MainWindow(QWidget *parent = nullptr, const QString &runLanguage = QString());
     ~MainWindow() override;
 
     // Language code currently loaded, e.g. "de".
     QString currentLanguage() const { return m_currLang; }
+    // Codes of the languages with a catalogue ("de", "en").
+    static QStringList languages();
+
+    // The window size to start with: the stored one (the default for an
+    // invalid one), no larger than the screen's available area and no
+    // smaller than the window's minimum.
+    static QSize startSize(const QSize &stored, const QSize &available, const QSize &minimum);
+
+    // The status-bar text when the port `portName` does not open: the group
+    // to join and how, when the device file's permissions are the cause.
+    static QString connectFailureText(const QString &portName, const zvoDevices::PortAccess &access);
 
     // The message layer (for the tests and the tools that drive the window).
     zvoRemoteMessage *messageLayer() const { return m_messages; }
@@ -154,6 +171,8 @@ private:
     zvoRemoteMessage *m_messages = nullptr;
     QTranslator m_translator;
     QString m_currLang;
+    // The language was given for this run only and is not stored at exit.
+    bool m_runLanguageOnly = false;
     bool m_busyShown = false;
     // Folder of the last profile file chosen in this run; the file dialogs start there.
     QString m_profileFileFolder;

@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   nginx openssl
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

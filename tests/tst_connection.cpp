@@ -8,6 +8,7 @@
 #include "tst_mainwindow_fixture.h"
 #include "zvodevices.h"
 #include "zvodevicewatch.h"
+#include "zvoportaccess.h"
 #include "zvoremotemessage.h"
 
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QTableWidget>
+
+#include <sys/stat.h>
 
 class TestConnection : public QObject
 {
@@ -44,6 +47,7 @@ private slots:
     void listFollowsModules();
     void updateDriveNoticeFollowsDrive();
     void rescanWithUpdateDrive_data();
+    void portWithoutPermissionNamesTheGroup();
     void rescanWithUpdateDrive();
 
 private:
@@ -534,6 +538,26 @@ void TestConnection::rescanWithUpdateDrive()
         QCOMPARE(catcher.boxes[0].title, QStringLiteral("Module is in updatemode"));
         QVERIFY(catcher.boxes[0].text.contains(QStringLiteral("Copy valid firmware to usb drive")));
     }
+}
+
+// The emulator's port taken away from its owner, left to its group: the
+// connect fails with the group to join instead of the plain failure.
+void TestConnection::portWithoutPermissionNamesTheGroup()
+{
+    QVERIFY(m_sim.start({}));
+    const QByteArray port = QFile::encodeName(m_sim.port);
+    QVERIFY(::chmod(port.constData(), 0060) == 0);
+    const zvoDevices::PortAccess access = zvoDevices::portAccess(m_sim.port);
+    if (access.allowed || access.userInGroup)
+        QSKIP("this user may open the port anyway (root, or a member of its group)");
+
+    w<QPushButton>("Rescan_Button")->click();
+    w<QPushButton>("Connect_Button")->click();
+    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("&Connect"));
+    QCOMPARE(m_window->statusBar()->currentMessage(),
+             QStringLiteral("No permission to open %1: it belongs to the group \"%2\". Join the group with "
+                            "\"sudo usermod -aG %2 $USER\", then log out and in again.")
+                 .arg(m_sim.port, access.group));
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestConnection, qputenv("ZVO_SIMULATED_DEVICES", "1"))

@@ -20,6 +20,8 @@ private slots:
     void chooseLanguage_data();
     void chooseLanguage();
     void localeChangeLoadsItsLanguage();
+    void runLanguage_data();
+    void runLanguage();
     void retranslateKeepsModuleTexts();
 };
 
@@ -163,6 +165,51 @@ void TestLanguage::chooseLanguage()
     w.reset();
     std::unique_ptr<QSettings> store(openStore());
     QCOMPARE(store->value(QStringLiteral("language")).toString(), chosen);
+}
+
+// The command line's language holds for one run: the stored one stays,
+// unless the user chooses a language from the menu during that run.
+void TestLanguage::runLanguage_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QString>("chosen");   // from the menu, empty: none
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("deviceLabel");
+    QTest::addColumn<QString>("storedAtExit");
+
+    QTest::newRow("en over stored de") << "de" << "en" << "" << "en" << "Device:" << "de";
+    QTest::newRow("de over stored en") << "en" << "de" << "" << "de" << QStringLiteral("Gerät:") << "en";
+    QTest::newRow("same as stored") << "de" << "de" << "" << "de" << QStringLiteral("Gerät:") << "de";
+    QTest::newRow("no catalogue: ignored") << "en" << "fr" << "" << "en" << "Device:" << "en";
+    QTest::newRow("menu choice is stored") << "de" << "en" << "en" << "en" << "Device:" << "en";
+    QTest::newRow("menu choice of another") << "en" << "de" << "en" << "de" << QStringLiteral("Gerät:") << "en";
+}
+
+void TestLanguage::runLanguage()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, run);
+    QFETCH(QString, chosen);
+    QFETCH(QString, loaded);
+    QFETCH(QString, deviceLabel);
+    QFETCH(QString, storedAtExit);
+
+    resetStore(stored);
+    std::unique_ptr<MainWindow> w(new MainWindow(nullptr, run));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(w->currentLanguage(), loaded);
+    QCOMPARE(checkedCode(w.get()), loaded);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("label"))->text(), deviceLabel);
+    if (!chosen.isEmpty()) {
+        w->show();
+        ModalCatcher catcher;
+        actionFor(w.get(), chosen)->trigger();
+        QCOMPARE(catcher.seen, 1);
+    }
+    w.reset();
+    std::unique_ptr<QSettings> store(openStore());
+    QCOMPARE(store->value(QStringLiteral("language")).toString(), storedAtExit);
 }
 
 void TestLanguage::localeChangeLoadsItsLanguage()

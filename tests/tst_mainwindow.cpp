@@ -6,6 +6,7 @@
 #include "ui_mainwindow.h"
 #include "listofcarsdataset.h"
 #include "zvo_protocol.h"
+#include "zvoportaccess.h"
 #include "zvoremotemessage.h"
 
 #include <QJsonArray>
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -58,6 +61,13 @@ private slots:
     void storedCarListSurvives_data();
     void storedCarListSurvives();
     void positionOffAllScreensIsNotUsed();
+    void startSize_data();
+    void startSize();
+    void storedSizeFitsTheScreen_data();
+    void storedSizeFitsTheScreen();
+    void damagedSettingsAreSetAside();
+    void connectFailureText_data();
+    void connectFailureText();
     void localeWithoutCatalogueKeepsLanguage();
     void moduleViews_data();
     void moduleViews();
@@ -98,6 +108,12 @@ struct ModuleMessage {
 };
 
 // Feeds module messages through the window's message layer, as the port would.
+// The area a window may take on the primary screen.
+QSize availableSize()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry().size();
+}
+
 void deliver(MainWindow *w, const QList<ModuleMessage> &messages)
 {
     _zvo_serial_data_t store[64];
@@ -592,9 +608,9 @@ void TestMainWindow::destructionWritesSettings()
     QCOMPARE(store->value(QStringLiteral("location")).toPoint(), pos);
     QVERIFY(store->contains(QStringLiteral("ZMagic")));
 
-    // and the next start takes them up again
+    // and the next start takes them up again, as far as the screen allows
     std::unique_ptr<MainWindow> again(new MainWindow);
-    QCOMPARE(again->size(), size);
+    QCOMPARE(again->size(), size.boundedTo(availableSize()).expandedTo(again->minimumSize()));
     QCOMPARE(again->pos(), pos);
     QCOMPARE(again->currentLanguage(), QStringLiteral("de"));
 }
@@ -649,9 +665,140 @@ void TestMainWindow::positionOffAllScreensIsNotUsed()
         store->setValue(QStringLiteral("size"), QSize(820, 610));
     }
     MainWindow w;
-    QCOMPARE(w.size(), QSize(820, 610));
+    QCOMPARE(w.size(), QSize(820, 610).boundedTo(availableSize()).expandedTo(w.minimumSize()));
     QVERIFY(w.pos() != QPoint(5000, 4000));
     QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w.pos()));
+}
+
+void TestMainWindow::startSize_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("expected");
+
+    const QSize fullHd(1920, 1040);
+    QTest::newRow("fits") << QSize(1100, 800) << fullHd << QSize(1100, 800);
+    QTest::newRow("huge") << QSize(30000, 30000) << fullHd << fullHd;
+    QTest::newRow("too wide") << QSize(30000, 700) << fullHd << QSize(1920, 700);
+    QTest::newRow("too high") << QSize(1000, 30000) << fullHd << QSize(1000, 1040);
+    QTest::newRow("below the minimum") << QSize(300, 200) << fullHd << QSize(800, 600);
+    QTest::newRow("screen below the minimum") << QSize(30000, 30000) << QSize(640, 480) << QSize(800, 600);
+    QTest::newRow("invalid stored size") << QSize(-1, -1) << fullHd << QSize(1024, 768);
+    QTest::newRow("empty stored size") << QSize(0, 500) << fullHd << QSize(1024, 768);
+    QTest::newRow("no screen known") << QSize(30000, 30000) << QSize() << QSize(30000, 30000);
+}
+
+void TestMainWindow::startSize()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QSize, available);
+    QFETCH(QSize, expected);
+    QCOMPARE(MainWindow::startSize(stored, available, QSize(800, 600)), expected);
+}
+
+// A stored size beyond the screen opens a window that fits it (a window of
+// 30000 x 30000 took seconds to draw and gigabytes of memory).
+void TestMainWindow::storedSizeFitsTheScreen_data()
+{
+    QTest::addColumn<QByteArray>("size");
+    QTest::newRow("30000 x 30000") << QByteArray("@Size(30000 30000)");
+    QTest::newRow("30000 wide") << QByteArray("@Size(30000 700)");
+    QTest::newRow("negative") << QByteArray("@Size(-5 -5)");
+    QTest::newRow("not a size") << QByteArray("big");
+}
+
+void TestMainWindow::storedSizeFitsTheScreen()
+{
+    QFETCH(QByteArray, size);
+    resetStore(QStringLiteral("en"));
+    const QString path = applicationSettings::fileName();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[WindowConfig]\nlanguage=en\nlocation=@Point(0 0)\nsize=" + size + "\n");
+    }
+    MainWindow w;
+    const QSize available = availableSize().expandedTo(w.minimumSize());
+    QVERIFY2(w.width() <= available.width() && w.height() <= available.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(w.width()).arg(w.height())));
+    QVERIFY(w.width() >= w.minimumWidth() && w.height() >= w.minimumHeight());
+}
+
+// A settings file that cannot be read whole keeps what it holds: it is set
+// aside, the status bar says where, and the exit writes a new file.
+void TestMainWindow::damagedSettingsAreSetAside()
+{
+    resetStore(QStringLiteral("en"));
+    const QString path = applicationSettings::fileName();
+    const QByteArray damaged = "\"\n[WindowConfig]\nlanguage=en\nlistofCars=AwVl\nZMagic=1\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+    }
+    QString aside;
+    {
+        std::unique_ptr<MainWindow> w(new MainWindow(nullptr, QStringLiteral("en")));
+        const QString message = w->statusBar()->currentMessage();
+        QVERIFY2(message.startsWith(QStringLiteral("The settings could not be read and were set aside as ")),
+                 qPrintable(message));
+        const QFileInfo store(path);
+        const QStringList files =
+            store.dir().entryList(QStringList(store.fileName() + QStringLiteral(".damaged-*")), QDir::Files);
+        QCOMPARE(files.size(), 1);
+        aside = store.dir().filePath(files.first());
+        QVERIFY(message.contains(QDir::toNativeSeparators(aside)));
+    }
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
+    QVERIFY(kept.remove());
+    std::unique_ptr<QSettings> store(openStore());
+    QVERIFY(store->contains(QStringLiteral("size")));
+}
+
+// A port the user may not open names the group to join and the command;
+// every other failure keeps the short message.
+void TestMainWindow::connectFailureText_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("inGroup");
+    QTest::addColumn<bool>("groupAllowed");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("expected");
+
+    const QString generic = QStringLiteral("Verbindung zu ttyACM0 fehlgeschlagen!");
+    QTest::newRow("not in dialout")
+        << true << false << false << true << "dialout"
+        << "No permission to open /dev/ttyACM0: it belongs to the group \"dialout\". Join the group with "
+           "\"sudo usermod -aG dialout $USER\", then log out and in again.";
+    QTest::newRow("group without a name")
+        << true << false << false << true << "1234"
+        << "No permission to open /dev/ttyACM0: it belongs to the group \"1234\". Join the group with "
+           "\"sudo usermod -aG 1234 $USER\", then log out and in again.";
+    QTest::newRow("allowed, failed for another reason") << true << true << false << true << "dialout" << generic;
+    QTest::newRow("member already") << true << false << true << true << "dialout" << generic;
+    QTest::newRow("group may not open it either") << true << false << false << false << "dialout" << generic;
+    QTest::newRow("port gone") << false << true << false << false << "" << generic;
+}
+
+void TestMainWindow::connectFailureText()
+{
+    QFETCH(bool, known);
+    QFETCH(bool, allowed);
+    QFETCH(bool, inGroup);
+    QFETCH(bool, groupAllowed);
+    QFETCH(QString, group);
+    QFETCH(QString, expected);
+    zvoDevices::PortAccess access;
+    access.known = known;
+    access.allowed = allowed;
+    access.userInGroup = inGroup;
+    access.groupAllowed = groupAllowed;
+    access.group = group;
+    access.path = QStringLiteral("/dev/ttyACM0");
+    QCOMPARE(MainWindow::connectFailureText(QStringLiteral("ttyACM0"), access), expected);
 }
 
 // This process runs with the system locale fr_FR (set in main): a locale

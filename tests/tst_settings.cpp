@@ -2,6 +2,9 @@
 #include "zvotestmain.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -36,9 +39,18 @@ private slots:
     void storedListAgainstChecksum_data();
     void storedListAgainstChecksum();
     void droppedListIsGuardedAgainAfterSave();
+    void damagedFileIsSetAside_data();
+    void damagedFileIsSetAside();
+    void unreadableFileIsSetAside();
+    void fileThatCannotBeMovedIsNeverWritten();
+    void saveWritesOnlyWhatChanged();
+    void fileDamagedDuringTheRunIsSetAsideAtSave();
 
 private:
     static QSettings *openStore();
+    static void writeFile(const QString &path, const QByteArray &bytes);
+    static QByteArray readFile(const QString &path);
+    QStringList setAsideFiles() const;
     QString m_configDir;
 };
 
@@ -50,6 +62,28 @@ QSettings *tst_settings::openStore()
     return s;
 }
 
+void tst_settings::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray tst_settings::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+// The files the store moved aside, beside its own file.
+QStringList tst_settings::setAsideFiles() const
+{
+    const QFileInfo store(applicationSettings::fileName());
+    return store.dir().entryList(QStringList(store.fileName() + QStringLiteral(".damaged-*")), QDir::Files);
+}
+
 void tst_settings::init()
 {
     QScopedPointer<QSettings> s(openStore());
@@ -57,6 +91,10 @@ void tst_settings::init()
     s->clear();
     s->sync();
     QVERIFY2(s->fileName().startsWith(m_configDir), qPrintable(s->fileName()));
+    QVERIFY(QFileInfo(s->fileName()).dir().mkpath(QStringLiteral(".")));
+    const QFileInfo store(s->fileName());
+    for (const QString &name : store.dir().entryList(QStringList(store.fileName() + QStringLiteral(".*")), QDir::Files))
+        QVERIFY(store.dir().remove(name));
 }
 
 void tst_settings::firstStartGivesDefaults()
@@ -187,6 +225,212 @@ void tst_settings::droppedListIsGuardedAgainAfterSave()
     applicationSettings next;
     next.load();
     QCOMPARE(next.listOfCars(), list);
+}
+
+void tst_settings::damagedFileIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("damaged");
+
+    const QString list = QStringLiteral("AwVlaWdlbmUgTGlzdGU=");
+    const QByteArray good = "[WindowConfig]\nsize=@Size(900 700)\nlocation=@Point(40 50)\nlanguage=en\nlistofCars="
+                            + list.toLatin1() + "\nZMagic=" + QByteArray::number(crcOf(list)) + "\n";
+
+    QTest::newRow("lone quote on the first line") << QByteArray("\"\n" + good) << true;
+    QTest::newRow("unclosed quote swallows the keys after it")
+        << QByteArray("[WindowConfig]\nsize=@Size(900 700)\nlistofCars=\"AwVl\nZMagic=12\nlanguage=en\n") << true;
+    QTest::newRow("stray quote in a later group")
+        << QByteArray(good + "[Other]\n\"a=1\nb=2\n") << true;
+    QTest::newRow("unclosed section header") << QByteArray("[WindowConfig\nsize=@Size(900 700)\n") << true;
+    QTest::newRow("binary garbage") << QByteArray("\x00\x01\xff\xfe[W]\n\x7f", 10) << true;
+
+    QTest::newRow("intact") << good << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("blank lines") << QByteArray("\n  \n\n") << false;
+    QTest::newRow("comments and an empty group") << QByteArray("; kept\n[Empty]\n" + good) << false;
+}
+
+// A file the settings reader does not read whole is moved aside untouched,
+// the defaults apply, and the next save writes a new file beside it.
+void tst_settings::damagedFileIsSetAside()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, damaged);
+    const QString path = applicationSettings::fileName();
+    writeFile(path, content);
+
+    applicationSettings store;
+    store.load();
+    QVERIFY(!store.damagedInPlace());
+    if (!damaged) {
+        QVERIFY(store.setAsideFile().isEmpty());
+        QVERIFY(setAsideFiles().isEmpty());
+        QCOMPARE(readFile(path), content);
+        if (!content.trimmed().isEmpty()) {
+            QCOMPARE(store.size(), QSize(900, 700));
+            QCOMPARE(store.listOfCars(), QStringLiteral("AwVlaWdlbmUgTGlzdGU="));
+        }
+        return;
+    }
+
+    const QString aside = store.setAsideFile();
+    QVERIFY(!aside.isEmpty());
+    QCOMPARE(QFileInfo(aside).dir(), QFileInfo(path).dir());
+    QVERIFY2(QRegularExpression(QRegularExpression::escape(path) + QStringLiteral("\\.damaged-\\d{8}-\\d{6}(-\\d+)?"))
+                 .match(aside)
+                 .hasMatch(),
+             qPrintable(aside));
+    QCOMPARE(readFile(aside), content);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(store.size(), QSize(1024, 768));
+    QCOMPARE(store.location(), QPoint(10, 10));
+    QVERIFY(store.listOfCars().isEmpty());
+
+    store.setLanguage(QStringLiteral("en"));
+    store.setListOfCars(QStringLiteral("AwVuZXU="));
+    QVERIFY(store.save());
+    QCOMPARE(readFile(aside), content);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bak")));
+    applicationSettings next;
+    next.load();
+    QVERIFY(next.setAsideFile().isEmpty());
+    QCOMPARE(next.listOfCars(), QStringLiteral("AwVuZXU="));
+    QCOMPARE(next.language(), QStringLiteral("en"));
+
+    // A second damaged file on the same second gets a name of its own.
+    writeFile(path, content);
+    applicationSettings again;
+    again.load();
+    QVERIFY(!again.setAsideFile().isEmpty());
+    QVERIFY(again.setAsideFile() != aside);
+    QCOMPARE(readFile(aside), content);
+    QCOMPARE(readFile(again.setAsideFile()), content);
+}
+
+void tst_settings::unreadableFileIsSetAside()
+{
+    const QString path = applicationSettings::fileName();
+    const QByteArray content = "[WindowConfig]\nlanguage=en\n";
+    writeFile(path, content);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly))
+        QSKIP("this user reads files without read permission (root)");
+
+    applicationSettings store;
+    store.load();
+    const QString aside = store.setAsideFile();
+    QVERIFY(!aside.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readFile(aside), content);
+}
+
+void tst_settings::fileThatCannotBeMovedIsNeverWritten()
+{
+    const QString path = applicationSettings::fileName();
+    const QByteArray content = "\"\n[WindowConfig]\nlistofCars=AwVl\nZMagic=1\n";
+    writeFile(path, content);
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFile::Permissions before = QFile::permissions(folder);
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QFile probe(folder + QStringLiteral("/probe"));
+    const bool canStillWrite = probe.open(QIODevice::WriteOnly);
+    if (canStillWrite)
+        probe.remove();
+
+    applicationSettings store;
+    store.load();
+    const bool inPlace = store.damagedInPlace();
+    store.setLanguage(QStringLiteral("en"));
+    const bool saved = store.save();
+    QVERIFY(QFile::setPermissions(folder, before));
+    if (canStillWrite)
+        QSKIP("this user writes into folders without write permission (root)");
+
+    QVERIFY(inPlace);
+    QVERIFY(store.setAsideFile().isEmpty());
+    QCOMPARE(store.size(), QSize(1024, 768));
+    QVERIFY(!saved);
+    QCOMPARE(readFile(path), content);
+}
+
+void tst_settings::saveWritesOnlyWhatChanged()
+{
+    const QString path = applicationSettings::fileName();
+    const QString backup = path + QStringLiteral(".bak");
+    {
+        applicationSettings first;
+        first.load();
+        first.setSize(900, 700);
+        first.setLocation(QPoint(40, 50));
+        first.setLanguage(QStringLiteral("de"));
+        first.setListOfCars(QStringLiteral("AwVlaWdlbmU="));
+        QVERIFY(first.save());
+    }
+    QVERIFY(!QFileInfo::exists(backup));   // there was nothing before
+    const QByteArray written = readFile(path);
+
+    // Saved unchanged: the file is not touched.
+    applicationSettings store;
+    store.load();
+    QVERIFY(store.save());
+    QCOMPARE(readFile(path), written);
+    QVERIFY(!QFileInfo::exists(backup));
+
+    // Another program changes the size meanwhile; this run changes only the
+    // language: the other program's size stays, the file before is the backup.
+    {
+        QScopedPointer<QSettings> other(openStore());
+        other->setValue(QStringLiteral("size"), QSize(1000, 800));
+    }
+    const QByteArray beforeSave = readFile(path);
+    store.setLanguage(QStringLiteral("en"));
+    QVERIFY(store.save());
+    QCOMPARE(readFile(backup), beforeSave);
+    {
+        QScopedPointer<QSettings> s(openStore());
+        QCOMPARE(s->value(QStringLiteral("size")).toSize(), QSize(1000, 800));
+        QCOMPARE(s->value(QStringLiteral("language")).toString(), QStringLiteral("en"));
+        QCOMPARE(s->value(QStringLiteral("listofCars")).toString(), QStringLiteral("AwVlaWdlbmU="));
+    }
+
+    // The next change keeps the file before it, not the oldest one.
+    const QByteArray secondVersion = readFile(path);
+    store.setListOfCars(QStringLiteral("AwVuZXU="));
+    QVERIFY(store.save());
+    QCOMPARE(readFile(backup), secondVersion);
+    applicationSettings reread;
+    reread.load();
+    QCOMPARE(reread.listOfCars(), QStringLiteral("AwVuZXU="));
+    QCOMPARE(reread.language(), QStringLiteral("en"));
+}
+
+void tst_settings::fileDamagedDuringTheRunIsSetAsideAtSave()
+{
+    const QString path = applicationSettings::fileName();
+    {
+        applicationSettings first;
+        first.load();
+        first.setListOfCars(QStringLiteral("AwVlaWdlbmU="));
+        QVERIFY(first.save());
+    }
+    applicationSettings store;
+    store.load();
+    QVERIFY(store.setAsideFile().isEmpty());
+    const QByteArray damaged = "\"\n" + readFile(path);
+    writeFile(path, damaged);
+
+    store.setLanguage(QStringLiteral("en"));
+    QVERIFY(store.save());
+    QVERIFY(!store.setAsideFile().isEmpty());
+    QCOMPARE(readFile(store.setAsideFile()), damaged);
+    // The new file holds everything this run knows, not only the language.
+    applicationSettings next;
+    next.load();
+    QVERIFY(next.setAsideFile().isEmpty());
+    QCOMPARE(next.language(), QStringLiteral("en"));
+    QCOMPARE(next.listOfCars(), QStringLiteral("AwVlaWdlbmU="));
 }
 
 int main(int argc, char *argv[])

@@ -1,9 +1,16 @@
 #include "applicationsettings.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QSettings>
 #include <QVariant>
+#include <QVector>
+
+#include <memory>
 
 namespace {
 
@@ -24,7 +31,106 @@ quint16 listChecksum(const QString &text)
     return qChecksum(bytes.constData(), uint(bytes.size()), Qt::ChecksumIso3309);
 }
 
+std::unique_ptr<QSettings> openStore()
+{
+    return std::unique_ptr<QSettings>(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                                    QLatin1String(kOrganisation), QLatin1String(kApplication)));
+}
+
+// Whether the store's file is INI text (the native format everywhere but
+// Windows, the registry, and macOS, property lists).
+bool isIniText(const QSettings &settings)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    return settings.format() == QSettings::IniFormat;
+#else
+    return settings.format() == QSettings::NativeFormat || settings.format() == QSettings::IniFormat;
+#endif
+}
+
+// Distinct keys that the lines of an INI text name: "key=value" lines,
+// counted per section; comments and section headers are not keys.
+int keyLinesIn(const QByteArray &text)
+{
+    QSet<QByteArray> keys;
+    QByteArray section;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[')) {
+            section = line;
+            continue;
+        }
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            keys.insert(section + '\n' + line.left(equals).trimmed());
+    }
+    return keys.size();
+}
+
+// Whether the settings facility read the whole file: no format or access
+// error, and every key the text holds came out of it. The settings reader
+// takes a stray quote as the start of a value running to the end of the file
+// and reports no error; what it swallowed shows as missing keys.
+bool readsWhole(QSettings &settings)
+{
+    if (settings.status() != QSettings::NoError)
+        return false;
+    if (!isIniText(settings))
+        return true;
+    QFile file(settings.fileName());
+    if (!QFileInfo(file).isFile())
+        return true;   // nothing stored yet
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    if (text.trimmed().isEmpty())
+        return true;
+    const int read = settings.allKeys().size();
+    return read > 0 && read >= keyLinesIn(text);
+}
+
+// Renames a settings file that did not read whole to
+// "<file>.damaged-<date>-<time>" (with "-<n>" if that is taken). Returns the
+// new name, empty when it could not be moved.
+QString setAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".damaged-") + stamp;
+    QString target = base;
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = base + QStringLiteral("-%1").arg(n);
+    return QFile::rename(path, target) ? target : QString();
+}
+
+// Whether the value stored under a key already is `value` (compared as the
+// value's type, since an INI file gives numbers back as text).
+bool storedAs(const QVariant &stored, const QVariant &value)
+{
+    if (!stored.isValid())
+        return false;
+    switch (value.userType()) {
+    case QMetaType::QSize:
+        return stored.userType() == QMetaType::QSize && stored.toSize() == value.toSize();
+    case QMetaType::QPoint:
+        return stored.userType() == QMetaType::QPoint && stored.toPoint() == value.toPoint();
+    case QMetaType::Int: {
+        bool ok = false;
+        const int number = stored.toInt(&ok);
+        return ok && number == value.toInt();
+    }
+    default:
+        return stored.userType() == QMetaType::QString && stored.toString() == value.toString();
+    }
+}
+
 } // namespace
+
+QString applicationSettings::fileName()
+{
+    return openStore()->fileName();
+}
 
 QString languageOfLocaleName(const QString &localeName)
 {
@@ -36,43 +142,101 @@ QString languageOfLocaleName(const QString &localeName)
 
 void applicationSettings::load()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       QLatin1String(kOrganisation), QLatin1String(kApplication));
-    settings.beginGroup(QLatin1String(kGroup));
+    m_setAsideFile.clear();
+    m_damagedInPlace = false;
+    std::unique_ptr<QSettings> store = openStore();
+    if (!readsWhole(*store)) {
+        const QString path = store->fileName();
+        store.reset();
+        m_setAsideFile = setAside(path);
+        m_damagedInPlace = m_setAsideFile.isEmpty();
+        // A file that stays where it is is not read at all: what came out of
+        // it is not trusted. The defaults apply.
+        if (!m_damagedInPlace)
+            store = openStore();
+    }
+    if (store)
+        store->beginGroup(QLatin1String(kGroup));
+    m_stored.clear();
+    const auto value = [this, &store](const char *key, const QVariant &fallback) {
+        const QVariant stored = store ? store->value(QLatin1String(key)) : QVariant();
+        if (!stored.isValid())
+            return fallback;
+        m_stored.insert(QLatin1String(key), stored);
+        return stored;
+    };
 
-    m_size = settings.value(QLatin1String(kSizeKey), QSize(1024, 768)).toSize();
-    m_location = settings.value(QLatin1String(kLocationKey), QPoint(10, 10)).toPoint();
+    m_size = value(kSizeKey, QSize(1024, 768)).toSize();
+    m_location = value(kLocationKey, QPoint(10, 10)).toPoint();
 
-    m_listOfCarsChecksum = quint16(settings.value(QLatin1String(kChecksumKey), 0).toInt());
-    m_listOfCars = settings.value(QLatin1String(kListOfCarsKey), QString(QLatin1String(""))).toString();
+    m_listOfCarsChecksum = quint16(value(kChecksumKey, 0).toInt());
+    m_listOfCars = value(kListOfCarsKey, QString(QLatin1String(""))).toString();
     if (!m_listOfCars.isEmpty() && listChecksum(m_listOfCars) != m_listOfCarsChecksum) {
         // Changed outside the tool: forget it, the built-in list takes over.
         m_listOfCars = QString();
         m_listOfCarsChecksum = 0;
     }
 
-    m_language = settings.value(QLatin1String(kLanguageKey),
-                                languageOfLocaleName(QLocale::system().name()))
-                     .toString();
+    m_language = value(kLanguageKey, languageOfLocaleName(QLocale::system().name())).toString();
 
-    settings.endGroup();
+    if (store)
+        store->endGroup();
 }
 
-void applicationSettings::save()
+bool applicationSettings::save()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       QLatin1String(kOrganisation), QLatin1String(kApplication));
-    settings.beginGroup(QLatin1String(kGroup));
-
-    settings.setValue(QLatin1String(kSizeKey), m_size);
-    settings.setValue(QLatin1String(kLocationKey), m_location);
-    settings.setValue(QLatin1String(kLanguageKey), m_language);
-    settings.setValue(QLatin1String(kListOfCarsKey), m_listOfCars);
-
+    if (m_damagedInPlace)
+        return false;
     m_listOfCarsChecksum = listChecksum(m_listOfCars);
-    settings.setValue(QLatin1String(kChecksumKey), int(m_listOfCarsChecksum));
 
+    std::unique_ptr<QSettings> store = openStore();
+    if (!readsWhole(*store)) {
+        // Damaged since it was loaded: set aside as well, then written anew.
+        const QString path = store->fileName();
+        store.reset();
+        m_setAsideFile = setAside(path);
+        if (m_setAsideFile.isEmpty()) {
+            m_damagedInPlace = true;
+            return false;
+        }
+        m_stored.clear();
+        store = openStore();
+    }
+    QSettings &settings = *store;
+
+    const QPair<const char *, QVariant> values[] = {
+        { kSizeKey, m_size },
+        { kLocationKey, m_location },
+        { kLanguageKey, m_language },
+        { kListOfCarsKey, m_listOfCars },
+        { kChecksumKey, int(m_listOfCarsChecksum) },
+    };
+    QVector<QPair<const char *, QVariant>> changes;
+    for (const auto &value : values) {
+        if (!storedAs(m_stored.value(QLatin1String(value.first)), value.second))
+            changes.append(value);
+    }
+    if (changes.isEmpty())
+        return true;
+
+    // The file as it was, kept once: the previous backup makes way.
+    const QString path = settings.fileName();
+    if (isIniText(settings) && QFileInfo(path).isFile() && QFileInfo(path).size() > 0) {
+        const QString backup = path + QStringLiteral(".bak");
+        QFile::remove(backup);
+        QFile::copy(path, backup);
+    }
+
+    settings.beginGroup(QLatin1String(kGroup));
+    for (const auto &change : changes)
+        settings.setValue(QLatin1String(change.first), change.second);
     settings.endGroup();
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return false;
+    for (const auto &change : changes)
+        m_stored.insert(QLatin1String(change.first), change.second);
+    return true;
 }
 
 QString applicationSettings::language() const { return m_language; }

@@ -4,16 +4,34 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QVariantMap>
 
 // What the tool remembers between runs: window geometry, the interface
 // language and the car list in use. The car list is kept as Base64 text and
 // guarded by a CRC-16/X-25 ("ZMagic"); a list edited outside the tool is
 // dropped on load so that the built-in list is used instead.
+//
+// The store never loses a file it could not read: a settings file that does
+// not read whole (a format error, or fewer keys come out of it than it holds)
+// is renamed with the date and time, and the defaults are used; setAsideFile()
+// says where it went. save() writes only the keys whose values changed since
+// they were read (so what another program wrote to the others stays), and
+// keeps the file as it was before as "<file>.bak".
 class applicationSettings
 {
 public:
     void load();
-    void save();
+    // False when something should have been written and could not be.
+    bool save();
+
+    // Where load() moved a settings file it could not read whole; empty when
+    // it found none.
+    QString setAsideFile() const { return m_setAsideFile; }
+    // A damaged file that could not be moved aside: it is left alone and
+    // save() writes nothing.
+    bool damagedInPlace() const { return m_damagedInPlace; }
+    // The settings file (or registry path) this store reads and writes.
+    static QString fileName();
 
     QString language() const;
     QPoint location() const;
@@ -31,6 +49,11 @@ private:
     QSize m_size;
     QString m_listOfCars;
     quint16 m_listOfCarsChecksum = 0;
+    // The stored values as load() read them (before any checks) or save()
+    // last wrote them, by key; a missing key has no entry.
+    QVariantMap m_stored;
+    QString m_setAsideFile;
+    bool m_damagedInPlace = false;
 };
 
 // Language code for a locale name: the name cut before its last "_"

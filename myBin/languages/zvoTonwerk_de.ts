@@ -291,6 +291,18 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>%1 bytes</source>
         <translation>%1 Bytes</translation>
     </message>
+    <message>
+        <source>The settings could not be read and were set aside as %1; the defaults apply.</source>
+        <translation>Die Einstellungen waren nicht lesbar und wurden als %1 beiseitegelegt; es gelten die Voreinstellungen.</translation>
+    </message>
+    <message>
+        <source>The settings in %1 could not be read; the defaults apply and nothing is written there.</source>
+        <translation>Die Einstellungen in %1 waren nicht lesbar; es gelten die Voreinstellungen, und dort wird nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>No permission to open %1: it belongs to the group &quot;%2&quot;. Join the group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and in again.</source>
+        <translation>Keine Berechtigung, %1 zu öffnen: Die Schnittstelle gehört der Gruppe „%2“. Treten Sie der Gruppe mit „sudo usermod -aG %2 $USER“ bei und melden Sie sich danach ab und wieder an.</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -873,6 +885,45 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     <message>
         <source>Options: %1</source>
         <translation>Optionen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>zvoCommandLine</name>
+    <message>
+        <source>Usage: %1 [options]</source>
+        <translation>Aufruf: %1 [Optionen]</translation>
+    </message>
+    <message>
+        <source>Configuration tool for the Tonwerk sound-generator module.</source>
+        <translation>Einstellprogramm für das Tonwerk-Soundmodul.</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Optionen:</translation>
+    </message>
+    <message>
+        <source>Shows this help and exits.</source>
+        <translation>Zeigt diese Hilfe und endet.</translation>
+    </message>
+    <message>
+        <source>Shows the program's version and exits.</source>
+        <translation>Zeigt die Version des Programms und endet.</translation>
+    </message>
+    <message>
+        <source>Starts in this language without changing the stored choice.</source>
+        <translation>Startet in dieser Sprache, ohne die gespeicherte Wahl zu ändern.</translation>
+    </message>
+    <message>
+        <source>Try &quot;%1 --help&quot;.</source>
+        <translation>Mehr mit „%1 --help“.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument: %1</source>
+        <translation>Unerwartetes Argument: %1</translation>
+    </message>
+    <message>
+        <source>Unknown language &quot;%1&quot;; choose one of: %2.</source>
+        <translation>Unbekannte Sprache „%1“; zur Wahl stehen: %2.</translation>
     </message>
 </context>
 </TS>

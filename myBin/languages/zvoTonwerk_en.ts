@@ -283,6 +283,18 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>The module did not come back.</source>
         <translation>The module did not come back.</translation>
     </message>
+    <message>
+        <source>The settings could not be read and were set aside as %1; the defaults apply.</source>
+        <translation>The settings could not be read and were set aside as %1; the defaults apply.</translation>
+    </message>
+    <message>
+        <source>The settings in %1 could not be read; the defaults apply and nothing is written there.</source>
+        <translation>The settings in %1 could not be read; the defaults apply and nothing is written there.</translation>
+    </message>
+    <message>
+        <source>No permission to open %1: it belongs to the group &quot;%2&quot;. Join the group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and in again.</source>
+        <translation>No permission to open %1: it belongs to the group &quot;%2&quot;. Join the group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and in again.</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -828,6 +840,45 @@ Please check the USB cable and the ignition, then search for the module and conn
     <message>
         <source>Options: %1</source>
         <translation>Options: %1</translation>
+    </message>
+</context>
+<context>
+    <name>zvoCommandLine</name>
+    <message>
+        <source>Usage: %1 [options]</source>
+        <translation>Usage: %1 [options]</translation>
+    </message>
+    <message>
+        <source>Configuration tool for the Tonwerk sound-generator module.</source>
+        <translation>Configuration tool for the Tonwerk sound-generator module.</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>Shows this help and exits.</source>
+        <translation>Shows this help and exits.</translation>
+    </message>
+    <message>
+        <source>Shows the program's version and exits.</source>
+        <translation>Shows the program's version and exits.</translation>
+    </message>
+    <message>
+        <source>Starts in this language without changing the stored choice.</source>
+        <translation>Starts in this language without changing the stored choice.</translation>
+    </message>
+    <message>
+        <source>Try &quot;%1 --help&quot;.</source>
+        <translation>Try &quot;%1 --help&quot;.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument: %1</source>
+        <translation>Unexpected argument: %1</translation>
+    </message>
+    <message>
+        <source>Unknown language &quot;%1&quot;; choose one of: %2.</source>
+        <translation>Unknown language &quot;%1&quot;; choose one of: %2.</translation>
     </message>
 </context>
 </TS>

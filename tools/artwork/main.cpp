@@ -1,4 +1,6 @@
-// Draws the pictures of myBin/ with QPainter. Usage: zvo_artwork <myBin folder>
+// Draws the pictures of myBin/ with QPainter, and with a second folder the
+// program's icon in the sizes of an icon theme (packaging/linux/icons).
+// Usage: zvo_artwork <myBin folder> [<icon theme folder>]
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -456,8 +458,8 @@ QImage handle()
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zvo_artwork <myBin folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: zvo_artwork <myBin folder> [<icon theme folder>]\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -474,5 +476,13 @@ int main(int argc, char *argv[])
     ok &= save(checkboxEmpty(), dir, QStringLiteral("images/checkbox.png"));
     ok &= save(downArrow(), dir, QStringLiteral("images/down_arrow.png"));
     ok &= save(handle(), dir, QStringLiteral("images/handle.png"));
+    if (argc == 3) {
+        // The desktop's icon theme: hicolor/<n>x<n>/apps/<application id>.png.
+        const QString themeDir = QString::fromLocal8Bit(argv[2]);
+        for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
+            ok &= save(appIcon(size), themeDir,
+                       QStringLiteral("hicolor/%1x%1/apps/de.zelvano.zvoTonwerk.png").arg(size));
+        }
+    }
     return ok ? 0 : 1;
 }
