@@ -238,7 +238,18 @@ void MainWindow::showDriveSelectTable(const QVector<int> &values, const QList<zv
         m_messages->setSelectorValue(j, box->currentData(Qt::UserRole).toInt());
     }
     table->resizeColumnsToContents();
-    table->resizeRowsToContents();
+    // Rows as low as their combo boxes can be without cutting the text: at
+    // the first-start window size the module's seven rows then show whole.
+    int rowHeight = 0;
+    for (int j = 0; j < table->rowCount(); ++j)
+        if (QWidget *cell = table->cellWidget(j, 0))
+            rowHeight = qMax(rowHeight, cell->minimumSizeHint().height());
+    if (rowHeight > 0) {
+        for (int j = 0; j < table->rowCount(); ++j)
+            table->setRowHeight(j, rowHeight);
+    } else {
+        table->resizeRowsToContents();
+    }
     // The table is as wide as its rows (and a scroll bar) and at most as
     // high: it keeps the panel's columns narrow, and shrinks and scrolls when
     // the window is small.
@@ -250,7 +261,7 @@ void MainWindow::showDriveSelectTable(const QVector<int> &values, const QList<zv
     table->setMaximumHeight(table->verticalHeader()->length() + frame);
     table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);   // asks for all rows
     table->setMinimumHeight(
-        qMin(table->maximumHeight(), 2 * table->verticalHeader()->defaultSectionSize() + frame));
+        qMin(table->maximumHeight(), 2 * (rowHeight > 0 ? rowHeight : table->verticalHeader()->defaultSectionSize()) + frame));
 }
 
 void MainWindow::showSelectorValues(const QVector<int> &values)

@@ -19,15 +19,14 @@ run_gui() {
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: starting zvoTonwerk on a virtual X display (Xvfb)."
     echo "Nothing will appear on screen; set DISPLAY to see the window. Stop with Ctrl+C."
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$app" "$@"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$app" "$@"
   else
-    "$app" "$@"
+    exec "$app" "$@"
   fi
 }
 
 if [ "${ZVO_NO_EMULATOR:-0}" = "1" ]; then
-  run_gui "$@"
-  exit $?
+  run_gui "$@"   # replaces this script
 fi
 
 # The tool lists the emulator's port (a simulated device) only when asked to.
@@ -43,7 +42,13 @@ log=$(mktemp)
 "$sim" --state "$BUILD_DIR/module-state.json" >"$log" 2>&1 &
 sim_pid=$!
 service_dir="$BUILD_DIR/update-service"
+gui_pid=
 cleanup() {
+  if [ -n "$gui_pid" ]; then
+    pkill -TERM -P "$gui_pid" 2>/dev/null || true   # the tool under xvfb-run
+    kill "$gui_pid" 2>/dev/null || true
+    wait "$gui_pid" 2>/dev/null || true
+  fi
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
   scripts/update-service.sh stop "$service_dir" >/dev/null 2>&1 || true
@@ -68,4 +73,12 @@ else
   echo "The update service stand-in did not start; the online update is not offered." >&2
 fi
 rm -f "$log.service"
-run_gui "$@"
+# The tool runs in the background (the subshell becomes the tool, or
+# xvfb-run) so that a signal to this script is handled at once: a foreground
+# child would delay the traps until it ends.
+run_gui "$@" &
+gui_pid=$!
+status=0
+wait "$gui_pid" || status=$?
+gui_pid=
+exit "$status"

@@ -76,6 +76,7 @@ private slots:
     void incompatibleModuleBox_data();
     void incompatibleModuleBox();
     void driveSelectTableView();
+    void driveSelectTableFitsDefaultWindow_data();
     void driveSelectTableFitsDefaultWindow();
     void hoveredEmptyCheckBoxLooksEmpty();
     void linksReadableOnDarkTheme_data();
@@ -1030,12 +1031,25 @@ void TestMainWindow::driveSelectTableView()
     QCOMPARE(layer->selectorValues(), (QVector<int>{1, 3}));
 }
 
+void TestMainWindow::driveSelectTableFitsDefaultWindow_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    // 1024 x 768 is the size of a first start (nothing stored), the other
+    // the widget tree's own.
+    QTest::newRow("en, first start") << "en" << QSize(1024, 768);
+    QTest::newRow("de, first start") << "de" << QSize(1024, 768);
+    QTest::newRow("en, tree size") << "en" << QSize(1456, 917);
+}
+
 // The module's whole table (passive row and six profiles) is on screen at
 // the window's default size: no row hides behind a scroll bar.
 void TestMainWindow::driveSelectTableFitsDefaultWindow()
 {
-    auto w = windowIn(QStringLiteral("en"));
-    w->resize(1456, 917);
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    auto w = windowIn(language);
+    w->resize(size);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     deliver(w.get(), {response(ZVO_OBJ_SYSTEM_STATUS, "100507ffff1f"),
