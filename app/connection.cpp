@@ -73,7 +73,7 @@ void MainWindow::on_Rescan_Button_clicked()
 
 QIODevice *MainWindow::device() const
 {
-    return m_testDevice ? m_testDevice : static_cast<QIODevice *>(m_serial);
+    return m_testDevice ? m_testDevice.data() : static_cast<QIODevice *>(m_serial);
 }
 
 void MainWindow::useDevice(QIODevice *device)

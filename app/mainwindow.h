@@ -163,7 +163,7 @@ private:
     void retranslateBackups();
 
     QSerialPort *m_serial = nullptr;
-    QIODevice *m_testDevice = nullptr;
+    QPointer<QIODevice> m_testDevice;   // cleared when the device goes first
     QTimer *m_pump = nullptr;
     bool m_losingModule = false;
     applicationSettings m_settings;
