@@ -69,6 +69,12 @@ void MainWindow::on_Rescan_Button_clicked()
     ui->FactoryDefault_Button->setEnabled(false);
     ui->DSStore_Button->setEnabled(false);
     ui->label_OnlineAvailable->clear();
+
+    // The list now shows the hardware as it is: the device watch takes that
+    // as its base, so a port that went and came back between two of its
+    // looks (a module pulled and plugged in again) is still reported.
+    if (m_follow)
+        m_follow->watch->poll();
 }
 
 QIODevice *MainWindow::device() const

@@ -42,6 +42,7 @@ private slots:
     void selectorStoreGivesOneBox();
     void esmSelectionStored();
     void moduleKilledWhileConnected();
+    void pulledModuleIsListedWhenBack();
     void restartedModuleReconnectsByItself();
     void moduleThatDoesNotReturnIsReported();
     void listFollowsModules();
@@ -380,6 +381,28 @@ void TestConnection::moduleKilledWhileConnected()
     QCOMPARE(catcher.boxes.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(again.requests().contains(QStringLiteral("0x206 0 00")), 5000);
     QCOMPARE(again.requests().first(), QStringLiteral("0x001 0 00"));
+    w<QPushButton>("Connect_Button")->click();
+}
+
+// A module pulled out while connected and plugged in again at once (often
+// under the same port name, quicker than the device list looks) is offered
+// again without a search.
+void TestConnection::pulledModuleIsListedWhenBack()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    BoxCatcher catcher;
+    QVERIFY(m_window->messageLayer()->sendTerminalLine(QStringLiteral("unplug")));
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 10000);
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("Communicationerror The module was removed."));
+    QVERIFY(m_sim.waitForPort());
+    QComboBox *list = w<QComboBox>("comboBox_Serialports");
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 5000);
+    QCOMPARE(list->itemData(0).toString(), m_sim.port);
+    QVERIFY(w<QPushButton>("Connect_Button")->isEnabled());
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
     w<QPushButton>("Connect_Button")->click();
 }
 
