@@ -112,6 +112,7 @@ QList<SerialPortEntry> simulatedPorts()
         if (!readObject(path, o))
             continue;
         SerialPortEntry e;
+        e.simulated = true;
         QString why;
         const QJsonValue name = o.value(QLatin1String("portName"));
         if (!name.isString() || name.toString().isEmpty()) {
@@ -140,6 +141,7 @@ QList<VolumeEntry> simulatedVolumes()
         if (!readObject(path, o))
             continue;
         VolumeEntry e;
+        e.simulated = true;
         const QJsonValue root = o.value(QLatin1String("rootPath"));
         if (!root.isString() || root.toString().isEmpty()) {
             qWarning("zvoDevices: %s skipped: \"rootPath\" missing or not a non-empty string",

@@ -39,6 +39,7 @@ struct SerialPortEntry {
     quint16 vendorIdentifier = 0;
     bool hasProductIdentifier = false;
     quint16 productIdentifier = 0;
+    bool simulated = false;   // from the simulated-device directory
 };
 
 struct VolumeEntry {
@@ -48,6 +49,7 @@ struct VolumeEntry {
     qint64 bytesTotal = 0;
     qint64 bytesAvailable = 0;
     bool ready = false;
+    bool simulated = false;   // from the simulated-device directory
 };
 
 // Real ports first (in the system's enumeration order), then simulated ones
