@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,6 +36,7 @@ private slots:
     void cleanup();
     void followedWithoutPoll_data();
     void followedWithoutPoll();
+    void mountFollowedWithoutPoll();
     void burstGivesOneLook();
     void fallbackPollWithoutNotifications();
 
@@ -166,6 +168,29 @@ void tst_devicewatch::followedWithoutPoll()
         QVERIFY(QFile::remove(probe));
     QTRY_VERIFY_WITH_TIMEOUT(!present(), 5000);
     QVERIFY(m_watch->isActive());
+}
+
+// A volume mounted and unmounted is followed through the mount table. Needs
+// the right to mount (root in most containers): skipped without it.
+void tst_devicewatch::mountFollowedWithoutPoll()
+{
+    m_watch = newWatch(true, kHour);
+    const QString dir = m_devices.filePath(QStringLiteral("mnt"));
+    QVERIFY(QDir().mkpath(dir));
+    auto listed = [&] {
+        for (const zvoDevices::VolumeEntry &v : m_watch->volumes())
+            if (v.rootPath == dir)
+                return true;
+        return false;
+    };
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("zvo"), dir});
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        QSKIP("no right to mount here");
+    const bool seen = QTest::qWaitFor(listed, 5000);
+    QProcess::execute(QStringLiteral("umount"), {dir});
+    QVERIFY(seen);
+    QTRY_VERIFY_WITH_TIMEOUT(!listed(), 5000);
 }
 
 // Twenty modules and a drive announced at once, in two folders, are one
