@@ -1,6 +1,7 @@
 // The device list follows the hardware: modules and update drives that
-// come or go show up in the list as the device watch reports them, a port that vanishes while
-// connected ends the connection with "removed", and a module that restarts
+// come or go show up in the list as soon as the device watch reports them,
+// a port that vanishes while connected ends the connection with "removed",
+// and a module that restarts
 // at the tool's request (vehicle store, factory defaults, firmware update)
 // is connected again by itself once its port is back.
 #include "devicefollow.h"

@@ -15,12 +15,12 @@
 #endif
 #include <windows.h>
 #include <dbt.h>
-#include <initguid.h>
-#include <ntddser.h>   // GUID_DEVINTERFACE_COMPORT
 
 namespace {
 
 const wchar_t kWindowClass[] = L"zvoTonwerkDeviceWatch";
+// GUID_DEVINTERFACE_COMPORT (ntddser.h, which not every tool chain ships).
+const GUID kComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
 
 class WindowsDeviceNotifier;
 
@@ -93,7 +93,7 @@ private:
         DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
         filter.dbcc_size = sizeof filter;
         filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-        filter.dbcc_classguid = GUID_DEVINTERFACE_COMPORT;
+        filter.dbcc_classguid = kComPortInterface;
         m_registration = RegisterDeviceNotificationW(m_window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     }
 
