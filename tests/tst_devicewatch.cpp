@@ -37,6 +37,7 @@ private slots:
     void followedWithoutPoll_data();
     void followedWithoutPoll();
     void mountFollowedWithoutPoll();
+    void deviceEventLooksAgainLater();
     void burstGivesOneLook();
     void fallbackPollWithoutNotifications();
 
@@ -191,6 +192,28 @@ void tst_devicewatch::mountFollowedWithoutPoll()
     QProcess::execute(QStringLiteral("umount"), {dir});
     QVERIFY(seen);
     QTRY_VERIFY_WITH_TIMEOUT(!listed(), 5000);
+}
+
+// A device event (the kernel's "change" of a terminal, asked for through
+// sysfs) gives a look and, since a port may show a moment after its
+// device, two later ones. Needs the right to write to sysfs: skipped
+// without it, and where the system gives no device events.
+void tst_devicewatch::deviceEventLooksAgainLater()
+{
+    std::unique_ptr<zvoDeviceNotifier> system(zvoDeviceNotifier::create(nullptr));
+    if (!system || !system->coversPorts())
+        QSKIP("no device notifications here");
+    QFile uevent(QStringLiteral("/sys/class/tty/tty0/uevent"));
+    if (!uevent.open(QIODevice::WriteOnly))
+        QSKIP("no right to ask for a device event here");
+    m_watch = newWatch(true, kHour);
+    const int before = m_watch->looks();
+    QVERIFY(uevent.write("change\n") > 0);
+    uevent.close();
+    // Other device events of this machine may add looks, never take some.
+    if (!QTest::qWaitFor([&] { return m_watch->looks() > before; }, 2000))
+        QSKIP("the kernel's device events do not reach this process (another network namespace)");
+    QTRY_VERIFY_WITH_TIMEOUT(m_watch->looks() - before >= 3, 5000);
 }
 
 // Twenty modules and a drive announced at once, in two folders, are one
