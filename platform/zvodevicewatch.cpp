@@ -54,7 +54,7 @@ void zvoDeviceWatch::start()
             connect(m_system, &zvoDeviceNotifier::mountsChanged, this, &zvoDeviceWatch::lookSoon);
         }
         m_folders = new QFileSystemWatcher(this);
-        connect(m_folders, &QFileSystemWatcher::directoryChanged, this, &zvoDeviceWatch::lookSoon);
+        connect(m_folders, &QFileSystemWatcher::directoryChanged, this, &zvoDeviceWatch::folderChanged);
         m_foldersWatched = watchFolders();
     }
     updateFallback();
@@ -72,6 +72,7 @@ void zvoDeviceWatch::stop()
     m_system = nullptr;
     delete m_folders;
     m_folders = nullptr;
+    m_portFolders.clear();
     m_foldersWatched = false;
 }
 
@@ -94,6 +95,22 @@ void zvoDeviceWatch::lookSoon()
 {
     if (m_active && !m_settle->isActive())
         m_settle->start();
+}
+
+void zvoDeviceWatch::folderChanged(const QString &dir)
+{
+    if (!m_portFolders.contains(dir)) {
+        lookSoon();
+        return;
+    }
+    // Only a folder of simulated ports (/dev/pts, where every terminal of
+    // the system comes and goes): a look is due only when a listed port has
+    // gone. A new module announces itself with its description.
+    for (const zvoDevices::SerialPortEntry &p : m_ports)
+        if (p.simulated && QFileInfo(p.portName).path() == dir && !QFileInfo::exists(p.portName)) {
+            lookSoon();
+            return;
+        }
 }
 
 void zvoDeviceWatch::deviceEvent()
@@ -128,6 +145,7 @@ bool zvoDeviceWatch::watchFolders()
         return false;
     };
 
+    QSet<QString> portFolders;   // watched for simulated ports only
     bool complete = true;
     if (zvoDevices::simulatedDevicesEnabled()) {
         // A description file is written whole under another name and renamed
@@ -142,14 +160,21 @@ bool zvoDeviceWatch::watchFolders()
         }
         // A simulated port is a pseudo-terminal or a file: its folder says
         // when it goes without its description.
-        for (const zvoDevices::SerialPortEntry &p : m_ports)
-            if (p.simulated && QDir::isAbsolutePath(p.portName) && !watch(QFileInfo(p.portName).path()))
+        for (const zvoDevices::SerialPortEntry &p : m_ports) {
+            if (!p.simulated || !QDir::isAbsolutePath(p.portName))
+                continue;
+            const QString dir = QFileInfo(p.portName).path();
+            if (!wanted.contains(dir))
+                portFolders.insert(dir);
+            if (!watch(dir))
                 complete = false;
+        }
     }
     if (!m_probes.isEmpty())
         for (const zvoDevices::VolumeEntry &v : m_volumes)
-            if (probed(v))
-                watch(v.rootPath);   // a root that cannot be watched is gone, or goes soon
+            if (probed(v) && watch(v.rootPath))   // a root that cannot be watched is gone, or goes soon
+                portFolders.remove(v.rootPath);
+    m_portFolders = portFolders;
 
     QStringList unwanted;
     for (const QString &dir : m_folders->directories())

@@ -8,9 +8,11 @@
 //    followed by two more looks (kLateLooksMs), since a port may show a
 //    moment after its device;
 //  - the simulated-device folders (when switched on), the folders of the
-//    simulated ports (a pseudo-terminal that closes), and the roots of the
-//    volumes searched for probe files, through QFileSystemWatcher on the
-//    folders (description files are written whole and renamed into place);
+//    simulated ports (a listed pseudo-terminal that closes; others that
+//    come and go there cost a file check each, no look), and the roots of
+//    the volumes searched for probe files, through QFileSystemWatcher on
+//    the folders (description files are written whole and renamed into
+//    place);
 //  - a burst of notifications gives one look, kSettleMs after the first.
 // Where notifications cannot be had (no udev at build time, no netlink
 // socket, no inotify, no such system here) it looks every interval()
@@ -27,6 +29,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -94,6 +97,7 @@ private:
     QString signature() const;
     bool probed(const zvoDevices::VolumeEntry &volume) const;
     void lookSoon();
+    void folderChanged(const QString &dir);
     void deviceEvent();
     void lateLook();
     // Points the folder watcher at what the lists now hold; returns whether
@@ -108,6 +112,7 @@ private:
     zvoDeviceNotifier *m_system = nullptr;
     QFileSystemWatcher *m_folders = nullptr;
     bool m_foldersWatched = false;
+    QSet<QString> m_portFolders;   // watched only for the simulated ports in them
     bool m_notificationsEnabled = true;
     bool m_active = false;
     int m_looks = 0;

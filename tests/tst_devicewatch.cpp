@@ -39,6 +39,7 @@ private slots:
     void mountFollowedWithoutPoll();
     void deviceEventLooksAgainLater();
     void burstGivesOneLook();
+    void otherTerminalsCostNoLook();
     void fallbackPollWithoutNotifications();
 
 private:
@@ -243,6 +244,32 @@ void tst_devicewatch::burstGivesOneLook()
     for (const QString &port : ports)
         QVERIFY2(listsPort(port), qPrintable(port));
     QCOMPARE(m_watch->volumes().last().rootPath, drive);
+}
+
+// The folder of a simulated port is /dev/pts for the emulator, where every
+// terminal of the system comes and goes: only the listed port's going is
+// worth a look.
+void tst_devicewatch::otherTerminalsCostNoLook()
+{
+    const QString port = m_devices.filePath(QStringLiteral("ttyFAKE0"));
+    QFile f(port);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(describe(QStringLiteral("ports"), QStringLiteral("dev.json"), moduleAt(port)));
+    m_watch = newWatch(true, kHour);
+    QVERIFY(listsPort(port));
+    const int looks = m_watch->looks();
+    for (int i = 0; i < 3; ++i) {
+        QFile other(m_devices.filePath(QStringLiteral("ttyOTHER%1").arg(i)));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        QTest::qWait(5 * zvoDeviceWatch::kSettleMs);
+        QVERIFY(other.remove());
+        QTest::qWait(5 * zvoDeviceWatch::kSettleMs);
+    }
+    QCOMPARE(m_watch->looks(), looks);
+    QVERIFY(QFile::remove(port));
+    QTRY_VERIFY_WITH_TIMEOUT(!listsPort(port), 5000);
 }
 
 // Where no notification can be had the watch looks at its interval, and
