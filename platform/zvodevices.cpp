@@ -104,7 +104,7 @@ bool portExists(const QString &portName)
     return !QSerialPortInfo(portName).isNull();
 }
 
-QList<SerialPortEntry> simulatedPorts()
+QList<SerialPortEntry> simulatedPortList()
 {
     QList<SerialPortEntry> result;
     for (const QString &path : descriptionFiles(QStringLiteral("ports"))) {
@@ -133,7 +133,7 @@ QList<SerialPortEntry> simulatedPorts()
     return result;
 }
 
-QList<VolumeEntry> simulatedVolumes()
+QList<VolumeEntry> simulatedVolumeList()
 {
     QList<VolumeEntry> result;
     for (const QString &path : descriptionFiles(QStringLiteral("volumes"))) {
@@ -193,7 +193,7 @@ bool simulatedDevicesEnabled()
     return qgetenv("ZVO_SIMULATED_DEVICES") == "1";
 }
 
-QList<SerialPortEntry> serialPorts()
+QList<SerialPortEntry> systemSerialPorts()
 {
     QList<SerialPortEntry> result;
     const QList<QSerialPortInfo> real = QSerialPortInfo::availablePorts();
@@ -206,11 +206,20 @@ QList<SerialPortEntry> serialPorts()
         e.productIdentifier = info.productIdentifier();
         result << e;
     }
-    result << simulatedPorts();
     return result;
 }
 
-QList<VolumeEntry> volumes()
+QList<SerialPortEntry> simulatedSerialPorts()
+{
+    return simulatedPortList();
+}
+
+QList<SerialPortEntry> serialPorts()
+{
+    return systemSerialPorts() + simulatedPortList();
+}
+
+QList<VolumeEntry> systemVolumes()
 {
     QList<VolumeEntry> result;
     const QList<QStorageInfo> real = QStorageInfo::mountedVolumes();
@@ -224,8 +233,17 @@ QList<VolumeEntry> volumes()
         e.ready = info.isReady();
         result << e;
     }
-    result << simulatedVolumes();
     return result;
+}
+
+QList<VolumeEntry> simulatedVolumes()
+{
+    return simulatedVolumeList();
+}
+
+QList<VolumeEntry> volumes()
+{
+    return systemVolumes() + simulatedVolumeList();
 }
 
 } // namespace zvoDevices

@@ -55,10 +55,17 @@ struct VolumeEntry {
 // Real ports first (in the system's enumeration order), then simulated ones
 // sorted by file name (when switched on).
 QList<SerialPortEntry> serialPorts();
+// The two parts of serialPorts(): asking the system takes milliseconds,
+// reading the simulated ones a file check or two each.
+QList<SerialPortEntry> systemSerialPorts();
+QList<SerialPortEntry> simulatedSerialPorts();
 
 // Real volumes first (in the system's order), then simulated ones sorted by
 // file name (when switched on).
 QList<VolumeEntry> volumes();
+// The two parts of volumes().
+QList<VolumeEntry> systemVolumes();
+QList<VolumeEntry> simulatedVolumes();
 
 // QStandardPaths::RuntimeLocation + "/zvoTonwerk" (may not exist).
 QString simulatedDeviceDirectory();

@@ -19,7 +19,7 @@ zvoDeviceWatch::zvoDeviceWatch(QObject *parent)
     connect(m_fallback, &QTimer::timeout, this, [this] { poll(); });
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSettleMs);
-    connect(m_settle, &QTimer::timeout, this, [this] { poll(); });
+    connect(m_settle, &QTimer::timeout, this, [this] { look(); });
     m_late->setSingleShot(true);
     connect(m_late, &QTimer::timeout, this, &zvoDeviceWatch::lateLook);
 }
@@ -51,7 +51,10 @@ void zvoDeviceWatch::start()
         m_system = zvoDeviceNotifier::create(this);
         if (m_system) {
             connect(m_system, &zvoDeviceNotifier::deviceEvent, this, &zvoDeviceWatch::deviceEvent);
-            connect(m_system, &zvoDeviceNotifier::mountsChanged, this, &zvoDeviceWatch::lookSoon);
+            connect(m_system, &zvoDeviceNotifier::mountsChanged, this, [this] {
+                m_systemStale = true;
+                lookSoon();
+            });
         }
         m_folders = new QFileSystemWatcher(this);
         connect(m_folders, &QFileSystemWatcher::directoryChanged, this, &zvoDeviceWatch::folderChanged);
@@ -117,6 +120,7 @@ void zvoDeviceWatch::deviceEvent()
 {
     if (!m_active)
         return;
+    m_systemStale = true;
     lookSoon();
     m_lateStep = 0;
     m_late->start(kLateLooksMs[0]);
@@ -124,7 +128,8 @@ void zvoDeviceWatch::deviceEvent()
 
 void zvoDeviceWatch::lateLook()
 {
-    poll();
+    m_systemStale = true;
+    look();
     if (m_active && ++m_lateStep < 2)
         m_late->start(kLateLooksMs[1] - kLateLooksMs[0]);
 }
@@ -192,9 +197,25 @@ bool zvoDeviceWatch::probed(const zvoDevices::VolumeEntry &volume) const
 
 bool zvoDeviceWatch::poll()
 {
+    m_systemStale = true;
+    return look();
+}
+
+bool zvoDeviceWatch::look()
+{
+    // This look covers every notification taken so far (a search, say,
+    // right after a module announced itself): no second look for them.
+    m_settle->stop();
     ++m_looks;
-    m_ports = zvoDevices::serialPorts();
-    m_volumes = zvoDevices::volumes();
+    // The system is asked only when it said that something changed; a
+    // simulated device costs a file or two.
+    if (m_systemStale || !m_polled) {
+        m_systemPorts = zvoDevices::systemSerialPorts();
+        m_systemVolumes = zvoDevices::systemVolumes();
+        m_systemStale = false;
+    }
+    m_ports = m_systemPorts + zvoDevices::simulatedSerialPorts();
+    m_volumes = m_systemVolumes + zvoDevices::simulatedVolumes();
     m_found.clear();
     for (const zvoDevices::VolumeEntry &v : m_volumes)
         if (probed(v))

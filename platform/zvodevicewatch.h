@@ -13,7 +13,9 @@
 //    the volumes searched for probe files, through QFileSystemWatcher on
 //    the folders (description files are written whole and renamed into
 //    place);
-//  - a burst of notifications gives one look, kSettleMs after the first.
+//  - a burst of notifications gives one look, kSettleMs after the first;
+//    the system's lists are taken again only after a system notification
+//    (a simulated device's look costs a file check or two).
 // Where notifications cannot be had (no udev at build time, no netlink
 // socket, no inotify, no such system here) it looks every interval()
 // instead, 10 s by default.
@@ -76,8 +78,9 @@ public:
     // cannot be followed by notifications).
     bool usesFallbackPoll() const;
 
-    // Lists now and reports a change (devicesChanged) against the lists
-    // held so far; returns whether there was one.
+    // Lists now (the system's devices and the simulated ones) and reports a
+    // change (devicesChanged) against the lists held so far; returns
+    // whether there was one.
     bool poll();
     // How many looks were taken so far.
     int looks() const { return m_looks; }
@@ -94,6 +97,9 @@ signals:
     void devicesChanged();
 
 private:
+    // A look after a notification: the system's lists are taken again only
+    // when the system said that they changed (m_systemStale).
+    bool look();
     QString signature() const;
     bool probed(const zvoDevices::VolumeEntry &volume) const;
     void lookSoon();
@@ -119,6 +125,9 @@ private:
 
     QStringList m_probes;
     VolumeFilter m_probeFilter;
+    QList<zvoDevices::SerialPortEntry> m_systemPorts;
+    QList<zvoDevices::VolumeEntry> m_systemVolumes;
+    bool m_systemStale = true;
     QList<zvoDevices::SerialPortEntry> m_ports;
     QList<zvoDevices::VolumeEntry> m_volumes;
     QStringList m_found;   // "<root><probe>" of the probe files present
