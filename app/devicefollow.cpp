@@ -1,6 +1,7 @@
 // The device list follows the hardware: modules and update drives that
-// come or go show up in the list within a poll, a port that vanishes while
-// connected ends the connection with "removed", and a module that restarts
+// come or go show up in the list as soon as the device watch reports them,
+// a port that vanishes while connected ends the connection with "removed",
+// and a module that restarts
 // at the tool's request (vehicle store, factory defaults, firmware update)
 // is connected again by itself once its port is back.
 #include "devicefollow.h"
@@ -52,7 +53,9 @@ void MainWindow::setUpDeviceFollowing()
 {
     m_follow.reset(new MainWindowDeviceFollowing);
     m_follow->watch = new zvoDeviceWatch(this);
-    m_follow->watch->setProbeFiles({ QStringLiteral(ZVO_FIRMWARE_PROBE_FILE) });
+    // Only update drives are searched for the firmware file, and only their
+    // roots are watched for it.
+    m_follow->watch->setProbeFiles({ QStringLiteral(ZVO_FIRMWARE_PROBE_FILE) }, isUpdateDrive);
     // What the start-up scan found is known: only changes are reported.
     m_follow->watch->poll();
     for (const zvoDevices::VolumeEntry &v : m_follow->watch->volumes())

@@ -174,8 +174,14 @@ void MainWindow::showSupportedCars(const QList<zvoListEntry> &cars)
 
 void MainWindow::showSystemStatus(const zvoSystemStatus &s)
 {
-    ui->label_activeCarType->setStyleSheet(s.carDetected ? QStringLiteral("color:lightgrey")
-                                                         : QStringLiteral("color:red"));
+    // A style sheet set again, even the same, polishes the label anew and
+    // repaints the window: the status comes every 10 s, mostly unchanged.
+    const auto colour = [](QWidget *label, bool ok) {
+        const QString sheet = ok ? QStringLiteral("color:lightgrey") : QStringLiteral("color:red");
+        if (label->styleSheet() != sheet)
+            label->setStyleSheet(sheet);
+    };
+    colour(ui->label_activeCarType, s.carDetected);
     ui->label_activeCarType->setText(s.carText);
     ui->cb_CAN1Data->setChecked(s.connections & 0x02);
     ui->cb_CAN2Data->setChecked(s.connections & 0x04);
@@ -185,8 +191,7 @@ void MainWindow::showSystemStatus(const zvoSystemStatus &s)
     ui->cb_RPMDetected->setChecked(s.signalBits & 0x02);
     ui->cb_ThrottleDetected->setChecked(s.signalBits & 0x01);
     ui->cb_SpeedSignalDetected->setChecked(s.signalBits & 0x10);
-    ui->label_sysstate->setStyleSheet(s.connectionsOk ? QStringLiteral("color:lightgrey")
-                                                      : QStringLiteral("color:red"));
+    colour(ui->label_sysstate, s.connectionsOk);
     if (!ui->comboBox_manual_supportedCars->isEnabled() && ui->comboBox_manual_supportedCars->count() > 0)
         ui->comboBox_manual_supportedCars->setEnabled(true);
     ui->label_sysstate->setText(s.statusText);

@@ -10,6 +10,7 @@
 #include "mainwindow.h"
 #include "rununtil.h"
 #include "simprocess.h"
+#include "zvodevicewatch.h"
 #include "zvoremotemessage.h"
 
 #include <QApplication>
@@ -120,7 +121,10 @@ int main(int argc, char *argv[])
                 ms[ms.size() / 2], ms.front(), ms.back(), rounds, simOptions.size() > 2 ? ", emulator: " : "",
                 qPrintable(simOptions.mid(2).join(QLatin1Char(' '))));
 
-    // Connected and idle: only the 10 s poll and its answer wake the tool.
+    // Connected and idle: only the 10 s poll and its answer wake the tool;
+    // the device watch looks only when the system reports a change.
+    const zvoDeviceWatch *watch = window.findChild<zvoDeviceWatch *>();
+    const int looks0 = watch ? watch->looks() : 0;
     const std::clock_t c0 = std::clock();
     QElapsedTimer wall;
     wall.start();
@@ -130,7 +134,8 @@ int main(int argc, char *argv[])
         idle.exec();
     }
     const double cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
-    std::printf("idle while connected: %.2f %% of one core over %d s\n", 100.0 * cpu / (wall.elapsed() / 1000.0),
-                idleSeconds);
+    std::printf("idle while connected: %.2f %% of one core over %d s (device watch: %d looks, fallback poll %s)\n",
+                100.0 * cpu / (wall.elapsed() / 1000.0), idleSeconds, watch ? watch->looks() - looks0 : 0,
+                watch && watch->usesFallbackPoll() ? "on" : "off");
     return 0;
 }

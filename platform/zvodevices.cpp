@@ -104,7 +104,7 @@ bool portExists(const QString &portName)
     return !QSerialPortInfo(portName).isNull();
 }
 
-QList<SerialPortEntry> simulatedPorts()
+QList<SerialPortEntry> simulatedPortList()
 {
     QList<SerialPortEntry> result;
     for (const QString &path : descriptionFiles(QStringLiteral("ports"))) {
@@ -112,6 +112,7 @@ QList<SerialPortEntry> simulatedPorts()
         if (!readObject(path, o))
             continue;
         SerialPortEntry e;
+        e.simulated = true;
         QString why;
         const QJsonValue name = o.value(QLatin1String("portName"));
         if (!name.isString() || name.toString().isEmpty()) {
@@ -132,7 +133,7 @@ QList<SerialPortEntry> simulatedPorts()
     return result;
 }
 
-QList<VolumeEntry> simulatedVolumes()
+QList<VolumeEntry> simulatedVolumeList()
 {
     QList<VolumeEntry> result;
     for (const QString &path : descriptionFiles(QStringLiteral("volumes"))) {
@@ -140,6 +141,7 @@ QList<VolumeEntry> simulatedVolumes()
         if (!readObject(path, o))
             continue;
         VolumeEntry e;
+        e.simulated = true;
         const QJsonValue root = o.value(QLatin1String("rootPath"));
         if (!root.isString() || root.toString().isEmpty()) {
             qWarning("zvoDevices: %s skipped: \"rootPath\" missing or not a non-empty string",
@@ -191,7 +193,7 @@ bool simulatedDevicesEnabled()
     return qgetenv("ZVO_SIMULATED_DEVICES") == "1";
 }
 
-QList<SerialPortEntry> serialPorts()
+QList<SerialPortEntry> systemSerialPorts()
 {
     QList<SerialPortEntry> result;
     const QList<QSerialPortInfo> real = QSerialPortInfo::availablePorts();
@@ -204,11 +206,20 @@ QList<SerialPortEntry> serialPorts()
         e.productIdentifier = info.productIdentifier();
         result << e;
     }
-    result << simulatedPorts();
     return result;
 }
 
-QList<VolumeEntry> volumes()
+QList<SerialPortEntry> simulatedSerialPorts()
+{
+    return simulatedPortList();
+}
+
+QList<SerialPortEntry> serialPorts()
+{
+    return systemSerialPorts() + simulatedPortList();
+}
+
+QList<VolumeEntry> systemVolumes()
 {
     QList<VolumeEntry> result;
     const QList<QStorageInfo> real = QStorageInfo::mountedVolumes();
@@ -222,8 +233,17 @@ QList<VolumeEntry> volumes()
         e.ready = info.isReady();
         result << e;
     }
-    result << simulatedVolumes();
     return result;
+}
+
+QList<VolumeEntry> simulatedVolumes()
+{
+    return simulatedVolumeList();
+}
+
+QList<VolumeEntry> volumes()
+{
+    return systemVolumes() + simulatedVolumeList();
 }
 
 } // namespace zvoDevices

@@ -39,6 +39,7 @@ struct SerialPortEntry {
     quint16 vendorIdentifier = 0;
     bool hasProductIdentifier = false;
     quint16 productIdentifier = 0;
+    bool simulated = false;   // from the simulated-device directory
 };
 
 struct VolumeEntry {
@@ -48,15 +49,23 @@ struct VolumeEntry {
     qint64 bytesTotal = 0;
     qint64 bytesAvailable = 0;
     bool ready = false;
+    bool simulated = false;   // from the simulated-device directory
 };
 
 // Real ports first (in the system's enumeration order), then simulated ones
 // sorted by file name (when switched on).
 QList<SerialPortEntry> serialPorts();
+// The two parts of serialPorts(): asking the system takes milliseconds,
+// reading the simulated ones a file check or two each.
+QList<SerialPortEntry> systemSerialPorts();
+QList<SerialPortEntry> simulatedSerialPorts();
 
 // Real volumes first (in the system's order), then simulated ones sorted by
 // file name (when switched on).
 QList<VolumeEntry> volumes();
+// The two parts of volumes().
+QList<VolumeEntry> systemVolumes();
+QList<VolumeEntry> simulatedVolumes();
 
 // QStandardPaths::RuntimeLocation + "/zvoTonwerk" (may not exist).
 QString simulatedDeviceDirectory();

@@ -1,6 +1,24 @@
-// Follows the serial ports and mounted volumes that zvoDevices lists: polls
-// both lists at a fixed interval (portable, no system notifications) and
+// Follows the serial ports and mounted volumes that zvoDevices lists and
 // reports when something that matters for the tool changed.
+//
+// It looks (lists both) when told that something may have changed, not on
+// a clock:
+//  - the system's device notifications (zvoDeviceNotifier: udev and the
+//    mount table on Linux, WM_DEVICECHANGE on Windows); a device event is
+//    followed by two more looks (kLateLooksMs), since a port may show a
+//    moment after its device;
+//  - the simulated-device folders (when switched on), the folders of the
+//    simulated ports (a listed pseudo-terminal that closes; others that
+//    come and go there cost a file check each, no look), and the roots of
+//    the volumes searched for probe files, through QFileSystemWatcher on
+//    the folders (description files are written whole and renamed into
+//    place);
+//  - a burst of notifications gives one look, kSettleMs after the first;
+//    the system's lists are taken again only after a system notification
+//    (a simulated device's look costs a file check or two).
+// Where notifications cannot be had (no udev at build time, no netlink
+// socket, no inotify, no such system here) it looks every interval()
+// instead, 10 s by default.
 //
 // Compared are, per port, its name and USB ids; per volume, its root path,
 // display name, total size, readiness, whether it has free space, and which
@@ -13,32 +31,59 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QFileSystemWatcher;
 class QTimer;
+class zvoDeviceNotifier;
 
 class zvoDeviceWatch : public QObject
 {
     Q_OBJECT
 
 public:
-    static const int kDefaultIntervalMs = 1000;
+    using VolumeFilter = std::function<bool(const zvoDevices::VolumeEntry &)>;
+
+    // The look every so often where notifications cannot be had.
+    static const int kFallbackIntervalMs = 10000;
+    // From the first notification of a burst to the look.
+    static const int kSettleMs = 30;
+    // The looks after a device event, counted from the event: its port or
+    // drive may take a moment to show.
+    static const int kLateLooksMs[2];
 
     explicit zvoDeviceWatch(QObject *parent = nullptr);
+    ~zvoDeviceWatch() override;
 
+    // The interval of the fallback look.
     void setInterval(int ms);
     int interval() const;
-    // File names (with a leading "/") looked for in the root of every volume.
-    void setProbeFiles(const QStringList &names) { m_probes = names; }
+    // File names (with a leading "/") looked for in the root of the volumes
+    // `which` accepts (all when none is given); those roots are watched, so
+    // a probe file that comes or goes is noticed.
+    void setProbeFiles(const QStringList &names, VolumeFilter which = {});
+    // Whether notifications are used (the default). Off, the watch looks
+    // every interval() only, as where the system gives none; takes effect
+    // at the next start().
+    void setNotificationsEnabled(bool on) { m_notificationsEnabled = on; }
 
     void start();
     void stop();
-    bool isActive() const;
+    bool isActive() const { return m_active; }
+    // Whether the watch has to look every interval() (active, and something
+    // cannot be followed by notifications).
+    bool usesFallbackPoll() const;
 
-    // Lists now and reports a change (devicesChanged) against the lists
-    // held so far; returns whether there was one.
+    // Lists now (the system's devices and the simulated ones) and reports a
+    // change (devicesChanged) against the lists held so far; returns
+    // whether there was one.
     bool poll();
+    // How many looks were taken so far.
+    int looks() const { return m_looks; }
 
     // The lists of the last poll.
     const QList<zvoDevices::SerialPortEntry> &ports() const { return m_ports; }
@@ -52,10 +97,37 @@ signals:
     void devicesChanged();
 
 private:
+    // A look after a notification: the system's lists are taken again only
+    // when the system said that they changed (m_systemStale).
+    bool look();
     QString signature() const;
+    bool probed(const zvoDevices::VolumeEntry &volume) const;
+    void lookSoon();
+    void folderChanged(const QString &dir);
+    void deviceEvent();
+    void lateLook();
+    // Points the folder watcher at what the lists now hold; returns whether
+    // every folder that matters is watched.
+    bool watchFolders();
+    void updateFallback();
 
-    QTimer *m_timer = nullptr;
+    QTimer *m_fallback = nullptr;
+    QTimer *m_settle = nullptr;
+    QTimer *m_late = nullptr;
+    int m_lateStep = 0;
+    zvoDeviceNotifier *m_system = nullptr;
+    QFileSystemWatcher *m_folders = nullptr;
+    bool m_foldersWatched = false;
+    QSet<QString> m_portFolders;   // watched only for the simulated ports in them
+    bool m_notificationsEnabled = true;
+    bool m_active = false;
+    int m_looks = 0;
+
     QStringList m_probes;
+    VolumeFilter m_probeFilter;
+    QList<zvoDevices::SerialPortEntry> m_systemPorts;
+    QList<zvoDevices::VolumeEntry> m_systemVolumes;
+    bool m_systemStale = true;
     QList<zvoDevices::SerialPortEntry> m_ports;
     QList<zvoDevices::VolumeEntry> m_volumes;
     QStringList m_found;   // "<root><probe>" of the probe files present

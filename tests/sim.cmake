@@ -1,6 +1,9 @@
 # Device enumeration (real and simulated) and the module emulator.
 zvo_add_qtest(tst_devices)
 target_link_libraries(tst_devices PRIVATE zvo_platform)
+# The device watch: notifications, bursts, the fallback look.
+zvo_add_qtest(tst_devicewatch)
+target_link_libraries(tst_devicewatch PRIVATE zvo_platform)
 
 # The emulator as a program (over a pseudo-terminal) and in the test's process
 # (on an in-memory line); its README's option table is checked against --help.

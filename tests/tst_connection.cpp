@@ -459,10 +459,12 @@ void TestConnection::moduleThatDoesNotReturnIsReported()
     QVERIFY(!w<QPushButton>("Connect_Button")->isEnabled());
 }
 
-// Modules that come and go are listed without a search; a vanished one is
-// not offered for connecting.
+// Modules that come and go are listed without a search (and without the
+// device watch's fallback look, an hour away here); a vanished one is not
+// offered for connecting.
 void TestConnection::listFollowsModules()
 {
+    m_window->findChild<zvoDeviceWatch *>()->setInterval(3600 * 1000);
     QComboBox *list = w<QComboBox>("comboBox_Serialports");
     QCOMPARE(list->count(), 0);
     QVERIFY(m_sim.start({}));
@@ -484,9 +486,11 @@ void TestConnection::listFollowsModules()
     QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("No device detected"));
 }
 
-// A module in update mode is noticed without a search, once per appearance.
+// A module in update mode is noticed without a search (nor the fallback
+// look), once per appearance.
 void TestConnection::updateDriveNoticeFollowsDrive()
 {
+    m_window->findChild<zvoDeviceWatch *>()->setInterval(3600 * 1000);
     const QString base = zvoDevices::simulatedDeviceDirectory();
     const QString root = base + QStringLiteral("/drives/stuck");
     QVERIFY(QDir().mkpath(root));

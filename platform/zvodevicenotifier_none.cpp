@@ -1,0 +1,7 @@
+// Systems without device notifications here: the watch looks now and then.
+#include "zvodevicenotifier.h"
+
+zvoDeviceNotifier *zvoDeviceNotifier::create(QObject *)
+{
+    return nullptr;
+}
