@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "zvo_protocol.h"
+#include "zvoobjectcodec.h"
 #include "zvoremotemessage.h"
 
 #include <QComboBox>
@@ -13,8 +14,7 @@
 void MainWindow::on_ManualSet_Button_pressed()
 {
     const int carId = ui->comboBox_manual_supportedCars->currentData(Qt::UserRole).toInt();
-    const uint8_t data[6] = { 0, 0, 0, 1, uint8_t(carId >> 8), uint8_t(carId) };
-    m_messages->send(0, 0x103, SERIAL_CMD_STORE, sizeof data, data, 0);
+    m_messages->send(zvoEncodeCarSelectionStore(carId));
     ui->ManualSet_Button->setEnabled(false);
     m_messages->setCloseAfterSend(true);
     m_messages->setReconnectAfterClose(true);
@@ -29,8 +29,7 @@ void MainWindow::on_comboBox_manual_supportedCars_currentIndexChanged(int index)
 void MainWindow::on_ESM_Button_pressed()
 {
     const int esm = ui->comboBox_ESM->currentData(Qt::UserRole).toInt();
-    const uint8_t data[6] = { 0, 0, 0, 1, ZVO_ESM_STORE_MARKER, uint8_t(esm) };
-    m_messages->send(0, 0x108, SERIAL_CMD_STORE, sizeof data, data, 0);
+    m_messages->send(zvoEncodeEsmSelectionStore(esm));
     ui->ESM_Button->setEnabled(false);
 }
 
@@ -62,28 +61,18 @@ void MainWindow::on_DSStore_Button_pressed()
     QList<int> sent;
     const QVector<int> values = m_messages->selectorValues();
     if (!values.isEmpty()) {
-        // At most what one message can carry; the module's table is far smaller.
-        const int n = qMin(values.size(), 1000);
-        QByteArray data(4 + n, '\0');
-        data[0] = char(n >> 24);
-        data[1] = char(n >> 16);
-        data[2] = char(n >> 8);
-        data[3] = char(n);
-        for (int i = 0; i < n; ++i)
-            data[4 + i] = char(values[i]);
-        if (m_messages->send(0, 0x106, SERIAL_CMD_STORE, uint16_t(data.size()),
-                             reinterpret_cast<const uint8_t *>(data.constData()), 0))
-            sent << 0x106;
+        const zvoObjectMessage table = zvoEncodeDriveSelectStore(values);
+        if (m_messages->send(table))
+            sent << table.object;
     }
     const struct {
         QCheckBox *box;
         uint16_t object;
-    } options[] = { { ui->cb_CControl, 0x107 }, { ui->cb_IgnoreDriveSelect, 0x109 } };
+    } options[] = { { ui->cb_CControl, ZVO_OBJ_CC_LEVER }, { ui->cb_IgnoreDriveSelect, ZVO_OBJ_IGNORE_DS } };
     for (const auto &o : options) {
         if (!o.box->isEnabled())
             continue;
-        const uint8_t data[5] = { 0, 0, 0, 1, uint8_t(o.box->isChecked() ? 1 : 0) };
-        if (m_messages->send(0, o.object, SERIAL_CMD_WRITE, sizeof data, data, 0))
+        if (m_messages->send(zvoEncodeOptionWrite(o.object, o.box->isChecked())))
             sent << o.object;
     }
     m_messages->beginCombinedResults(sent);
@@ -114,8 +103,7 @@ void MainWindow::on_FactoryDefault_Button_pressed()
                     "Einstellungen inkl. Kennfelder werden zurückgesetzt!"))
         != 1)
         return;
-    const uint8_t zero = 0;
-    m_messages->send(0, 0x105, SERIAL_CMD_WRITE, 1, &zero, 0);
+    m_messages->send(zvoEncodeModuleFactoryDefaults());
 }
 
 void MainWindow::on_Update_Button_clicked()
@@ -124,8 +112,7 @@ void MainWindow::on_Update_Button_clicked()
                  tr("Are you sure that you want to enter Updatemode ? You need to have a valid firmware."))
         != 1)
         return;
-    const uint8_t zero = 0;
-    m_messages->send(0, 4, SERIAL_CMD_WRITE, 1, &zero, 0);
+    m_messages->send(zvoEncodeUpdateMode());
     m_messages->setCloseAfterSend(true);
 }
 

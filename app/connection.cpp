@@ -368,8 +368,9 @@ void MainWindow::CheckSysState()
 {
     if (!device()->isOpen() || m_messages->isStreaming())
         return;
-    const uint8_t zero = 0;
-    m_messages->send(SERIAL_FRAME_NOACK, ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_READ, 1, &zero, 0);
+    zvoObjectMessage poll = zvoEncodeRead(ZVO_OBJ_SYSTEM_STATUS);
+    poll.flags = SERIAL_FRAME_NOACK;
+    m_messages->send(poll);
 }
 
 void MainWindow::updateBusyIndicator()

@@ -183,14 +183,14 @@ void MainWindow::showSystemStatus(const zvoSystemStatus &s)
     };
     colour(ui->label_activeCarType, s.carDetected);
     ui->label_activeCarType->setText(s.carText);
-    ui->cb_CAN1Data->setChecked(s.connections & 0x02);
-    ui->cb_CAN2Data->setChecked(s.connections & 0x04);
-    ui->cb_EcuConnected->setChecked(s.connections & 0x01);
-    ui->cb_CCDetected->setChecked(s.signalBits & 0x08);
-    ui->cb_DriveSelectDetected->setChecked(s.signalBits & 0x04);
-    ui->cb_RPMDetected->setChecked(s.signalBits & 0x02);
-    ui->cb_ThrottleDetected->setChecked(s.signalBits & 0x01);
-    ui->cb_SpeedSignalDetected->setChecked(s.signalBits & 0x10);
+    ui->cb_CAN1Data->setChecked(s.connections & ZVO_CONN_CAN1);
+    ui->cb_CAN2Data->setChecked(s.connections & ZVO_CONN_CAN2);
+    ui->cb_EcuConnected->setChecked(s.connections & ZVO_CONN_ESM);
+    ui->cb_CCDetected->setChecked(s.signalBits & ZVO_SIGNAL_CC_LEVER);
+    ui->cb_DriveSelectDetected->setChecked(s.signalBits & ZVO_SIGNAL_DRIVE_SELECT);
+    ui->cb_RPMDetected->setChecked(s.signalBits & ZVO_SIGNAL_RPM);
+    ui->cb_ThrottleDetected->setChecked(s.signalBits & ZVO_SIGNAL_THROTTLE);
+    ui->cb_SpeedSignalDetected->setChecked(s.signalBits & ZVO_SIGNAL_SPEED);
     colour(ui->label_sysstate, s.connectionsOk);
     if (!ui->comboBox_manual_supportedCars->isEnabled() && ui->comboBox_manual_supportedCars->count() > 0)
         ui->comboBox_manual_supportedCars->setEnabled(true);

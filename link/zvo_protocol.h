@@ -23,9 +23,32 @@
 #define ZVO_OBJ_CC_LEVER         0x107u  // cruise-control lever option
 #define ZVO_OBJ_ESM              0x108u  // ESM types and selection
 #define ZVO_OBJ_IGNORE_DS        0x109u  // ignore drive-select option
-#define ZVO_OBJ_PROFILE_FIRST    0x201u  // profile n is 0x200 + n
+#define ZVO_OBJ_PROFILE_BASE     0x200u  // profile n is ZVO_OBJ_PROFILE_BASE + n
+#define ZVO_OBJ_PROFILE_FIRST    0x201u
 #define ZVO_OBJ_PROFILE_LAST     0x206u
 #define ZVO_PROFILE_COUNT        6
+
+// System status (object 0x104), data byte 2: the connections.
+#define ZVO_CONN_ESM             0x01u   // the ESM is connected
+#define ZVO_CONN_CAN1            0x02u   // data on CAN 1
+#define ZVO_CONN_CAN2            0x04u   // data on CAN 2
+#define ZVO_CONN_ALL             0x07u
+// System status, data byte 5: the vehicle signals detected.
+#define ZVO_SIGNAL_THROTTLE      0x01u   // throttle position
+#define ZVO_SIGNAL_RPM           0x02u   // engine speed
+#define ZVO_SIGNAL_DRIVE_SELECT  0x04u   // drive-profile selection
+#define ZVO_SIGNAL_CC_LEVER      0x08u   // cruise-control lever
+#define ZVO_SIGNAL_SPEED         0x10u   // vehicle speed
+#define ZVO_SIGNAL_ALL           0x1Fu
+// System status, data bytes 3-4: not used, 0xFFFF.
+#define ZVO_STATUS_UNUSED        0xFFFFu
+
+// List entries that are no entry: a car id 0xFFFF in the supported cars
+// (object 0x103), an ESM id 0xFF in the ESM types (object 0x108).
+#define ZVO_CAR_NONE             0xFFFFu
+#define ZVO_ESM_NONE             0xFFu
+// Id of the car list's first entry, "choose a car"; never sent by the module.
+#define ZVO_CAR_CHOOSE           0xFFFEu
 
 // Result code of a write confirmation (data byte 0 of command 14).
 #define ZVO_RESULT_APPLIED      3u  // written, not stored

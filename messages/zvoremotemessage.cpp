@@ -3,6 +3,7 @@
 #include "listofcarsdataset.h"
 #include "zvo_protocol.h"
 #include "zvo_version.h"
+#include "zvoobjectcodec.h"
 #include "zvoprofilefile.h"
 
 #include <QSerialPort>
@@ -16,7 +17,14 @@ namespace {
 
 const char kBuiltInCarList[] = ":/myBin/dataset/tonwerklistofcars_174.zvo";
 
-quint32 be32(const uint8_t *p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
+// The data of a message in the buffer, without a copy: what the header
+// announces, but never more than the buffer holds.
+QByteArray messageData(const uint8_t *msg)
+{
+    const int length = qMin(int(serial_message_length(msg)),
+                            zvoRemoteMessage::kMessageBufferSize - int(SERIAL_MSG_HEADER_SIZE));
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(msg + SERIAL_MSG_HEADER_SIZE), length);
+}
 
 // This tool's release date as the module's compatibility check compares it.
 qint64 ownReleaseKey()
@@ -141,9 +149,10 @@ void zvoRemoteMessage::setSerialPort(QSerialPort *port)
 void zvoRemoteMessage::startConnection()
 {
     m_session.startConnection();
-    const uint8_t zero = 0;
-    send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, 1, &zero, 0);
-    send(0, ZVO_OBJ_SW_VERSION, SERIAL_CMD_READ, 1, &zero, 0);
+    zvoObjectMessage article = zvoEncodeRead(ZVO_OBJ_ARTICLE);
+    article.flags = SERIAL_FRAME_RESET;
+    send(article);
+    send(zvoEncodeRead(ZVO_OBJ_SW_VERSION));
 }
 
 void zvoRemoteMessage::endConnection()
@@ -313,38 +322,14 @@ void zvoRemoteMessage::finishCombinedResults(bool whenComplete)
     emit boxRequested(failed ? CriticalBox : InformationBox, tr("Datatransfer to ECU"), lines.join(QLatin1Char('\n')));
 }
 
-quint8 zvoRemoteMessage::dataByte(const uint8_t *msg, int k) const
-{
-    if (k < 0 || k >= dataLength(msg))
-        return 0;
-    return msg[SERIAL_MSG_HEADER_SIZE + k];
-}
-
-int zvoRemoteMessage::dataLength(const uint8_t *msg) const
-{
-    // What the header announces, but never more than the buffer holds.
-    return qMin(int(serial_message_length(msg)), kMessageBufferSize - int(SERIAL_MSG_HEADER_SIZE));
-}
-
-int zvoRemoteMessage::countedEntries(const uint8_t *msg, int firstEntry, int entrySize) const
-{
-    if (dataLength(msg) < 4)
-        return 0;
-    const quint32 announced = be32(msg + SERIAL_MSG_HEADER_SIZE);
-    const int present = qMax(0, (dataLength(msg) - firstEntry) / entrySize);
-    return int(qMin<quint32>(announced, quint32(present)));
-}
-
 void zvoRemoteMessage::requestRead(uint16_t objectId)
 {
-    const uint8_t zero = 0;
-    send(0, objectId, SERIAL_CMD_READ, 1, &zero, 0);
+    send(zvoEncodeRead(objectId));
 }
 
 void zvoRemoteMessage::selectProfile(int profileNumber)
 {
-    const uint8_t b = uint8_t(profileNumber);
-    send(0, ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_WRITE, 1, &b, 0);
+    send(zvoEncodeSelectProfile(profileNumber));
 }
 
 int zvoRemoteMessage::showTransferResult(const uint8_t *result, const QString &title, const QString &text3,
@@ -373,12 +358,7 @@ int zvoRemoteMessage::showTransferResult(const uint8_t *result, const QString &t
 // Object 1: the article number, an 8-bit text up to the first zero byte.
 int zvoRemoteMessage::onArticleNumber(uint8_t *msg)
 {
-    const int n = dataLength(msg);
-    const char *text = reinterpret_cast<const char *>(msg + SERIAL_MSG_HEADER_SIZE);
-    int len = 0;
-    while (len < n && text[len])
-        ++len;
-    m_articleNumber = QString::fromLocal8Bit(text, len);
+    m_articleNumber = zvoDecodeArticleNumber(messageData(msg)).text;
     emit articleNumberChanged(m_articleNumber);
     return 0;
 }
@@ -386,11 +366,12 @@ int zvoRemoteMessage::onArticleNumber(uint8_t *msg)
 // Object 2: software version and date; the first compatibility check.
 int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
 {
-    const int major = dataByte(msg, 0), minor = dataByte(msg, 1);
-    const int year = dataByte(msg, 2), month = dataByte(msg, 3), day = dataByte(msg, 4);
+    const zvoSoftwareVersion version = zvoDecodeSoftwareVersion(messageData(msg));
+    const int major = version.major, minor = version.minor;
+    const int year = version.year, month = version.month, day = version.day;
     emit moduleVersionChanged(
         QString::asprintf("Module: %d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000));
-    if (major * 256 + minor > int(ZVO_MIN_MODULE_VERSION)) {
+    if (version.compatible()) {
         requestRead(ZVO_OBJ_REQUIRED_APP);
         const QString offered = m_updater->availableFirmwareText(m_articleNumber);
         if (!offered.isEmpty())
@@ -413,10 +394,8 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
 
 void zvoRemoteMessage::answerIncompatibleModule(IncompatibleChoice choice)
 {
-    if (choice == IncompatibleUpdateMode) {
-        const uint8_t zero = 0;
-        send(0, ZVO_OBJ_UPDATE_MODE, SERIAL_CMD_WRITE, 1, &zero, 0);
-    }
+    if (choice == IncompatibleUpdateMode)
+        send(zvoEncodeUpdateMode());
     m_closeAfterSend = true;
     if (choice == IncompatibleOnlineUpdate)
         startOnlineUpdate();
@@ -425,8 +404,8 @@ void zvoRemoteMessage::answerIncompatibleModule(IncompatibleChoice choice)
 // Object 5: the application version the module requires; the second check.
 int zvoRemoteMessage::onRequiredAppVersion(uint8_t *msg)
 {
-    const qint64 key = serial_date_key(dataByte(msg, 3), dataByte(msg, 4), dataByte(msg, 5));
-    if (key > ownReleaseKey()) {
+    const zvoRequiredAppVersion required = zvoDecodeRequiredAppVersion(messageData(msg));
+    if (required.dateKey() > ownReleaseKey()) {
         emit boxRequested(
             WarningBox, QStringLiteral("zvoTonwerk Software"),
             tr("<p><center><b>Application too old</b></center></p><p>A newer version of this application is "
@@ -436,9 +415,9 @@ int zvoRemoteMessage::onRequiredAppVersion(uint8_t *msg)
                     .arg(ZVO_VERSION_MAJOR)
                     .arg(ZVO_VERSION_MINOR)
                     .arg(ZVO_VERSION_PATCH)
-                    .arg(dataByte(msg, 0))
-                    .arg(dataByte(msg, 1))
-                    .arg(dataByte(msg, 2))
+                    .arg(required.major)
+                    .arg(required.minor)
+                    .arg(required.patch)
                 + siteLink(m_config));
         m_closeAfterSend = true;
         return 0;
@@ -450,9 +429,7 @@ int zvoRemoteMessage::onRequiredAppVersion(uint8_t *msg)
 // Object 3: the module's object list; asks for every listed value.
 int zvoRemoteMessage::onObjectList(uint8_t *msg)
 {
-    const int count = dataLength(msg) / 2;
-    for (int i = 0; i < count; ++i) {
-        const int id = (dataByte(msg, 2 * i) << 8) | dataByte(msg, 2 * i + 1);
+    for (const quint16 id : zvoDecodeObjectList(messageData(msg)).ids) {
         switch (id) {
         case ZVO_OBJ_UPDATE_MODE:
             emit updateModeOffered();
@@ -465,13 +442,14 @@ int zvoRemoteMessage::onObjectList(uint8_t *msg)
             break;
         case ZVO_OBJ_CAPABILITIES: case ZVO_OBJ_ACTIVE_PROFILE: case ZVO_OBJ_CARS: case ZVO_OBJ_SYSTEM_STATUS:
         case ZVO_OBJ_DRIVE_SELECT: case ZVO_OBJ_CC_LEVER: case ZVO_OBJ_ESM: case ZVO_OBJ_IGNORE_DS:
-        case 0x201: case 0x202: case 0x203: case 0x204: case 0x205: case 0x206:
-            requestRead(uint16_t(id));
+            requestRead(id);
             break;
         case ZVO_OBJ_FACTORY_DEFAULTS:
             emit factoryDefaultsOffered();
             break;
         default:
+            if (zvoIsProfileObject(id))
+                requestRead(id);
             break;
         }
     }
@@ -482,10 +460,10 @@ int zvoRemoteMessage::onObjectList(uint8_t *msg)
 // record marked valid (byte 0 = 1) is taken; further bytes are ignored.
 int zvoRemoteMessage::onProfileCapabilities(uint8_t *msg)
 {
-    if (dataByte(msg, 0) != 1)
+    const zvoCapabilityRecord record = zvoDecodeCapabilities(messageData(msg));
+    if (!record.caps.valid())
         return 0;
-    for (int k = 0; k < int(sizeof caps.bytes); ++k)
-        caps.bytes[k] = dataByte(msg, k);
+    caps = record.caps;
     emit capabilitiesChanged(caps);
     return 0;
 }
@@ -493,7 +471,7 @@ int zvoRemoteMessage::onProfileCapabilities(uint8_t *msg)
 // Object 0x102: the active profile, 0 = module passive.
 int zvoRemoteMessage::onActiveProfile(uint8_t *msg)
 {
-    const int profile = dataByte(msg, 0);
+    const int profile = zvoDecodeActiveProfile(messageData(msg)).profile;
     const QString text = profile ? QString::number(profile) : tr("<font color=red>%1</font> - Modul passiv!").arg(0);
     emit activeProfileChanged(QStringLiteral("<b>%1</b>").arg(text));
     return 0;
@@ -505,14 +483,9 @@ int zvoRemoteMessage::onSupportedCars(uint8_t *msg)
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
     QList<zvoListEntry> cars;
-    cars.append({ 0xFFFE, carLabel(m_dataset, 0xFFFE) });
-    const int count = countedEntries(msg, 4, 2);
-    for (int i = 0; i < count; ++i) {
-        const int id = (dataByte(msg, 4 + 2 * i) << 8) | dataByte(msg, 5 + 2 * i);
-        if (id == 0xFFFF)
-            continue;
+    cars.append({ int(ZVO_CAR_CHOOSE), carLabel(m_dataset, ZVO_CAR_CHOOSE) });
+    for (const quint16 id : zvoDecodeSupportedCars(messageData(msg)).carIds)
         cars.append({ id, carLabel(m_dataset, id) });
-    }
     emit supportedCarsChanged(cars);
     return 0;
 }
@@ -521,23 +494,24 @@ int zvoRemoteMessage::onSupportedCars(uint8_t *msg)
 int zvoRemoteMessage::onSystemStatus(uint8_t *msg)
 {
     zvoSystemStatus s;
-    m_carId = quint16((dataByte(msg, 0) << 8) | dataByte(msg, 1));
+    const zvoStatusRecord record = zvoDecodeStatus(messageData(msg));
+    m_carId = record.carId;
     s.carId = m_carId;
     s.carDetected = m_carId != 0;
     s.carText = s.carDetected ? carLabel(m_dataset, m_carId) : tr("No car detected!");
-    s.connections = dataByte(msg, 2);
-    s.signalBits = dataByte(msg, 5);
+    s.connections = record.connections;
+    s.signalBits = record.signalBits;
 
     const struct {
         quint8 bit;
         const char *warning;
     } links[] = {
-        { 0x02, QT_TR_NOOP("Please check connection to CAN 1<br>") },
-        { 0x04, QT_TR_NOOP("Please check connection to CAN 2<br>") },
-        { 0x01, QT_TR_NOOP("Please check connection to ESM<br>") },
+        { ZVO_CONN_CAN1, QT_TR_NOOP("Please check connection to CAN 1<br>") },
+        { ZVO_CONN_CAN2, QT_TR_NOOP("Please check connection to CAN 2<br>") },
+        { ZVO_CONN_ESM, QT_TR_NOOP("Please check connection to ESM<br>") },
     };
     for (const auto &l : links)
-        if (!(s.connections & l.bit))
+        if (!record.connected(l.bit))
             s.statusText += tr(l.warning);
     s.connectionsOk = s.statusText.isEmpty();
     if (s.connectionsOk)
@@ -551,7 +525,8 @@ int zvoRemoteMessage::onFactoryDefaultsResult(uint8_t *msg)
 {
     if (serial_message_command(msg) != SERIAL_CMD_CONFIRM)
         return 0;
-    const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
+    const zvoTransferResult transfer = zvoDecodeTransferResult(messageData(msg));
+    const uint8_t result[3] = { transfer.code, transfer.detail1, transfer.detail2 };
     m_moduleChains.clear();   // the module's profiles are its factory ones now
     if (showTransferResult(result, tr("Factory Defaults"), tr("Factory defaults loaded."),
                            tr("All settings were stored permanently."))
@@ -575,10 +550,9 @@ int zvoRemoteMessage::onDriveSelectTable(uint8_t *msg)
         const QJsonObject mode = v.toObject();
         m_selectorModes.append({ mode.value(QStringLiteral("ID")).toInt(), mode.value(QStringLiteral("Label")).toString() });
     }
-    const int rows = countedEntries(msg, 4, 1);
     m_selectors.clear();
-    for (int j = 0; j < rows; ++j)
-        m_selectors.append(dataByte(msg, 4 + j));
+    for (const quint8 mode : zvoDecodeDriveSelectTable(messageData(msg)).rows)
+        m_selectors.append(mode);
     emit driveSelectTableChanged(m_selectors, m_selectorModes);
     return 0;
 }
@@ -629,7 +603,7 @@ int zvoRemoteMessage::optionAnswer(uint8_t *msg)
 {
     if (!isResponse(msg, tr("Profilesettings stored temporarily in ECU.")))
         return 0;
-    emit optionChanged(serial_message_object(msg), dataByte(msg, 4) != 0);
+    emit optionChanged(serial_message_object(msg), zvoDecodeOption(messageData(msg)).on);
     return 0;
 }
 
@@ -639,14 +613,10 @@ int zvoRemoteMessage::onEsmTypes(uint8_t *msg)
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
     QList<zvoListEntry> types;
-    const int count = countedEntries(msg, 5, 1);
-    for (int i = 0; i < count; ++i) {
-        const int id = dataByte(msg, 5 + i);
-        if (id == 0xFF)
-            continue;
+    const zvoEsmTypes esm = zvoDecodeEsmTypes(messageData(msg));
+    for (const quint8 id : esm.types)
         types.append({ id, esmLabel(m_dataset, id) });
-    }
-    emit esmTypesChanged(types, dataByte(msg, 4));
+    emit esmTypesChanged(types, esm.current);
     return 0;
 }
 
@@ -654,7 +624,8 @@ bool zvoRemoteMessage::isResponse(uint8_t *msg, const QString &textTemporarily)
 {
     const int command = serial_message_command(msg);
     if (command == SERIAL_CMD_CONFIRM) {
-        const uint8_t result[3] = { dataByte(msg, 0), dataByte(msg, 1), dataByte(msg, 2) };
+        const zvoTransferResult transfer = zvoDecodeTransferResult(messageData(msg));
+        const uint8_t result[3] = { transfer.code, transfer.detail1, transfer.detail2 };
         const QString stored = tr("All settings were stored permanently.");
         if (!collectCombinedResult(serial_message_object(msg), result, textTemporarily, stored))
             showTransferResult(result, tr("Datatransfer to ECU"), textTemporarily, stored);
@@ -696,8 +667,7 @@ void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QStri
         emit closeRequested();
     } else if (state == DownloadFinished) {
         // The module restarts as its update drive; the updater takes over.
-        const uint8_t zero = 0;
-        send(0, ZVO_OBJ_UPDATE_MODE, SERIAL_CMD_WRITE, 1, &zero, 0);
+        send(zvoEncodeUpdateMode());
         OnlineUpdaterNotifications(QStringLiteral("Waiting for Bootloader"));
         m_closeAfterSend = true;
         // the module comes back as a serial port once it has installed the file
@@ -734,22 +704,23 @@ void zvoRemoteMessage::processNewListOfCars()
 // store or factory defaults of it.
 int zvoRemoteMessage::onProfileData(uint8_t *msg)
 {
-    const int number = serial_message_object(msg) - 0x200;
+    const int number = zvoProfileNumber(serial_message_object(msg));
     if (serial_message_command(msg) == SERIAL_CMD_CONFIRM) {
         // What the module holds now: the chain stored, or (factory defaults,
         // a refusal) unknown until it is read again.
+        const zvoTransferResult transfer = zvoDecodeTransferResult(messageData(msg));
         const QByteArray stored = m_pendingStores.take(number);
-        if (dataByte(msg, 0) == ZVO_RESULT_STORED && !stored.isNull())
+        if (transfer.stored() && !stored.isNull())
             m_moduleChains.insert(number, stored);
-        else if (dataByte(msg, 0) == ZVO_RESULT_STORED)
+        else if (transfer.stored())
             m_moduleChains.remove(number);
-        emit profileWriteConfirmed(number, dataByte(msg, 0));
+        emit profileWriteConfirmed(number, transfer.code);
     }
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
-    m_moduleChains.insert(number, QByteArray(reinterpret_cast<const char *>(msg + SERIAL_MSG_HEADER_SIZE),
-                                             dataLength(msg)));
-    parseProfilePayload(number, msg + SERIAL_MSG_HEADER_SIZE, dataLength(msg));
+    const QByteArray chain = messageData(msg);
+    m_moduleChains.insert(number, QByteArray(chain.constData(), chain.size()));
+    parseProfilePayload(number, msg + SERIAL_MSG_HEADER_SIZE, chain.size());
     return 0;
 }
 
@@ -757,7 +728,7 @@ void zvoRemoteMessage::parseProfilePayload(int profileNumber, const uint8_t *dat
 {
     const QByteArray chain(reinterpret_cast<const char *>(data), qMax(0, length));
     m_profileOrigin = FromModule;
-    buildProfileTab(profileNumber - 1, QStringLiteral("Map &%1").arg(profileNumber), zvoParseProfileChain(chain));
+    buildProfileTab(profileNumber - 1, QStringLiteral("Map &%1").arg(profileNumber), zvoDecodeProfile(chain));
 }
 
 void zvoRemoteMessage::buildProfileTab(int index, const QString &, const zvoProfile &profile)
@@ -804,8 +775,7 @@ void zvoRemoteMessage::sendProfile(int index, uint8_t command)
                              "and try again."));
         return;
     }
-    if (send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + index), command, uint16_t(chain.size()),
-             reinterpret_cast<const uint8_t *>(chain.constData()), 0)) {
+    if (send(zvoEncodeProfileWrite(index, command, chain))) {
         if (command == SERIAL_CMD_STORE)
             m_pendingStores.insert(index + 1, chain);
         emit profileSent(index, command, profile);
@@ -825,7 +795,7 @@ void zvoRemoteMessage::uploadButton_pressed(int index)
 void zvoRemoteMessage::downloadButton_pressed(int index)
 {
     if (index >= 0 && index < ZVO_PROFILE_COUNT && (!m_replaceGuard || m_replaceGuard(index)))
-        requestRead(uint16_t(ZVO_OBJ_PROFILE_FIRST + index));
+        requestRead(zvoProfileObject(index + 1));
 }
 
 void zvoRemoteMessage::factoryDefaultsButton_pressed(int index)
@@ -833,8 +803,7 @@ void zvoRemoteMessage::factoryDefaultsButton_pressed(int index)
     if (index < 0 || index >= ZVO_PROFILE_COUNT)
         return;
     m_pendingStores.remove(index + 1);
-    const uint8_t zero = 0;
-    send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + index), SERIAL_CMD_DEFAULTS, 1, &zero, 0);
+    send(zvoEncodeProfileDefaults(index));
 }
 
 void zvoRemoteMessage::SlidervalueChanged(int index)
@@ -849,8 +818,7 @@ int zvoRemoteMessage::applyTestSpeed(int index, int value)
         v = 601;
     m_testSpeed = v;
     if (v != m_lastTestSpeedSent) {
-        const uint8_t data[6] = { uint8_t(index), uint8_t(v >> 8), uint8_t(v), 0, 0, 0 };
-        send(SERIAL_FRAME_NOACK, ZVO_OBJ_TEST_SPEED, SERIAL_CMD_WRITE, sizeof data, data, 0);
+        send(zvoEncodeTestSpeed(index, v));
         m_lastTestSpeedSent = v;
     }
     return v;

@@ -3,6 +3,7 @@
 
 #include "profilecapabilities.h"
 #include "zvoconfiguration.h"
+#include "zvoobjectcodec.h"
 #include "zvoprofilecodec.h"
 #include "zvolinksession.h"
 #include "onlineupdate.h"
@@ -90,6 +91,11 @@ public:
     {
         backupBeforeSending(objectId, command);
         return m_session.send(flags, objectId, command, length, data, queue);
+    }
+    // A message the object codec built, with its own frame flags.
+    int send(const zvoObjectMessage &message)
+    {
+        return send(message.flags, message.object, message.command, message.length(), message.bytes());
     }
 
     // Profile backups: the record chains the module sent in this connection
@@ -379,13 +385,6 @@ private:
     void finishCombinedResults(bool whenComplete);
     static QString combinedResultLabel(int objectId);
     void recordStreamChunk(const QByteArray &chunk);
-    // Data byte k of the current message; 0 beyond what arrived.
-    quint8 dataByte(const uint8_t *msg, int k) const;
-    int dataLength(const uint8_t *msg) const;
-    // Entries of a counted list (32-bit count in data bytes 0..3) whose
-    // entries of entrySize bytes start at data byte firstEntry: the count,
-    // cut at the end of the data.
-    int countedEntries(const uint8_t *msg, int firstEntry, int entrySize) const;
 
     ProfileCapabilities caps;
     struct CombinedResult {

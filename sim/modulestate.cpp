@@ -3,6 +3,7 @@
 #include "serial_object.h"
 #include "zvo_protocol.h"
 #include "zvodevices.h"
+#include "zvoobjectcodec.h"
 #include "zvoprofilecodec.h"
 
 #include <QDir>
@@ -25,42 +26,6 @@ constexpr quint8 kEsmIds[] = {1, 2, 3};
 constexpr int kStateFormat = 1;
 constexpr qint64 kMaxStateFileSize = 1024 * 1024;
 
-quint32 be32(const QByteArray &d, int at)
-{
-    return (quint32(quint8(d[at])) << 24) | (quint32(quint8(d[at + 1])) << 16)
-        | (quint32(quint8(d[at + 2])) << 8) | quint32(quint8(d[at + 3]));
-}
-
-void append16(QByteArray &a, int v)
-{
-    a.append(char(v >> 8));
-    a.append(char(v));
-}
-
-void append32(QByteArray &a, quint32 v)
-{
-    a.append(char(v >> 24));
-    a.append(char(v >> 16));
-    a.append(char(v >> 8));
-    a.append(char(v));
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray a;
-    a.reserve(int(values.size()));
-    for (int v : values)
-        a.append(char(v));
-    return a;
-}
-
-QByteArray counted(const QByteArray &entries, quint32 count)
-{
-    QByteArray a;
-    append32(a, count);
-    return a + entries;
-}
-
 QString defaultStateFile(const QString &article)
 {
     QString safe = article;
@@ -71,7 +36,7 @@ QString defaultStateFile(const QString &article)
 
 bool isProfile(quint16 object)
 {
-    return object >= ZVO_OBJ_PROFILE_FIRST && object <= ZVO_OBJ_PROFILE_LAST;
+    return zvoIsProfileObject(object);
 }
 
 bool knownEsm(int id)
@@ -174,21 +139,21 @@ QByteArray ModuleState::defaultProfile(int n)
 
 QByteArray ModuleState::capabilities()
 {
-    QByteArray caps;
-    caps.append(char(1));                  // valid record
-    caps.append(char(kProfileCount));      // not read by the tool: profile count
-    caps.append(char(1));                  // volume map
-    caps.append(char(1));                  // irregular-run map
-    caps.append(char(1));                  // rpm translation map
-    caps.append(char(0));
-    caps.append(char(0));
-    append16(caps, kPointMax);             // points per map
-    caps.append(char(0x0F));               // all four option switches
-    caps.append(char(1));                  // speed-dependent volume
-    caps.append(char(1));                  // engine roar
-    caps.append(char(1));                  // load fluctuation
-    caps.append(char(1));                  // throttle-dependent volume
-    return caps;
+    ProfileCapabilities caps;
+    caps.bytes[0] = 1;                     // valid record
+    caps.bytes[1] = kProfileCount;         // not read by the tool: profile count
+    caps.bytes[2] = 1;                     // volume map
+    caps.bytes[3] = 1;                     // irregular-run map
+    caps.bytes[4] = 1;                     // rpm translation map
+    caps.bytes[7] = quint8(kPointMax >> 8);   // points per map
+    caps.bytes[8] = quint8(kPointMax);
+    caps.bytes[9] = zvoOptionProfileActive | zvoOptionPowerStart1 | zvoOptionPowerStart2
+        | zvoOptionIrregularIdle;          // all four option switches
+    caps.bytes[10] = 1;                    // speed-dependent volume
+    caps.bytes[11] = 1;                    // engine roar
+    caps.bytes[12] = 1;                    // load fluctuation
+    caps.bytes[13] = 1;                    // throttle-dependent volume
+    return zvoEncodeCapabilities(caps);
 }
 
 bool ModuleState::checkProfile(const QByteArray &chain, quint8 &d1, quint8 &d2)
@@ -393,7 +358,7 @@ Reply ModuleState::confirm(quint16 object, quint8 result, quint8 d1, quint8 d2) 
     Reply r;
     r.object = object;
     r.command = SERIAL_CMD_CONFIRM;
-    r.data = bytes({result, d1, d2});
+    r.data = zvoEncodeTransferResult(result, d1, d2);
     return r;
 }
 
@@ -422,52 +387,62 @@ quint16 ModuleState::commandMask(quint16 object)
 
 QByteArray ModuleState::value(quint16 object) const
 {
-    QByteArray d;
     switch (object) {
     case ZVO_OBJ_ARTICLE:
-        return m_firmware.article.toLatin1();
-    case ZVO_OBJ_SW_VERSION:
-        return bytes({m_firmware.major, m_firmware.minor, m_firmware.date.year() - 2000,
-                      m_firmware.date.month(), m_firmware.date.day()});
+        return zvoEncodeArticleNumber(m_firmware.article);
+    case ZVO_OBJ_SW_VERSION: {
+        zvoSoftwareVersion v;
+        v.major = m_firmware.major;
+        v.minor = m_firmware.minor;
+        v.year = quint8(m_firmware.date.year() - 2000);
+        v.month = quint8(m_firmware.date.month());
+        v.day = quint8(m_firmware.date.day());
+        return zvoEncodeSoftwareVersion(v);
+    }
     case ZVO_OBJ_OBJECT_LIST:
-        for (quint16 id : m_config.objects)
-            append16(d, id);
-        return d;
-    case ZVO_OBJ_REQUIRED_APP:
-        return bytes({m_config.reqMajor, m_config.reqMinor, m_config.reqPatch,
-                      m_config.reqDate.year() - 2000, m_config.reqDate.month(), m_config.reqDate.day()});
+        return zvoEncodeObjectList(m_config.objects);
+    case ZVO_OBJ_REQUIRED_APP: {
+        zvoRequiredAppVersion v;
+        v.major = m_config.reqMajor;
+        v.minor = m_config.reqMinor;
+        v.patch = m_config.reqPatch;
+        v.year = quint8(m_config.reqDate.year() - 2000);
+        v.month = quint8(m_config.reqDate.month());
+        v.day = quint8(m_config.reqDate.day());
+        return zvoEncodeRequiredAppVersion(v);
+    }
     case ZVO_OBJ_CAPABILITIES:
         return capabilities();
     case ZVO_OBJ_ACTIVE_PROFILE:
-        return QByteArray(1, char(m_activeProfile));
+        return zvoEncodeActiveProfile(m_activeProfile);
     case ZVO_OBJ_CARS: {
         QVector<quint16> cars = supportedCars();
         if (m_config.carId != 0 && !cars.contains(m_config.carId))
             cars << m_config.carId;
-        for (quint16 id : cars)
-            append16(d, id);
-        return counted(d, quint32(cars.size()));
+        return zvoEncodeSupportedCars(cars);
     }
-    case ZVO_OBJ_SYSTEM_STATUS:
-        append16(d, m_working.carId);
-        d.append(char(m_connections));
-        append16(d, 0xFFFF);
-        d.append(char(m_signals));
-        return d;
-    case ZVO_OBJ_DRIVE_SELECT:
-        return counted(m_working.driveSelect, quint32(m_working.driveSelect.size()));
+    case ZVO_OBJ_SYSTEM_STATUS: {
+        zvoStatusRecord s;
+        s.carId = m_working.carId;
+        s.connections = m_connections;
+        s.signalBits = m_signals;
+        return zvoEncodeStatus(s);
+    }
+    case ZVO_OBJ_DRIVE_SELECT: {
+        QVector<int> rows;
+        for (char c : m_working.driveSelect)
+            rows << quint8(c);
+        return zvoEncodeDriveSelectTable(rows);
+    }
     case ZVO_OBJ_CC_LEVER:
-        return counted(QByteArray(1, char(m_working.cruiseControlLever ? 1 : 0)), 1);
+        return zvoEncodeOption(m_working.cruiseControlLever);
     case ZVO_OBJ_ESM:
-        d.append(char(m_working.esmId));
-        for (quint8 id : kEsmIds)
-            d.append(char(id));
-        return counted(d, quint32(std::size(kEsmIds)));
+        return zvoEncodeEsmTypes(m_working.esmId, QVector<quint8>(std::begin(kEsmIds), std::end(kEsmIds)));
     case ZVO_OBJ_IGNORE_DS:
-        return counted(QByteArray(1, char(m_working.ignoreDriveSelect ? 1 : 0)), 1);
+        return zvoEncodeOption(m_working.ignoreDriveSelect);
     default:
         if (isProfile(object))
-            return m_working.profiles[object - ZVO_OBJ_PROFILE_FIRST];
+            return m_working.profiles[zvoProfileNumber(object) - 1];
         return {};
     }
 }
@@ -528,27 +503,31 @@ Outcome ModuleState::handle(quint16 object, quint8 command, const QByteArray &da
         out.followUp = FollowUp::UpdateMode;
         out.note = QStringLiteral("update mode requested");
         return out;
-    case ZVO_OBJ_TEST_SPEED:
+    case ZVO_OBJ_TEST_SPEED: {
         // Virtual engine speed; sent without acknowledgement, nothing answers it.
-        if (data.size() >= 3) {
-            m_testSpeedProfile = quint8(data[0]);
-            m_testSpeed = (quint8(data[1]) << 8) | quint8(data[2]);
+        const zvoTestSpeed speed = zvoDecodeTestSpeed(data);
+        if (speed.ok()) {
+            m_testSpeedProfile = speed.profileIndex;
+            m_testSpeed = speed.rpm;
         }
         return out;
+    }
     case ZVO_OBJ_ACTIVE_PROFILE: {
-        if (!data.isEmpty() && quint8(data[0]) <= kProfileCount)
-            m_activeProfile = quint8(data[0]);
+        const zvoActiveProfile selected = zvoDecodeActiveProfile(data);
+        if (selected.ok() && selected.profile <= kProfileCount)
+            m_activeProfile = selected.profile;
         Reply r;
         r.object = object;
         r.command = SERIAL_CMD_RESPONSE;
-        r.data = QByteArray(1, char(m_activeProfile));
+        r.data = zvoEncodeActiveProfile(m_activeProfile);
         out.replies << r;
         return out;
     }
     case ZVO_OBJ_CARS: {
-        if (data.size() < 6 || be32(data, 0) != 1)
+        const zvoCarSelection selection = zvoDecodeCarSelection(data);
+        if (!selection.ok())
             return refuse(ZVO_DETAIL_MALFORMED, 0);
-        const quint16 car = quint16((quint8(data[4]) << 8) | quint8(data[5]));
+        const quint16 car = selection.carId;
         if (!supportedCars().contains(car) && !(car == m_config.carId && car != 0))
             return refuse(ZVO_DETAIL_RANGE, 0);
         Settings s = m_stored;
@@ -583,12 +562,14 @@ Outcome ModuleState::handle(quint16 object, quint8 command, const QByteArray &da
     case ZVO_OBJ_DRIVE_SELECT: {
         if (!write)
             break;
-        if (data.size() < 4)
+        const zvoDriveSelectTable table = zvoDecodeDriveSelectTable(data);
+        if (table.error == zvoDecodeError::Short)
             return refuse(ZVO_DETAIL_MALFORMED, 0);
-        const quint32 n = be32(data, 0);
-        if (n > quint32(data.size() - 4))
-            return refuse(ZVO_DETAIL_MALFORMED, quint8(std::min<quint32>(n, 255)));
-        const QByteArray rows = data.mid(4, int(n));
+        if (!table.ok())
+            return refuse(ZVO_DETAIL_MALFORMED, quint8(std::min<quint32>(table.announced, 255)));
+        QByteArray rows;
+        for (quint8 mode : table.rows)
+            rows.append(char(mode));
         quint8 d1 = 0, d2 = 0;
         if (!checkDriveSelect(m_working.carId, rows, d1, d2))
             return refuse(d1, d2);
@@ -598,9 +579,10 @@ Outcome ModuleState::handle(quint16 object, quint8 command, const QByteArray &da
     case ZVO_OBJ_IGNORE_DS: {
         if (!write)
             break;
-        if (data.size() < 5 || be32(data, 0) != 1)
+        const zvoOption option = zvoDecodeOption(data);
+        if (!option.ok())
             return refuse(ZVO_DETAIL_MALFORMED, 0);
-        const bool on = data[4] != 0;
+        const bool on = option.on;
         return applySetting(object, command, [object, on](Settings &s) {
             (object == ZVO_OBJ_CC_LEVER ? s.cruiseControlLever : s.ignoreDriveSelect) = on;
         });
@@ -609,17 +591,18 @@ Outcome ModuleState::handle(quint16 object, quint8 command, const QByteArray &da
         if (!write)
             break;
         // Byte 4 is the tool's marker byte; any value is taken.
-        if (data.size() < 6 || be32(data, 0) != 1)
+        const zvoEsmSelection selection = zvoDecodeEsmSelection(data);
+        if (!selection.ok())
             return refuse(ZVO_DETAIL_MALFORMED, 0);
-        if (!knownEsm(quint8(data[5])))
+        if (!knownEsm(selection.esmId))
             return refuse(ZVO_DETAIL_RANGE, 0);
-        const quint8 esm = quint8(data[5]);
+        const quint8 esm = selection.esmId;
         return applySetting(object, command, [esm](Settings &s) { s.esmId = esm; });
     }
     default: {
         if (!isProfile(object))
             break;
-        const int i = object - ZVO_OBJ_PROFILE_FIRST;
+        const int i = zvoProfileNumber(object) - 1;
         if (command == SERIAL_CMD_DEFAULTS) {
             const QByteArray defaults = defaultProfile(i + 1);
             Outcome o = applySetting(object, SERIAL_CMD_STORE,

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "zvo_protocol.h"
 #include "zvo_version.h"
 
 namespace zvoSim {
@@ -43,8 +44,8 @@ struct SimConfig {
     QDate reqDate = QDate(ZVO_RELEASE_YEAR, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY);
     QVector<quint16> objects = defaultObjectList();   // the object list reported for object 3
     quint16 carId = 4101;       // factory car selection
-    quint8 connections = 0x07;  // status byte 2
-    quint8 signalBits = 0x1F;   // status byte 5
+    quint8 connections = ZVO_CONN_ALL;    // status byte 2
+    quint8 signalBits = ZVO_SIGNAL_ALL;   // status byte 5
     QString stateFile;
     int latencyMs = 0;
     Brand brand = defaultBrand();

@@ -25,6 +25,10 @@ add_test(NAME messages_has_no_widgets
 zvo_add_qtest(tst_profilecodec zvotestmain.h)
 target_link_libraries(tst_profilecodec PRIVATE zvo_profilecodec)
 
+# The object codec alone: every object's data both ways.
+zvo_add_qtest(tst_objectcodec zvotestmain.h)
+target_link_libraries(tst_objectcodec PRIVATE zvo_profilecodec)
+
 # Profile files: exact bytes, checksum, size limits, failed writes.
 zvo_add_qtest(tst_profilefile zvotestmain.h)
 target_link_libraries(tst_profilefile PRIVATE zvo_profilecodec)
