@@ -69,6 +69,8 @@ void MainWindow::on_Rescan_Button_clicked()
     ui->FactoryDefault_Button->setEnabled(false);
     ui->DSStore_Button->setEnabled(false);
     ui->label_OnlineAvailable->clear();
+    ui->label_OnlineAvailable->setToolTip(QString());
+    showOnlineUpdateButton(false);
 
     // The list now shows the hardware as it is: the device watch takes that
     // as its base, so a port that went and came back between two of its
@@ -167,6 +169,8 @@ QString MainWindow::connectFailureText(const QString &portName, const zvoDevices
 void MainWindow::disconnectModule()
 {
     ui->label_OnlineAvailable->clear();
+    ui->label_OnlineAvailable->setToolTip(QString());
+    showOnlineUpdateButton(false);
     ui->OnlineUpdate_Button->setEnabled(false);
     ui->Update_Button->setEnabled(false);
     ui->FactoryDefault_Button->setEnabled(false);

@@ -110,6 +110,12 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     connect(m_updater, &onlineupdate::MessageBroadcast, this, &zvoRemoteMessage::OnlineUpdaterNotifications);
     connect(m_updater, &onlineupdate::newListOfCarsavailable, this, &zvoRemoteMessage::processNewListOfCars);
     connect(m_updater, &onlineupdate::firmwareProgress, this, &zvoRemoteMessage::firmwareProgress);
+    connect(m_updater, &onlineupdate::busyChanged, this, &zvoRemoteMessage::updateBusyChanged);
+    connect(m_updater, &onlineupdate::firmwareFileWanted, this, &zvoRemoteMessage::firmwareFileRequested);
+    connect(m_updater, &onlineupdate::indexFinished, this, [this](bool received) {
+        if (!received && !m_updater->indexProblem().isEmpty())
+            emit onlineServiceProblem(m_updater->indexProblem());
+    });
 
     // The stored list wins over the built-in one, unless it does not decode
     // or lacks what the panel needs: such a list would leave every car and
@@ -140,6 +146,7 @@ void zvoRemoteMessage::setSerialPort(QSerialPort *port)
 
 void zvoRemoteMessage::startConnection()
 {
+    m_moduleMajor = -1;   // named again by this connection
     m_session.startConnection();
     const uint8_t zero = 0;
     send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, 1, &zero, 0);
@@ -388,13 +395,21 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
 {
     const int major = dataByte(msg, 0), minor = dataByte(msg, 1);
     const int year = dataByte(msg, 2), month = dataByte(msg, 3), day = dataByte(msg, 4);
+    m_moduleMajor = major;
+    m_moduleMinor = minor;
     emit moduleVersionChanged(
         QString::asprintf("Module: %d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000));
+    // After an installation only the version that was installed is a success.
+    m_updater->moduleVersionReported(major, minor);
     if (major * 256 + minor > int(ZVO_MIN_MODULE_VERSION)) {
         requestRead(ZVO_OBJ_REQUIRED_APP);
         const QString offered = m_updater->availableFirmwareText(m_articleNumber);
-        if (!offered.isEmpty())
-            emit onlineFirmwareOffered(offered);
+        if (!offered.isEmpty()) {
+            const qint64 offeredNumber = m_updater->offeredVersionNumber(m_articleNumber);
+            emit onlineFirmwareOffered(offered, offeredNumber >= 0 && qint64(major) * 100 + minor >= offeredNumber);
+        } else if (!m_updater->indexReceived() && !m_updater->indexProblem().isEmpty()) {
+            emit onlineServiceProblem(m_updater->indexProblem());
+        }
         return 0;
     }
     const int required = ZVO_MIN_MODULE_VERSION + 1;
@@ -675,8 +690,36 @@ void zvoRemoteMessage::removeModuleTabs()
     emit moduleTabsRemoved();
 }
 
+QString zvoRemoteMessage::moduleVersionText() const
+{
+    return m_moduleMajor < 0 ? QString() : QString::asprintf("%d.%02d", m_moduleMajor, m_moduleMinor);
+}
+
+QString zvoRemoteMessage::offeredVersionText() const
+{
+    return m_updater->offeredVersionText(m_articleNumber);
+}
+
+void zvoRemoteMessage::startManualUpdate()
+{
+    if (m_updater->isBusy()) {
+        OnlineUpdaterNotifications(tr("An update is already running."));
+        return;
+    }
+    const uint8_t zero = 0;
+    send(0, ZVO_OBJ_UPDATE_MODE, SERIAL_CMD_WRITE, 1, &zero, 0);
+    m_closeAfterSend = true;
+    emit firmwareStatusStarted(QStringLiteral("Waiting for Bootloader"));
+    m_updater->startManualInstallation(m_moduleMajor, m_moduleMinor);
+}
+
 void zvoRemoteMessage::startOnlineUpdate()
 {
+    if (m_updater->isBusy()) {
+        // The status window keeps what the running update said.
+        m_updater->downloadFirmware(m_articleNumber);
+        return;
+    }
     emit firmwareStatusStarted(QStringLiteral("trying to download firmware..."));
     m_updater->downloadFirmware(m_articleNumber);
     // A failed compatibility check no longer ends the connection.
