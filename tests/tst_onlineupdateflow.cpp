@@ -24,6 +24,10 @@
 
 #include <memory>
 
+// The emulator as a module with the software before the offered one,
+// whatever an earlier test installed into its state file.
+const QStringList kOldSoftware{QStringLiteral("--sw-version"), QStringLiteral("4.60")};
+
 class TestOnlineUpdateFlow : public QObject
 {
     Q_OBJECT
@@ -116,7 +120,7 @@ void TestOnlineUpdateFlow::wholeUpdate()
 {
     BoxCatcher catcher(QStringLiteral("&Install"));
     QVERIFY(waitForIndex());
-    QVERIFY(m_sim.start({}));
+    QVERIFY(m_sim.start(kOldSoftware));
     connectToSim();
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_OnlineAvailable")->text(), QStringLiteral("Online: 68924 / 4.61"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageLayer()->isBusy(), 10000);
@@ -182,7 +186,7 @@ void TestOnlineUpdateFlow::failedDownloadEndsTheConnection()
     BoxCatcher catcher(QStringLiteral("&Install"));
     m_window.reset(new MainWindow);
     QVERIFY(waitForIndex());
-    QVERIFY(m_sim.start({}));
+    QVERIFY(m_sim.start(kOldSoftware));
     connectToSim();
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_OnlineAvailable")->text(), QStringLiteral("Online: 68924 / 4.61"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageLayer()->isBusy(), 10000);
@@ -219,7 +223,7 @@ void TestOnlineUpdateFlow::interruptedInstallation()
     QFETCH(QString, version);
     BoxCatcher catcher(QStringLiteral("&Install"));
     QVERIFY(waitForIndex());
-    QVERIFY(m_sim.start({}));
+    QVERIFY(m_sim.start(kOldSoftware));
     connectToSim();
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_OnlineAvailable")->text(), QStringLiteral("Online: 68924 / 4.61"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageLayer()->isBusy(), 10000);
@@ -271,7 +275,7 @@ void TestOnlineUpdateFlow::confirmBeforeFlashing()
     offer(offered);
     m_window.reset(new MainWindow);
     QVERIFY(waitForIndex());
-    QVERIFY(m_sim.start({}));
+    QVERIFY(m_sim.start(kOldSoftware));
     connectToSim();
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_OnlineAvailable")->text(), QStringLiteral("Online: 68924 / ") + offered,
                               10000);
@@ -331,7 +335,7 @@ void TestOnlineUpdateFlow::manualUpdate()
         asked << root + fileName;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     });
-    QVERIFY(m_sim.start({}));
+    QVERIFY(m_sim.start(kOldSoftware));
     connectToSim();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageLayer()->isBusy(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(w<QPushButton>("Update_Button")->isEnabled(), 10000);
@@ -363,7 +367,7 @@ void TestOnlineUpdateFlow::certificateProblemIsShown()
     qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(untrusting.fileName()));
     m_window.reset(new MainWindow);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageLayer()->updater()->indexProblem().isEmpty(), 15000);
-    QVERIFY(m_sim.start({}));
+    QVERIFY(m_sim.start(kOldSoftware));
     connectToSim();
     const QString said = QStringLiteral("Online: the update service could not be reached safely: its certificate is "
                                         "not from a trusted authority");
