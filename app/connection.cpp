@@ -25,7 +25,11 @@ QString updateModeNoticeText()
         "instructions:</p><ul><li><p>Copy valid firmware to usb drive</p></li><li>or remove power from "
         "module. For this, remove USB cable AND turn off ignition</li></ul>In order to use this "
         "application you always need to turn on ignition first and <b>then</b> connect by USB. "
-        "Otherwise the module will always start in Updatemode.");
+        "Otherwise the module will always start in Updatemode.")
+           // the module takes only its own file name; any other is ignored
+           + MainWindow::tr("<p>The module takes the firmware only as \"%1\" in the root of its drive; a file "
+                            "of another name is ignored.</p>")
+                 .arg(QStringLiteral(ZVO_FIRMWARE_PROBE_FILE).mid(1));
 }
 
 namespace {

@@ -335,6 +335,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
     </message>
+    <message>
+        <source>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Das Modul übernimmt die Firmware nur als „%1“ im Hauptverzeichnis seines Laufwerks; eine Datei mit anderem Namen wird ignoriert.&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>

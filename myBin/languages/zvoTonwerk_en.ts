@@ -327,6 +327,10 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>&amp;Cancel</source>
         <translation>&amp;Cancel</translation>
     </message>
+    <message>
+        <source>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
