@@ -357,13 +357,13 @@ void MainWindow::askFirmwareFile(const QString &driveRoot, const QString &fileNa
             const QString path = m_firmwareFileQuestion(driveRoot, fileName);
             if (path.isEmpty()) {
                 updater->cancelInstallation();
+                cancelReconnectWait();   // the module stays in update mode: nothing to wait for
                 return;
             }
             if (updater->installFile(path))
                 return;
         }
     }
-    Q_UNUSED(capacity)
     auto *dialog = new QFileDialog(this, title, m_profileFileFolder, filter);
     dialog->setObjectName(QStringLiteral("FirmwareFileDialog"));
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -373,6 +373,9 @@ void MainWindow::askFirmwareFile(const QString &driveRoot, const QString &fileNa
         if (!m_messages->updater()->installFile(path))
             askFirmwareFile(driveRoot, fileName, capacity);   // said why; choose again
     });
-    connect(dialog, &QFileDialog::rejected, this, [this] { m_messages->updater()->cancelInstallation(); });
+    connect(dialog, &QFileDialog::rejected, this, [this] {
+        m_messages->updater()->cancelInstallation();
+        cancelReconnectWait();   // the module stays in update mode: nothing to wait for
+    });
     dialog->open();
 }

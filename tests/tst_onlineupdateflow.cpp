@@ -44,6 +44,7 @@ private slots:
     void confirmBeforeFlashing_data();
     void confirmBeforeFlashing();
     void manualUpdate();
+    void manualUpdateCancelled();
     void certificateProblemIsShown();
     void incompatibleModuleOffersTheOnlineUpdate();
     void newerCarListIsStoredAndSurvives();
@@ -348,6 +349,36 @@ void TestOnlineUpdateFlow::manualUpdate()
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_sw_info")->text(), QStringLiteral("Module: 4.61 / 10-01-2017"), 10000);
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
     QCOMPARE(catcher.boxes.size(), 1);   // the question before update mode only
+}
+
+// No file chosen: the module stays in update mode, the user is told how to
+// go on, and the tool waits for no module.
+void TestOnlineUpdateFlow::manualUpdateCancelled()
+{
+    BoxCatcher catcher(QStringLiteral("&Yes"));
+    int asked = 0;
+    m_window->setFirmwareFileQuestion([&](const QString &, const QString &) {
+        ++asked;
+        return QString();
+    });
+    m_window->setReconnectTimeout(1000);
+    QVERIFY(m_sim.start(kOldSoftware));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageLayer()->isBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w<QPushButton>("Update_Button")->isEnabled(), 10000);
+    w<QPushButton>("Update_Button")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 10000);
+    QVERIFY(statusLines().last().startsWith(QStringLiteral("No firmware file was copied. The module stays in update mode: "
+                                                           "copy a firmware for it onto its update drive as \"firmware.zvo\"")));
+    QVERIFY(!m_window->messageLayer()->updater()->isBusy());
+    QTest::qWait(2000);
+    QVERIFY(!m_window->waitingForModule());
+    // The question, perhaps the notice that the module is in update mode,
+    // but no "did not come back".
+    for (const CaughtBox &box : catcher.boxes)
+        QVERIFY2(!box.text.contains(QStringLiteral("did not come back")), qPrintable(box.title + box.text));
+    QVERIFY2(catcher.boxes.size() == 1 || catcher.boxes.at(1).title == QStringLiteral("Module is in updatemode"),
+             qPrintable(catcher.boxes.value(1).title));
 }
 
 // A certificate the tool cannot trust is said where the offer would be.
