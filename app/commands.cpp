@@ -112,11 +112,40 @@ void MainWindow::on_Update_Button_clicked()
                  tr("Are you sure that you want to enter Updatemode ? You need to have a valid firmware."))
         != 1)
         return;
-    m_messages->send(zvoEncodeUpdateMode());
-    m_messages->setCloseAfterSend(true);
+    // The module restarts as its update drive; the updater asks for the
+    // file, copies it, and the tool connects again once the module is back.
+    m_messages->startManualUpdate();
+    if (m_follow && !m_testDevice)
+        m_messages->setReconnectAfterClose(true);
 }
 
+// Flashing replaces the module's software: the user confirms it, seeing
+// both versions; the default answer keeps the module as it is.
 void MainWindow::on_OnlineUpdate_Button_pressed()
 {
+    if (!ui->OnlineUpdate_Button->isEnabled() || m_messages->updater()->isBusy())
+        return;
+    QString installed = m_messages->moduleVersionText();
+    QString offered = m_messages->offeredVersionText();
+    if (installed.isEmpty())
+        installed = QStringLiteral("?");
+    if (offered.isEmpty())
+        offered = QStringLiteral("?");
+    QMessageBox box(QMessageBox::Question, tr("Online-Update"),
+                    tr("<p>Install the software %1 → %2 on the module?</p><p>The profiles read from the "
+                       "module are backed up first. The module then restarts as its update drive, takes the new "
+                       "software and restarts again; do not disconnect it until the update has ended.</p>")
+                        .arg(installed, offered),
+                    QMessageBox::NoButton, this);
+    QPushButton *install = box.addButton(tr("&Install"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(tr("&Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() != install) {
+        statusBar()->showMessage(tr("Funktion abgebrochen"), 1000);
+        return;
+    }
+    ui->OnlineUpdate_Button->setEnabled(false);
     m_messages->startOnlineUpdate();
 }

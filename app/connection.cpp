@@ -25,7 +25,11 @@ QString updateModeNoticeText()
         "instructions:</p><ul><li><p>Copy valid firmware to usb drive</p></li><li>or remove power from "
         "module. For this, remove USB cable AND turn off ignition</li></ul>In order to use this "
         "application you always need to turn on ignition first and <b>then</b> connect by USB. "
-        "Otherwise the module will always start in Updatemode.");
+        "Otherwise the module will always start in Updatemode.")
+           // the module takes only its own file name; any other is ignored
+           + MainWindow::tr("<p>The module takes the firmware only as \"%1\" in the root of its drive; a file "
+                            "of another name is ignored.</p>")
+                 .arg(QStringLiteral(ZVO_FIRMWARE_PROBE_FILE).mid(1));
 }
 
 namespace {
@@ -69,6 +73,8 @@ void MainWindow::on_Rescan_Button_clicked()
     ui->FactoryDefault_Button->setEnabled(false);
     ui->DSStore_Button->setEnabled(false);
     ui->label_OnlineAvailable->clear();
+    ui->label_OnlineAvailable->setToolTip(QString());
+    showOnlineUpdateButton(false);
 
     // The list now shows the hardware as it is: the device watch takes that
     // as its base, so a port that went and came back between two of its
@@ -167,6 +173,8 @@ QString MainWindow::connectFailureText(const QString &portName, const zvoDevices
 void MainWindow::disconnectModule()
 {
     ui->label_OnlineAvailable->clear();
+    ui->label_OnlineAvailable->setToolTip(QString());
+    showOnlineUpdateButton(false);
     ui->OnlineUpdate_Button->setEnabled(false);
     ui->Update_Button->setEnabled(false);
     ui->FactoryDefault_Button->setEnabled(false);

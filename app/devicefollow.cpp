@@ -187,8 +187,15 @@ void MainWindow::tryReconnect()
 {
     if (!m_follow || m_follow->reconnect == MainWindowDeviceFollowing::NotWaiting)
         return;
+    const int install = m_messages->updater()->installState();
+    // While the firmware goes onto the drive (or the user chooses it) the
+    // updater keeps its own limits; the wait for the module starts after.
+    if (install != onlineupdate::Idle && install != onlineupdate::VerifyVersion)
+        m_follow->reconnectClock.start();
+    // Once the module is back as its port, the updater waits for the
+    // version this connection reads.
     if (m_follow->reconnect == MainWindowDeviceFollowing::Waiting && !device()->isOpen()
-        && m_messages->updater()->installState() == onlineupdate::Idle) {
+        && (install == onlineupdate::Idle || install == onlineupdate::VerifyVersion)) {
         const QStringList modules = modulePortNames(zvoDevices::serialPorts());
         showPortList(modules);
         QString port;

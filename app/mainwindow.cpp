@@ -317,6 +317,7 @@ void MainWindow::retranslateKeepingModuleState()
 
     for (size_t i = 0; i < sizeof moduleLabels / sizeof moduleLabels[0]; ++i)
         moduleLabels[i]->setText(kept[i]);
+    showOnlineUpdateButton(m_firmwareUpToDate);
     if (m_serial && device()->isOpen())
         ui->Connect_Button->setText(tr("&Verbindung trennen"));
 }

@@ -76,6 +76,13 @@ public:
         SaveFileQuestion;
     void setSaveFileQuestion(const SaveFileQuestion &question);
 
+    // Manual update: asks for the firmware file to copy onto the module's
+    // update drive (its root, the file name it gets there). Null (the
+    // default) opens a file dialog that does not block the window; tests
+    // answer themselves (empty: cancelled).
+    typedef std::function<QString(const QString &driveRoot, const QString &fileName)> FirmwareFileQuestion;
+    void setFirmwareFileQuestion(const FirmwareFileQuestion &question) { m_firmwareFileQuestion = question; }
+
     // Lines the terminal output holds at most; beyond, the oldest
     // kTerminalTrimLines go.
     static const int kTerminalMaxLines = 10000;
@@ -142,6 +149,9 @@ private:
     void showDriveSelectTable(const QVector<int> &values, const QList<zvoListEntry> &modes);
     void showSelectorValues(const QVector<int> &values);
     void showFirmwareStatus(const QString &firstLine);
+    void askFirmwareFile(const QString &driveRoot, const QString &fileName, qint64 capacity);
+    // The online-update button as the offer for the connected module has it.
+    void showOnlineUpdateButton(bool upToDate);
     // The diagnostics page: built when the layer offers it (once per
     // connection), text appended at its end as it arrives.
     void connectDiagnosticsView();
@@ -179,6 +189,8 @@ private:
     // The online update's status window, created at the first update.
     QMessageBox *m_firmwareBox = nullptr;
     SaveFileQuestion m_saveFileQuestion;
+    FirmwareFileQuestion m_firmwareFileQuestion;
+    bool m_firmwareUpToDate = false;
     // The diagnostics page's output and "stream" box; null without the page.
     QPointer<QTextBrowser> m_termOutput;
     QPointer<QCheckBox> m_streamBox;

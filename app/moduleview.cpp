@@ -99,10 +99,24 @@ void MainWindow::connectModuleViews()
             [this](const QString &text, int timeoutMs) { statusBar()->showMessage(text, timeoutMs); });
     // The online update: what the service offers for this module, and the
     // status window of a running update.
-    connect(m, &zvoRemoteMessage::onlineFirmwareOffered, this, [this](const QString &text) {
-        ui->OnlineUpdate_Button->setEnabled(true);
+    connect(m, &zvoRemoteMessage::onlineFirmwareOffered, this, [this](const QString &text, bool upToDate) {
         ui->label_OnlineAvailable->setText(QStringLiteral("Online: ") + text);
+        ui->label_OnlineAvailable->setToolTip(QString());
+        showOnlineUpdateButton(upToDate);
+        ui->OnlineUpdate_Button->setEnabled(!upToDate && !m_messages->updater()->isBusy());
     });
+    connect(m, &zvoRemoteMessage::onlineServiceProblem, this, [this](const QString &text) {
+        ui->label_OnlineAvailable->setText(QStringLiteral("Online: ") + text);
+        ui->label_OnlineAvailable->setToolTip(text);
+    });
+    // One update at a time: neither update starts while one runs.
+    connect(m, &zvoRemoteMessage::updateBusyChanged, this, [this](bool busy) {
+        if (busy) {
+            ui->OnlineUpdate_Button->setEnabled(false);
+            ui->Update_Button->setEnabled(false);
+        }
+    });
+    connect(m, &zvoRemoteMessage::firmwareFileRequested, this, &MainWindow::askFirmwareFile);
     connect(m, &zvoRemoteMessage::firmwareStatusStarted, this, &MainWindow::showFirmwareStatus);
     connect(m, &zvoRemoteMessage::firmwareStatusText, this, [this](const QString &text) {
         if (auto *browser = findChild<QTextBrowser *>(QStringLiteral("HRStatusMessages")))
@@ -319,4 +333,54 @@ void MainWindow::showFirmwareStatus(const QString &firstLine)
     }
     m_firmwareBox->setModal(false);
     m_firmwareBox->show();
+}
+
+void MainWindow::showOnlineUpdateButton(bool upToDate)
+{
+    m_firmwareUpToDate = upToDate;
+    QPushButton *button = ui->OnlineUpdate_Button;
+    if (upToDate) {
+        button->setText(tr("Up to date"));
+        button->setToolTip(tr("The module already runs the software version the update service offers, or a newer "
+                              "one."));
+    } else {
+        button->setText(tr("&Online-Update"));
+        button->setToolTip(QString());
+    }
+}
+
+// The manual update: the module waits as its update drive. The chosen file
+// is copied onto it under the brand's name; a file that does not fit is
+// said in the status window and the question comes again.
+void MainWindow::askFirmwareFile(const QString &driveRoot, const QString &fileName, qint64 capacity)
+{
+    onlineupdate *updater = m_messages->updater();
+    const QString title = tr("Choose the firmware for the module");
+    const QString filter = tr("Firmware (*.zvo *.qlx *.bin);;All files (*)");
+    if (m_firmwareFileQuestion) {
+        for (;;) {
+            const QString path = m_firmwareFileQuestion(driveRoot, fileName);
+            if (path.isEmpty()) {
+                updater->cancelInstallation();
+                cancelReconnectWait();   // the module stays in update mode: nothing to wait for
+                return;
+            }
+            if (updater->installFile(path))
+                return;
+        }
+    }
+    auto *dialog = new QFileDialog(this, title, m_profileFileFolder, filter);
+    dialog->setObjectName(QStringLiteral("FirmwareFileDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, driveRoot, fileName, capacity](const QString &path) {
+        if (!m_messages->updater()->installFile(path))
+            askFirmwareFile(driveRoot, fileName, capacity);   // said why; choose again
+    });
+    connect(dialog, &QFileDialog::rejected, this, [this] {
+        m_messages->updater()->cancelInstallation();
+        cancelReconnectWait();   // the module stays in update mode: nothing to wait for
+    });
+    dialog->open();
 }

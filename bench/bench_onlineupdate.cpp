@@ -5,7 +5,11 @@
 // the tool's own phases and the emulator's fixed delays (entering update
 // mode, checking the file, coming back as a serial port).
 //
+// The last phase includes the reconnect: success is said only once the
+// module has named the installed version.
+//
 //   bench_onlineupdate [rounds] [image-bytes]
+#include "boxcatcher.h"
 #include "mainwindow.h"
 #include "onlineupdate.h"
 #include "rununtil.h"
@@ -86,6 +90,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // "Online-Update" asks before it flashes: the first button installs.
+    BoxCatcher confirm;
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int imageBytes = argc > 2 ? std::max(1024, atoi(argv[2])) : 400000;
 

@@ -118,6 +118,12 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     connect(m_updater, &onlineupdate::MessageBroadcast, this, &zvoRemoteMessage::OnlineUpdaterNotifications);
     connect(m_updater, &onlineupdate::newListOfCarsavailable, this, &zvoRemoteMessage::processNewListOfCars);
     connect(m_updater, &onlineupdate::firmwareProgress, this, &zvoRemoteMessage::firmwareProgress);
+    connect(m_updater, &onlineupdate::busyChanged, this, &zvoRemoteMessage::updateBusyChanged);
+    connect(m_updater, &onlineupdate::firmwareFileWanted, this, &zvoRemoteMessage::firmwareFileRequested);
+    connect(m_updater, &onlineupdate::indexFinished, this, [this](bool received) {
+        if (!received && !m_updater->indexProblem().isEmpty())
+            emit onlineServiceProblem(m_updater->indexProblem());
+    });
 
     // The stored list wins over the built-in one, unless it does not decode
     // or lacks what the panel needs: such a list would leave every car and
@@ -148,6 +154,7 @@ void zvoRemoteMessage::setSerialPort(QSerialPort *port)
 
 void zvoRemoteMessage::startConnection()
 {
+    m_moduleMajor = -1;   // named again by this connection
     m_session.startConnection();
     zvoObjectMessage article = zvoEncodeRead(ZVO_OBJ_ARTICLE);
     article.flags = SERIAL_FRAME_RESET;
@@ -369,13 +376,21 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
     const zvoSoftwareVersion version = zvoDecodeSoftwareVersion(messageData(msg));
     const int major = version.major, minor = version.minor;
     const int year = version.year, month = version.month, day = version.day;
+    m_moduleMajor = major;
+    m_moduleMinor = minor;
     emit moduleVersionChanged(
         QString::asprintf("Module: %d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000));
+    // After an installation only the version that was installed is a success.
+    m_updater->moduleVersionReported(major, minor);
     if (version.compatible()) {
         requestRead(ZVO_OBJ_REQUIRED_APP);
         const QString offered = m_updater->availableFirmwareText(m_articleNumber);
-        if (!offered.isEmpty())
-            emit onlineFirmwareOffered(offered);
+        if (!offered.isEmpty()) {
+            const qint64 offeredNumber = m_updater->offeredVersionNumber(m_articleNumber);
+            emit onlineFirmwareOffered(offered, offeredNumber >= 0 && qint64(major) * 100 + minor >= offeredNumber);
+        } else if (!m_updater->indexReceived() && !m_updater->indexProblem().isEmpty()) {
+            emit onlineServiceProblem(m_updater->indexProblem());
+        }
         return 0;
     }
     const int required = ZVO_MIN_MODULE_VERSION + 1;
@@ -646,8 +661,35 @@ void zvoRemoteMessage::removeModuleTabs()
     emit moduleTabsRemoved();
 }
 
+QString zvoRemoteMessage::moduleVersionText() const
+{
+    return m_moduleMajor < 0 ? QString() : QString::asprintf("%d.%02d", m_moduleMajor, m_moduleMinor);
+}
+
+QString zvoRemoteMessage::offeredVersionText() const
+{
+    return m_updater->offeredVersionText(m_articleNumber);
+}
+
+void zvoRemoteMessage::startManualUpdate()
+{
+    if (m_updater->isBusy()) {
+        OnlineUpdaterNotifications(tr("An update is already running."));
+        return;
+    }
+    send(zvoEncodeUpdateMode());
+    m_closeAfterSend = true;
+    emit firmwareStatusStarted(QStringLiteral("Waiting for Bootloader"));
+    m_updater->startManualInstallation(m_moduleMajor, m_moduleMinor);
+}
+
 void zvoRemoteMessage::startOnlineUpdate()
 {
+    if (m_updater->isBusy()) {
+        // The status window keeps what the running update said.
+        m_updater->downloadFirmware(m_articleNumber);
+        return;
+    }
     emit firmwareStatusStarted(QStringLiteral("trying to download firmware..."));
     m_updater->downloadFirmware(m_articleNumber);
     // A failed compatibility check no longer ends the connection.

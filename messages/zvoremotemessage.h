@@ -139,7 +139,18 @@ public:
     // Asks the view to remove the pages of the connection (moduleTabsRemoved)
     // and ends a recording of the stream log.
     void removeModuleTabs();
+    // Starts the online update (refused, with a line in the status window,
+    // while an update runs).
     void startOnlineUpdate();
+    // The manual update ("SW-Update"): asks the module into update mode and
+    // lets the updater wait for its drive, ask for a firmware file
+    // (firmwareFileRequested), copy it and check the module's version.
+    void startManualUpdate();
+    // The module's software version as shown in the confirmation ("4.60"),
+    // empty before it was read; the version the service offers for it
+    // ("4.61"), empty when none.
+    QString moduleVersionText() const;
+    QString offeredVersionText() const;
     void answerIncompatibleModule(IncompatibleChoice choice);
 
     // The drive-select table as the user has set it: one mode id per row.
@@ -335,7 +346,17 @@ signals:
     void terminalText(const QString &text);
     // The update service offers a firmware for this module: the view shows
     // "Online: " and the text, and enables the online update.
-    void onlineFirmwareOffered(const QString &text);
+    // `upToDate`: the module runs the offered version or a newer one.
+    void onlineFirmwareOffered(const QString &text, bool upToDate);
+    // The update service could not be used: a certificate problem or a
+    // time-out, in words, for the place where the offer would be.
+    void onlineServiceProblem(const QString &text);
+    // An update started or ended: the online update stays off meanwhile.
+    void updateBusyChanged(bool busy);
+    // Manual update: the module's drive at `driveRoot` waits for a firmware
+    // file (at most `capacity` bytes); the view asks the user and answers
+    // with updater()->installFile() or updater()->cancelInstallation().
+    void firmwareFileRequested(const QString &driveRoot, const QString &fileName, qint64 capacity);
     // An online update starts: the view opens (or reuses) its status window
     // and shows `firstLine` in it.
     void firmwareStatusStarted(const QString &firstLine);
@@ -418,6 +439,8 @@ private:
     bool m_testSliderOffered = false;
     quint16 m_carId = 0;
     QString m_articleNumber;
+    int m_moduleMajor = -1;   // software version the module named; -1 none yet
+    int m_moduleMinor = 0;
     QJsonObject m_dataset;
     QVector<int> m_selectors;
     QList<zvoListEntry> m_selectorModes;

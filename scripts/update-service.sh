@@ -31,6 +31,11 @@
 #   redirect/other/<file>       302 to other/files/<file> (asks for credentials)
 #   redirect/otherpublic/<file> 302 to other/public/<file>
 #   redirect/loop/<file>        302 to itself
+#   redirect/file/<file>        302 to file:///etc/passwd
+#   status/300/<file>           300 Multiple Choices with about 2300 bytes of HTML
+#   status/206/<file>           206 Partial Content: the first 1024 bytes of files/<file>
+#   status/short/<file>         200 with the whole Content-Length of files/<file>, but the
+#                               connection ends after about 4 KiB
 # Everything under /api/firmware/ (redirects included) needs the credentials.
 #
 # Logs: logs/main.log ("METHOD URI STATUS auth=yes|no" for the main server),
@@ -192,6 +197,17 @@ make_content() {
 EOF
 }
 
+# The page of the 300 answer: about 2300 bytes of HTML, as a web server's
+# "choose one" page would be.
+status_page() {
+  printf '%s' "<!DOCTYPE html><html><head><title>300 Multiple Choices</title></head><body><h1>Multiple Choices</h1><ul>"
+  local i
+  for i in $(seq 1 40); do
+    printf '%s' "<li><a href='/mirror$i/'>mirror $i</a></li>"
+  done
+  printf '%s' "</ul></body></html>"
+}
+
 write_config() {
   local dir=$1 port=$2 port2=$3 port3=$4
   local user_line=""
@@ -244,6 +260,41 @@ location ~ ^/api/firmware/redirect/loop/(?<zvo_file>[^/]+)\$ {
 }
 location @redirect_loop {
     return 302 https://127.0.0.1:$port/api/firmware/redirect/loop/\$zvo_file;
+}
+location ~ ^/api/firmware/redirect/file/(?<zvo_file>[^/]+)\$ {
+    try_files /.none @redirect_file;
+}
+location @redirect_file {
+    return 302 file:///etc/passwd;
+}
+# Answers that are not the file: another status with a page, a part of the
+# file, a body that ends before its Content-Length.
+location ~ ^/api/firmware/status/300/(?<zvo_file>[^/]+)\$ {
+    try_files /.none @status_300;
+}
+location @status_300 {
+    default_type text/html;
+    return 300 "$(status_page)";
+}
+location ~ ^/api/firmware/status/206/(?<zvo_file>[^/]+)\$ {
+    try_files /.none @status_206;
+}
+location @status_206 {
+    proxy_set_header Range "bytes=0-1023";
+    proxy_pass http://127.0.0.1:$port3/api/firmware/files/\$zvo_file;
+}
+location /api/firmware/slow/ {
+    alias $dir/www/files/;
+    limit_rate_after 4k;
+    limit_rate 1;
+}
+location ~ ^/api/firmware/status/short/(?<zvo_file>[^/]+)\$ {
+    try_files /.none @status_short;
+}
+location @status_short {
+    proxy_buffering off;
+    proxy_read_timeout 300ms;
+    proxy_pass http://127.0.0.1:$port3/api/firmware/slow/\$zvo_file;
 }
 EOF
 

@@ -30,6 +30,20 @@ public:
         return waitForPort();
     }
 
+    // Starts the emulator without waiting for a port (one that starts as
+    // its update drive announces none until it has installed a firmware).
+    bool launch(QStringList arguments)
+    {
+        m_out.clear();
+        m_err.clear();
+        port.clear();
+        arguments << QStringLiteral("--trace") << QStringLiteral("--state") << m_dir.filePath(QStringLiteral("state.json"));
+        m_process.setProgram(QStringLiteral(ZVO_MODULE_SIM));
+        m_process.setArguments(arguments);
+        m_process.start();
+        return m_process.waitForStarted(5000);
+    }
+
     // The file the emulator stores its settings in.
     QString stateFile() const { return m_dir.filePath(QStringLiteral("state.json")); }
 

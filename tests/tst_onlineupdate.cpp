@@ -15,6 +15,10 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 class TestOnlineUpdate : public QObject
 {
@@ -41,6 +45,14 @@ private slots:
     void refusedWriteEndsTheInstallation();
     void emptyImageIsNeverWritten();
     void rebootTimeout();
+    void installedVersionDecides_data();
+    void installedVersionDecides();
+    void driveBackIsWrittenOnce_data();
+    void driveBackIsWrittenOnce();
+    void manualInstallation_data();
+    void manualInstallation();
+    void noResponseEnds_data();
+    void noResponseEnds();
 
     // Against the update service stand-in (nginx, TLS, Basic authentication).
     void indexWithCredentials();
@@ -49,6 +61,7 @@ private slots:
     void firmwareDownloads_data();
     void firmwareDownloads();
     void credentialsStayWithTheService();
+    void oneUpdateAtATime();
     void listOfCarsCheck_data();
     void listOfCarsCheck();
 
@@ -282,13 +295,16 @@ void TestOnlineUpdate::installsOnEveryBrand()
     QCOMPARE(written.readAll(), image);
 
     addModulePort();
-    QVERIFY(waitIdle(updater, 5000));
+    QTRY_COMPARE(updater.installState(), int(onlineupdate::VerifyVersion));
+    updater.moduleVersionReported(4, 61);
+    QCOMPARE(updater.installState(), int(onlineupdate::Idle));
 
     QStringList expected;
     if (oldFile)
         expected << QStringLiteral("Trying to remove old Firmware [..%1]").arg(file);
     expected << QStringLiteral("Old Firmware removed [..%1]").arg(file) << QStringLiteral("New Firmware saved. Trying Reboot.")
-             << QStringLiteral("Update successfull. Done.");
+             << QStringLiteral("The module is back. Checking its software version...")
+             << QStringLiteral("The module runs software 4.61.") << QStringLiteral("Update successfull. Done.");
     QStringList texts;
     for (const QList<QVariant> &call : said)
         texts << call.at(0).toString();
@@ -382,6 +398,314 @@ void TestOnlineUpdate::rebootTimeout()
     QCOMPARE(said.count(), count);
 }
 
+namespace {
+
+QStringList broadcastTexts(const QSignalSpy &said)
+{
+    QStringList texts;
+    for (const QList<QVariant> &call : said)
+        texts << call.at(0).toString();
+    return texts;
+}
+
+} // namespace
+
+// Back as a serial port is not yet installed: only the version the module
+// then names tells whether the new software runs.
+void TestOnlineUpdate::installedVersionDecides_data()
+{
+    QTest::addColumn<QString>("offered");   // version of the image; "" none known
+    QTest::addColumn<int>("major");         // what the module names afterwards
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<QString>("last");      // the last text
+    QTest::newRow("the installed version") << "4.61" << 4 << 61 << "Update successfull. Done.";
+    QTest::newRow("still the old version")
+        << "4.61" << 4 << 60
+        << "The update did not take: the module runs software 4.60, not the installed 4.61. Please disconnect the "
+           "module, connect it again and repeat the update. If it fails again, please contact Zelvano support.";
+    QTest::newRow("another version") << "4.61" << 4 << 62
+                                     << "The update did not take: the module runs software 4.62, not the installed "
+                                        "4.61. Please disconnect the module, connect it again and repeat the update. "
+                                        "If it fails again, please contact Zelvano support.";
+    QTest::newRow("no version known") << "" << 4 << 60 << "Update successfull. Done.";
+}
+
+void TestOnlineUpdate::installedVersionDecides()
+{
+    QFETCH(QString, offered);
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(QString, last);
+    addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 0, true);
+    onlineupdate updater;
+    updater.setFirmware(QByteArray(100, 'x'), offered);
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    updater.startInstallation();
+    QTRY_COMPARE(updater.installState(), int(onlineupdate::WaitForModule));
+    // A version named before the module was seen back counts too (the
+    // owner may connect first).
+    addModulePort();
+    QTRY_COMPARE(updater.installState(), int(onlineupdate::VerifyVersion));
+    QVERIFY(updater.isBusy());
+    updater.moduleVersionReported(major, minor);
+    QCOMPARE(updater.installState(), int(onlineupdate::Idle));
+    QVERIFY(!updater.isBusy());
+    QCOMPARE(said.last().at(0).toString(), last);
+    QCOMPARE(broadcastTexts(said).count(QStringLiteral("Update successfull. Done.")),
+             last == QLatin1String("Update successfull. Done.") ? 1 : 0);
+    // A later version answer (the next connection) says nothing.
+    const int count = said.count();
+    updater.moduleVersionReported(4, 61);
+    QCOMPARE(said.count(), count);
+}
+
+// A module that comes back as its update drive instead of its port gets the
+// image written once more; a second time the installation gives up at once.
+void TestOnlineUpdate::driveBackIsWrittenOnce_data()
+{
+    QTest::addColumn<bool>("sameDrive");   // the drive comes back at the same place, or elsewhere
+    QTest::addColumn<int>("returns");      // how often it comes back as the drive
+    QTest::newRow("same drive, once") << true << 1;
+    QTest::newRow("another drive, once") << false << 1;
+    QTest::newRow("same drive, twice") << true << 2;
+}
+
+void TestOnlineUpdate::driveBackIsWrittenOnce()
+{
+    QFETCH(bool, sameDrive);
+    QFETCH(int, returns);
+    const QByteArray image = QByteArray(1000, 'n') + "new";
+    const QString volumes = zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/volumes");
+    QString root = addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 0, true);
+    onlineupdate updater;
+    updater.setFirmware(image, QStringLiteral("4.61"));
+    updater.setRebootTimeout(60000);   // the wait for the module is not what ends this
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    updater.startInstallation();
+    for (int round = 0; round <= returns; ++round) {
+        QTRY_COMPARE(broadcastTexts(said).count(QStringLiteral("New Firmware saved. Trying Reboot.")), round + 1);
+        QCOMPARE(updater.installState(), int(onlineupdate::WaitForModule));
+        QFile written(root + QStringLiteral("/firmware.zvo"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), image);
+        written.close();
+        if (round == returns)
+            break;
+        // The module restarts: the drive goes, then comes back with the old
+        // image (the module's own file) on it.
+        QDir(volumes).removeRecursively();
+        QDir().mkpath(volumes);
+        QTest::qWait(3 * onlineupdate::kPollIntervalMs);
+        QCOMPARE(updater.installState(), int(onlineupdate::WaitForModule));
+        if (!sameDrive)
+            root.clear();
+        root = addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 0, true, root);
+        QFile old(root + QStringLiteral("/firmware.zvo"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old image");
+        old.close();
+        if (round == 1) {
+            QVERIFY(waitIdle(updater, 5000));
+            QCOMPARE(said.last().at(0).toString(),
+                     QStringLiteral("The module restarted as its update drive again without installing the firmware. "
+                                    "Please disconnect the module, connect it again and repeat the update. If it "
+                                    "fails again, please contact Zelvano support."));
+            QVERIFY(!updater.isBusy());
+            return;
+        }
+    }
+    QVERIFY(broadcastTexts(said).contains(QStringLiteral(
+        "The module restarted as its update drive without installing the firmware. The firmware is written once more.")));
+    QCOMPARE(broadcastTexts(said).count(QStringLiteral("New Firmware saved. Trying Reboot.")), 2);
+    addModulePort();
+    QTRY_COMPARE(updater.installState(), int(onlineupdate::VerifyVersion));
+    updater.moduleVersionReported(4, 61);
+    QCOMPARE(said.last().at(0).toString(), QStringLiteral("Update successfull. Done."));
+}
+
+// The manual update: the drive asks for a file, which is copied under the
+// brand's name when it is a regular file that fits the drive.
+void TestOnlineUpdate::manualInstallation_data()
+{
+    QTest::addColumn<QString>("choice");    // "good", "large", "empty", "folder", "missing", "" cancelled
+    QTest::addColumn<QString>("refusal");   // the reason given; empty when taken
+    QTest::newRow("good file") << "good" << "";
+    QTest::newRow("larger than the drive") << "large" << "the file is larger than the update drive (512000 bytes)";
+    QTest::newRow("empty") << "empty" << "the file is empty";
+    QTest::newRow("a folder") << "folder" << "it is not a regular file";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a pipe") << "fifo" << "it is not a regular file";
+#endif
+    QTest::newRow("cancelled") << "" << "";
+}
+
+void TestOnlineUpdate::manualInstallation()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, refusal);
+    const QString root = addVolume(QStringLiteral("QUILLONXDRV"), 512000, 0, true);
+    QFile own(root + QStringLiteral("/firmware.qlx"));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("the module's own image");
+    own.close();
+
+    const QByteArray image = QByteArray(2000, 'm') + "manual";
+    QString path = m_drives->filePath(QStringLiteral("68924.zvo"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (choice == QLatin1String("good"))
+        file.write(image);
+    else if (choice == QLatin1String("large"))
+        file.write(QByteArray(512001, 'L'));
+    file.close();
+    if (choice == QLatin1String("folder"))
+        path = m_drives->path();
+#ifdef Q_OS_UNIX
+    if (choice == QLatin1String("fifo")) {
+        path = m_drives->filePath(QStringLiteral("pipe.zvo"));
+        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {path}), 0);
+    }
+#endif
+
+    onlineupdate updater;
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    QSignalSpy wanted(&updater, &onlineupdate::firmwareFileWanted);
+    updater.startManualInstallation(4, 60);
+    QVERIFY(updater.isBusy());
+    QVERIFY(wanted.wait(5000));
+    QCOMPARE(updater.installState(), int(onlineupdate::WaitForFile));
+    QCOMPARE(wanted.at(0).at(0).toString(), root);
+    QCOMPARE(wanted.at(0).at(1).toString(), QStringLiteral("/firmware.qlx"));
+    QCOMPARE(wanted.at(0).at(2).toLongLong(), qint64(512000));
+    QVERIFY(broadcastTexts(said).contains(QStringLiteral(
+        "The update drive of the module is ready. Choose the firmware file: it is copied onto the drive as "
+        "\"firmware.qlx\".")));
+
+    if (choice.isEmpty()) {
+        updater.cancelInstallation();
+        QCOMPARE(updater.installState(), int(onlineupdate::Idle));
+        QVERIFY(!updater.isBusy());
+        QVERIFY(said.last().at(0).toString().contains(QStringLiteral("\"firmware.qlx\"")));
+        return;
+    }
+    QString error;
+    const bool taken = updater.installFile(path, &error);
+    QCOMPARE(taken, refusal.isEmpty());
+    if (!taken) {
+        QCOMPARE(error, QStringLiteral("The file %1 cannot be used: %2").arg(QDir::toNativeSeparators(path), refusal));
+        // Still waiting for a file; the drive keeps what it had.
+        QCOMPARE(updater.installState(), int(onlineupdate::WaitForFile));
+        QVERIFY(own.open(QIODevice::ReadOnly));
+        QCOMPARE(own.readAll(), QByteArray("the module's own image"));
+        updater.cancelInstallation();
+        return;
+    }
+    QTRY_COMPARE(updater.installState(), int(onlineupdate::WaitForModule));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), image);
+    addModulePort();
+    QTRY_COMPARE(updater.installState(), int(onlineupdate::VerifyVersion));
+    // The version it ran before means the file was not installed.
+    updater.moduleVersionReported(4, 60);
+    QVERIFY2(said.last().at(0).toString().startsWith(QStringLiteral("The module runs software 4.60, the same version")),
+             qPrintable(said.last().at(0).toString()));
+    QVERIFY(!broadcastTexts(said).contains(QStringLiteral("Update successfull. Done.")));
+}
+
+namespace {
+
+// A small HTTP server for what the stand-in does not do: the index at
+// "/index" names "/firmware"; "/silent" never answers; "/drip" announces
+// 100000 bytes and sends one every 50 ms.
+class TinyServer : public QObject
+{
+public:
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    QString firmwarePath;   // where the index sends the firmware download
+
+    TinyServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+            }
+        });
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        const QByteArray request = socket->readAll();
+        const QByteArray path = request.split(' ').value(1);
+        if (path == "/index") {
+            const QByteArray body = QStringLiteral("<updates><model id='68924' version='4.61' url='%1'/></updates>")
+                                        .arg(url(firmwarePath))
+                                        .toUtf8();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        } else if (path == "/drip") {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 100000\r\n\r\n");
+            auto *drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            drip->start(50);
+        }
+        // "/silent": nothing, ever
+    }
+
+    QTcpServer m_server;
+};
+
+} // namespace
+
+// A server that does not answer, or answers a byte now and then, ends the
+// request with a message instead of holding the update for ever.
+void TestOnlineUpdate::noResponseEnds_data()
+{
+    QTest::addColumn<QString>("index");      // path of the index
+    QTest::addColumn<QString>("firmware");   // path the index names for the firmware
+    QTest::addColumn<QString>("text");       // what the user is told
+    QTest::newRow("silent index") << "/silent" << "" << "the server sent nothing for 1 seconds";
+    QTest::newRow("silent firmware") << "/index" << "/silent" << "Download failed the server sent nothing for 1 seconds";
+    QTest::newRow("dripping firmware") << "/index" << "/drip"
+                                       << "Download failed the transfer did not end within 2 seconds";
+}
+
+void TestOnlineUpdate::noResponseEnds()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, firmware);
+    QFETCH(QString, text);
+    TinyServer server;
+    server.firmwarePath = firmware;
+    QVERIFY(server.listen());
+    onlineupdate updater;
+    updater.setServerUrl(server.url(index));
+    updater.setTransferTimeout(400);
+    updater.setDownloadLimit(1500);
+    QElapsedTimer clock;
+    clock.start();
+    if (firmware.isEmpty()) {
+        QVERIFY(!fetchIndex(updater));
+        QCOMPARE(updater.indexProblem(), text);
+        QVERIFY(clock.elapsed() < 10000);
+        return;
+    }
+    QVERIFY(fetchIndex(updater));
+    QSignalSpy got(&updater, &onlineupdate::gotFirmware);
+    updater.downloadFirmware(QStringLiteral("68924"));
+    QVERIFY(updater.isBusy());
+    QVERIFY(got.wait(10000));
+    QCOMPARE(got.at(0).at(0).value<downloadState_t>(), DownloadFailed);
+    QCOMPARE(got.at(0).at(1).toString(), text);
+    QVERIFY(!updater.isBusy());
+    QVERIFY(updater.firmwareData().isEmpty());
+}
+
 zvoUpdateService *TestOnlineUpdate::service()
 {
     if (!m_service) {
@@ -444,8 +768,11 @@ void TestOnlineUpdate::refusedIndex_data()
 {
     QTest::addColumn<bool>("trust");
     QTest::addColumn<QString>("password");
-    QTest::newRow("wrong password") << true << "not-the-password";
-    QTest::newRow("untrusted certificate") << false << QString();
+    QTest::addColumn<QString>("problem");   // what the user is told; empty: nothing
+    QTest::newRow("wrong password") << true << "not-the-password" << "";
+    QTest::newRow("untrusted certificate") << false << QString()
+                                           << "the update service could not be reached safely: its certificate is "
+                                              "not from a trusted authority";
 }
 
 void TestOnlineUpdate::refusedIndex()
@@ -455,9 +782,11 @@ void TestOnlineUpdate::refusedIndex()
     QVERIFY(service());
     onlineupdate updater;
     configure(updater, trust, password);
+    QFETCH(QString, problem);
     QVERIFY(!fetchIndex(updater));
     QVERIFY(!updater.indexReceived());
     QVERIFY(updater.indexData().isEmpty());
+    QCOMPARE(updater.indexProblem(), problem);
     // Nothing is offered and nothing is fetched.
     QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
     updater.downloadFirmware(QStringLiteral("68924"));
@@ -493,6 +822,17 @@ void TestOnlineUpdate::firmwareDownloads_data()
     QTest::newRow("redirect, same service") << "fw.zvo" << image << "redirect/same/fw.zvo" << "" << 1 << "Download finished";
     QTest::newRow("redirect to http") << "fw.zvo" << image << "redirect/plainhttp/fw.zvo" << "" << -1
                                       << "No updatefile found. Please contact Zelvano support";
+    QTest::newRow("redirect to file") << "fw.zvo" << image << "redirect/file/fw.zvo" << "" << -1
+                                      << "No updatefile found. Please contact Zelvano support";
+    QTest::newRow("redirect loop") << "fw.zvo" << image << "redirect/loop/fw.zvo" << "" << -1
+                                   << "No updatefile found. Please contact Zelvano support";
+    // Answers that are not the firmware, whatever their body.
+    QTest::newRow("300 with a page") << "fw.zvo" << image << "status/300/fw.zvo" << "" << 0
+                                     << "Download failed the server answered 300 Multiple Choices";
+    QTest::newRow("206 part") << "fw.zvo" << image << "status/206/fw.zvo" << "" << 0
+                              << "Download failed the server answered 206 Partial Content";
+    QTest::newRow("cut short") << "fw.zvo" << image << "status/short/fw.zvo" << "" << 0
+                               << "Download failed the download ended after *of 300005 bytes (server status 200)";
 }
 
 void TestOnlineUpdate::firmwareDownloads()
@@ -532,7 +872,11 @@ void TestOnlineUpdate::firmwareDownloads()
     }
     QVERIFY(got.wait(15000));
     QCOMPARE(got.at(0).at(0).value<downloadState_t>(), outcome ? DownloadFinished : DownloadFailed);
-    if (!text.isEmpty())
+    if (text.contains(QLatin1Char('*'))) {   // "*" stands for what varies
+        const QStringList parts = text.split(QLatin1Char('*'));
+        const QString said = got.at(0).at(1).toString();
+        QVERIFY2(said.startsWith(parts.at(0)) && said.endsWith(parts.at(1)), qPrintable(said));
+    } else if (!text.isEmpty())
         QCOMPARE(got.at(0).at(1).toString(), text);
     else
         QVERIFY(got.at(0).at(1).toString().startsWith(QLatin1String("Download failed ")));
@@ -569,6 +913,40 @@ void TestOnlineUpdate::credentialsStayWithTheService()
     const QStringList seen = m_service->otherHostRequests();
     for (const QString &line : seen)
         QVERIFY2(line.contains(QLatin1String("auth=no")), qPrintable(line));
+}
+
+// A second start while a download or an installation runs is refused by
+// the updater itself: one request, one installation.
+void TestOnlineUpdate::oneUpdateAtATime()
+{
+    QVERIFY(service());
+    const QByteArray image = QByteArray(200000, '\x33');
+    QVERIFY(m_service->writeFile(QStringLiteral("files/once.zvo"), image));
+    writeIndex(QStringLiteral("<model id='68924' version='4.61' url='%1'/>\n").arg(url(QStringLiteral("files/once.zvo"))));
+    onlineupdate updater;
+    configure(updater);
+    QVERIFY(fetchIndex(updater));
+    QSignalSpy got(&updater, &onlineupdate::gotFirmware);
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    QSignalSpy busy(&updater, &onlineupdate::busyChanged);
+    updater.downloadFirmware(QStringLiteral("68924"));
+    updater.downloadFirmware(QStringLiteral("68924"));
+    QCOMPARE(said.last().at(0).toString(), QStringLiteral("An update is already running."));
+    QVERIFY(got.wait(15000));
+    QTest::qWait(200);
+    QCOMPARE(got.count(), 1);
+    QCOMPARE(busy.count(), 1);   // busy from the download on ...
+    QVERIFY(updater.isBusy());   // ... until the installation has ended
+
+    addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 0, true);
+    updater.startInstallation();
+    updater.downloadFirmware(QStringLiteral("68924"));
+    QCOMPARE(said.last().at(0).toString(), QStringLiteral("An update is already running."));
+    updater.setRebootTimeout(300);
+    QVERIFY(waitIdle(updater, 5000));
+    QVERIFY(!updater.isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->mainRequests().join(QLatin1Char('\n')).count(QStringLiteral("once.zvo")) >= 1, 5000);
+    QCOMPARE(m_service->mainRequests().filter(QStringLiteral("once.zvo 200")).size(), 1);
 }
 
 void TestOnlineUpdate::listOfCarsCheck_data()

@@ -8,7 +8,9 @@
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,6 +32,37 @@ const char kMaxBytesProperty[] = "zvoMaxBytes";
 const char kSha256Property[] = "zvoSha256";
 const char kRefusedProperty[] = "zvoRefusedUrl";
 const char kTooLargeProperty[] = "zvoTooLarge";
+const char kTimedOutProperty[] = "zvoTimedOut";
+const char kRedirectsProperty[] = "zvoRedirects";
+const char kSslProblemProperty[] = "zvoSslProblem";
+const char kTransferTimeoutProperty[] = "zvoTransferTimeout";
+const char kDownloadLimitProperty[] = "zvoDownloadLimit";
+
+// The reason phrase of a status, for servers that send none.
+QString reasonPhrase(int status)
+{
+    switch (status) {
+    case 201: return QStringLiteral("Created");
+    case 202: return QStringLiteral("Accepted");
+    case 203: return QStringLiteral("Non-Authoritative Information");
+    case 204: return QStringLiteral("No Content");
+    case 205: return QStringLiteral("Reset Content");
+    case 206: return QStringLiteral("Partial Content");
+    case 300: return QStringLiteral("Multiple Choices");
+    case 304: return QStringLiteral("Not Modified");
+    default: return QString();
+    }
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
+}
+
+QString versionShown(int major, int minor)
+{
+    return QString::asprintf("%d.%02d", major, minor);
+}
 
 } // namespace
 
@@ -54,6 +87,10 @@ onlineupdate::onlineupdate()
     m_rebootTimer = new QTimer(this);
     m_rebootTimer->setInterval(kRebootTimeoutMs);
     connect(m_rebootTimer, &QTimer::timeout, this, &onlineupdate::RebootTimerOverrun);
+    m_verifyTimer = new QTimer(this);
+    m_verifyTimer->setSingleShot(true);
+    m_verifyTimer->setInterval(kVerifyTimeoutMs);
+    connect(m_verifyTimer, &QTimer::timeout, this, &onlineupdate::VerifyTimerOverrun);
 }
 
 onlineupdate::~onlineupdate() = default;
@@ -97,6 +134,32 @@ void onlineupdate::setRebootTimeout(int ms)
     m_rebootTimer->setInterval(ms);
 }
 
+void onlineupdate::setVerifyTimeout(int ms)
+{
+    m_verifyTimer->setInterval(ms);
+}
+
+void onlineupdate::setFirmware(const QByteArray &image, const QString &version)
+{
+    m_firmwareData = image;
+    m_expectedVersion = version.isEmpty() ? -1 : versionNumber(version);
+    m_expectedVersionText = version.isEmpty() ? QString() : versionDisplay(version);
+    m_previousVersion = -1;
+}
+
+bool onlineupdate::isBusy() const
+{
+    return m_busy;
+}
+
+void onlineupdate::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
 void onlineupdate::requestUpdateIndex()
 {
     get(m_xmlManager, QUrl(m_serverUrl), kMaxIndexBytes, QByteArray());
@@ -123,6 +186,8 @@ QNetworkReply *onlineupdate::get(QNetworkAccessManager *manager, const QUrl &url
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // A service sends a file on once or twice; more is a loop.
+    request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
     if (!isServiceUrl(url)) {
         // Never hand cached credentials of the service to another host.
         request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
@@ -132,12 +197,36 @@ QNetworkReply *onlineupdate::get(QNetworkAccessManager *manager, const QUrl &url
         tls.setCaCertificates(tls.caCertificates() + m_extraCaCertificates);
         request.setSslConfiguration(tls);
     }
+    // The body as the server has it: its length can be held against the
+    // Content-Length, and the firmware reaches the module byte for byte.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // Nothing received for this long ends the request.
+    request.setTransferTimeout(m_transferTimeoutMs);
     QNetworkReply *reply = manager->get(request);
     reply->setProperty(kMaxBytesProperty, maxBytes);
     reply->setProperty(kSha256Property, sha256Hex);
+    reply->setProperty(kTransferTimeoutProperty, m_transferTimeoutMs);
+    reply->setProperty(kDownloadLimitProperty, m_downloadLimitMs);
+
+    connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
+        reply->setProperty(kSslProblemProperty, describeSslErrors(errors));
+    });
+    // A server that sends a byte now and then never trips the transfer
+    // time-out: the whole request has a limit too.
+    auto *limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, reply, [reply] {
+        if (reply->isFinished())
+            return;
+        reply->setProperty(kTimedOutProperty, true);
+        reply->abort();
+    });
+    limit->start(m_downloadLimitMs);
 
     connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
-        if (isAllowedUrl(target)) {
+        const int redirects = reply->property(kRedirectsProperty).toInt() + 1;
+        reply->setProperty(kRedirectsProperty, redirects);
+        if (isAllowedUrl(target) && redirects <= kMaxRedirects) {
             emit reply->redirectAllowed();
         } else {
             reply->setProperty(kRefusedProperty, true);
@@ -157,16 +246,99 @@ QNetworkReply *onlineupdate::get(QNetworkAccessManager *manager, const QUrl &url
     return reply;
 }
 
-QString onlineupdate::replyProblem(QNetworkReply *reply, const QByteArray &body, bool *refusedUrl) const
+QString onlineupdate::describeSslErrors(const QList<QSslError> &errors)
 {
-    *refusedUrl = reply->property(kRefusedProperty).toBool();
+    QStringList said;
+    for (const QSslError &e : errors) {
+        QString text;
+        switch (e.error()) {
+        case QSslError::CertificateExpired:
+            text = tr("its certificate has expired");
+            break;
+        case QSslError::CertificateNotYetValid:
+            text = tr("its certificate is not valid yet");
+            break;
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+            text = tr("its certificate is self-signed and not trusted");
+            break;
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::CertificateUntrusted:
+            text = tr("its certificate is not from a trusted authority");
+            break;
+        case QSslError::HostNameMismatch:
+            text = tr("its certificate is made out to another host name");
+            break;
+        case QSslError::CertificateRevoked:
+            text = tr("its certificate has been revoked");
+            break;
+        default:
+            text = e.errorString();
+            break;
+        }
+        if (!said.contains(text))
+            said << text;
+    }
+    return said.join(QStringLiteral("; "));
+}
+
+QString onlineupdate::replyProblem(QNetworkReply *reply, const QByteArray &body, bool *refusedUrl,
+                                   bool *serviceProblem) const
+{
+    bool dummy = false;
+    if (!serviceProblem)
+        serviceProblem = &dummy;
+    *serviceProblem = false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    // A redirect the network layer would not follow (to file:, an unknown
+    // scheme, in a loop) is a refused address like one refused here.
+    const bool redirected = reply->property(kRedirectsProperty).toInt() > 0;
+    *refusedUrl = reply->property(kRefusedProperty).toBool()
+                  // a redirect that led to no answer of its own (a loop)
+                  || (redirected && (status < 200 || isRedirectStatus(status)))
+                  || (isRedirectStatus(status)
+                      && (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::InsecureRedirectError
+                          || error == QNetworkReply::TooManyRedirectsError
+                          || error == QNetworkReply::ProtocolFailure));
     if (*refusedUrl)
         return tr("redirected to an address that is not allowed");
+    if (reply->property(kTimedOutProperty).toBool()) {
+        *serviceProblem = true;
+        return tr("the transfer did not end within %1 seconds")
+            .arg((reply->property(kDownloadLimitProperty).toInt() + 999) / 1000);
+    }
     if (reply->property(kTooLargeProperty).toBool()
         || body.size() > reply->property(kMaxBytesProperty).toLongLong())
         return tr("the file is larger than %1 bytes").arg(reply->property(kMaxBytesProperty).toLongLong());
-    if (reply->error() != QNetworkReply::NoError)
+    // Only the transfer time-out cancels a request without a mark of ours.
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        *serviceProblem = true;
+        return tr("the server sent nothing for %1 seconds")
+            .arg((reply->property(kTransferTimeoutProperty).toInt() + 999) / 1000);
+    }
+    const QString ssl = reply->property(kSslProblemProperty).toString();
+    if (error == QNetworkReply::SslHandshakeFailedError || !ssl.isEmpty()) {
+        *serviceProblem = true;
+        return tr("the update service could not be reached safely: %1")
+            .arg(ssl.isEmpty() ? reply->errorString() : ssl);
+    }
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (status != 0 && length.isValid() && body.size() != length.toLongLong())
+        return tr("the download ended after %1 of %2 bytes (server status %3)")
+            .arg(body.size())
+            .arg(length.toLongLong())
+            .arg(status);
+    if (error != QNetworkReply::NoError)
         return reply->errorString();
+    if (status != 200) {
+        QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        if (reason.isEmpty())
+            reason = reasonPhrase(status);
+        return tr("the server answered %1").arg(QString::number(status) + QLatin1Char(' ') + reason).trimmed();
+    }
     const QByteArray expected = reply->property(kSha256Property).toByteArray();
     if (!expected.isEmpty() && QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() != expected)
         return tr("the file does not match its SHA-256 checksum");
@@ -177,7 +349,8 @@ void onlineupdate::downloadFinishedXMLManager(QNetworkReply *reply)
 {
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();   // closed once aborted
     bool refused = false;
-    const QString problem = replyProblem(reply, body, &refused);
+    bool serviceProblem = false;
+    const QString problem = replyProblem(reply, body, &refused, &serviceProblem);
     if (!problem.isEmpty()) {
         // The address without any user information: a password never reaches a log.
         std::fprintf(stderr, "Download of %s failed: %s\n",
@@ -185,7 +358,10 @@ void onlineupdate::downloadFinishedXMLManager(QNetworkReply *reply)
                      problem.toLocal8Bit().constData());
         m_indexReceived = false;
         m_indexData.clear();
+        // A time-out or a certificate problem is the user's to know.
+        m_indexProblem = serviceProblem ? problem : QString();
     } else {
+        m_indexProblem.clear();
         m_indexData = body;
         m_indexReceived = true;
         if (m_datasetCheckPending) {
@@ -265,10 +441,36 @@ QString onlineupdate::availableFirmwareText(const QString &model)
     return mapped + QStringLiteral(" / ") + version;
 }
 
+qint64 onlineupdate::offeredVersionNumber(const QString &model) const
+{
+    if (!m_indexReceived || model.isEmpty())
+        return -1;
+    const QDomElement element = findModelElement(indexText(), mapModel(model));
+    if (element.isNull())
+        return -1;
+    return versionNumber(element.attribute(QStringLiteral("version")));
+}
+
+QString onlineupdate::offeredVersionText(const QString &model) const
+{
+    if (!m_indexReceived || model.isEmpty())
+        return QString();
+    const QDomElement element = findModelElement(indexText(), mapModel(model));
+    if (element.isNull())
+        return QString();
+    return versionDisplay(element.attribute(QStringLiteral("version")));
+}
+
 void onlineupdate::downloadFirmware(const QString &model)
 {
     if (!m_indexReceived || model.isEmpty())
         return;
+    if (m_busy) {
+        // One update at a time: a second one would ask a module into update
+        // mode that is installing already.
+        emit MessageBroadcast(tr("An update is already running."));
+        return;
+    }
     emit MessageBroadcast(QStringLiteral("looking for %1").arg(model));
     QString message;
     const QString mapped = mapModel(model, &message);
@@ -280,12 +482,20 @@ void onlineupdate::downloadFirmware(const QString &model)
         emit MessageBroadcast(QString::fromLatin1(kNoUpdateFile));
         return;
     }
-    get(m_firmwareManager, url, kMaxFirmwareBytes, zvoUpdateIndex::sha256Of(element));
+    const QString version = element.attribute(QStringLiteral("version"));
+    m_expectedVersion = version.isEmpty() ? -1 : versionNumber(version);
+    m_expectedVersionText = version.isEmpty() ? QString() : versionDisplay(version);
+    m_previousVersion = -1;
+    m_manual = false;
+    setBusy(true);
+    m_firmwareReply = get(m_firmwareManager, url, kMaxFirmwareBytes, zvoUpdateIndex::sha256Of(element));
 }
 
 void onlineupdate::downloadFinishedFirmware(QNetworkReply *reply)
 {
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();   // closed once aborted
+    if (reply == m_firmwareReply)
+        m_firmwareReply = nullptr;
     bool refused = false;
     QString problem = replyProblem(reply, body, &refused);
     if (problem.isEmpty() && body.isEmpty())
@@ -293,7 +503,9 @@ void onlineupdate::downloadFinishedFirmware(QNetworkReply *reply)
     m_firmwareData.clear();
     if (refused) {
         emit MessageBroadcast(QString::fromLatin1(kNoUpdateFile));
+        setBusy(false);
     } else if (!problem.isEmpty()) {
+        setBusy(false);
         emit gotFirmware(DownloadFailed, QStringLiteral("Download failed %1").arg(problem));
     } else {
         m_firmwareData = body;
@@ -314,9 +526,84 @@ void onlineupdate::AuthRequired(QNetworkReply *reply, QAuthenticator *authentica
 
 void onlineupdate::startInstallation()
 {
+    if (m_installState != Idle)
+        return;   // one installation at a time
+    setBusy(true);
+    m_writtenDrive.clear();
+    m_driveGone = false;
+    m_rewritten = false;
     m_driveSearch.start();
     m_fileSystemTimer->start(kPollIntervalMs);
     m_installState = WaitForDrive;
+}
+
+void onlineupdate::startManualInstallation(int major, int minor)
+{
+    if (m_busy) {
+        emit MessageBroadcast(tr("An update is already running."));
+        return;
+    }
+    m_manual = true;
+    m_firmwareData.clear();
+    m_expectedVersion = -1;
+    m_expectedVersionText.clear();
+    m_previousVersion = major < 0 ? -1 : qint64(major) * 100 + minor;
+    startInstallation();
+}
+
+bool onlineupdate::installFile(const QString &path, QString *error)
+{
+    QString why;
+    QByteArray image;
+    const QFileInfo info(path);
+    if (m_installState != WaitForFile) {
+        why = tr("no update drive is waiting for a file");
+    } else if (!info.isFile()) {
+        // Only a regular file: a device or a pipe could block for good.
+        why = tr("it is not a regular file");
+    } else if (info.size() <= 0) {
+        why = tr("the file is empty");
+    } else if (info.size() > kMaxFirmwareBytes) {
+        why = tr("the file is larger than the update drive (%1 bytes)").arg(kMaxFirmwareBytes);
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            why = file.errorString();
+        } else {
+            image = file.read(kMaxFirmwareBytes + 1);
+            if (image.isEmpty())
+                why = tr("the file is empty");
+            else if (image.size() > kMaxFirmwareBytes)
+                why = tr("the file is larger than the update drive (%1 bytes)").arg(kMaxFirmwareBytes);
+        }
+    }
+    if (!why.isEmpty()) {
+        const QString text = tr("The file %1 cannot be used: %2").arg(QDir::toNativeSeparators(path), why);
+        emit MessageBroadcast(text);
+        if (error)
+            *error = text;
+        return false;
+    }
+    m_firmwareData = image;
+    emit MessageBroadcast(tr("Copying %1 (%2 bytes) onto the update drive.")
+                              .arg(QDir::toNativeSeparators(path))
+                              .arg(image.size()));
+    m_installState = WaitForDrive;
+    m_driveSearch.start();
+    m_fileSystemTimer->start(kPollIntervalMs);
+    return true;
+}
+
+void onlineupdate::cancelInstallation()
+{
+    if (m_installState == Idle)
+        return;
+    const QString fileName = m_brands->firmwareFileName();
+    emit MessageBroadcast(tr("No firmware file was copied. The module stays in update mode: copy a firmware for it "
+                             "onto its update drive as \"%1\", or remove power from the module (USB cable and "
+                             "ignition).")
+                              .arg(fileName.mid(1)));
+    endInstallation();
 }
 
 QString onlineupdate::findUpdateDrive()
@@ -334,7 +621,45 @@ void onlineupdate::endInstallation()
 {
     m_fileSystemTimer->stop();
     m_rebootTimer->stop();
+    m_verifyTimer->stop();
     m_installState = Idle;
+    m_manual = false;
+    setBusy(false);
+}
+
+bool onlineupdate::writeFirmware(const QString &drive)
+{
+    const QString fileName = m_brands->firmwareFileName();
+    const QString path = drive + fileName;
+    emit MessageBroadcast(QStringLiteral("Old Firmware removed [..") + fileName + QStringLiteral("]"));
+    QFile file(path);
+    QString failure;
+    if (m_firmwareData.isEmpty()) {
+        failure = tr("There is no firmware to write.");
+    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        failure = file.errorString();
+    } else {
+        const qint64 written = file.write(m_firmwareData);
+        if (written != m_firmwareData.size())
+            failure = file.errorString();
+        file.close();
+        if (failure.isEmpty() && file.error() != QFileDevice::NoError)
+            failure = file.errorString();
+        if (!failure.isEmpty())
+            file.remove();   // half an image must not be installed
+    }
+    if (!failure.isEmpty()) {
+        emit MessageBroadcast(QStringLiteral("New Firmware cannot be saved!"));
+        emit MessageBroadcast(failure);
+        endInstallation();
+        return false;
+    }
+    emit MessageBroadcast(QStringLiteral("New Firmware saved. Trying Reboot."));
+    m_writtenDrive = drive;
+    m_driveGone = false;
+    m_rebootTimer->start();
+    m_installState = WaitForModule;
+    return true;
 }
 
 void onlineupdate::checkFileSystemTimerOverrun()
@@ -354,6 +679,16 @@ void onlineupdate::checkFileSystemTimerOverrun()
             return;
         }
         const QString fileName = m_brands->firmwareFileName();
+        if (m_manual && m_firmwareData.isEmpty()) {
+            // The user chooses the file now; the poll rests meanwhile.
+            m_installState = WaitForFile;
+            m_fileSystemTimer->stop();
+            emit MessageBroadcast(tr("The update drive of the module is ready. Choose the firmware file: it is "
+                                     "copied onto the drive as \"%1\".")
+                                      .arg(fileName.mid(1)));
+            emit firmwareFileWanted(drive, fileName, kMaxFirmwareBytes);
+            return;
+        }
         const QString path = drive + fileName;
         if (m_installState == WaitForDrive && QFile::exists(path)) {
             emit MessageBroadcast(QStringLiteral("Trying to remove old Firmware [..") + fileName + QStringLiteral("]"));
@@ -370,40 +705,41 @@ void onlineupdate::checkFileSystemTimerOverrun()
             }
             return;
         }
-        emit MessageBroadcast(QStringLiteral("Old Firmware removed [..") + fileName + QStringLiteral("]"));
-        QFile file(path);
-        QString failure;
-        if (m_firmwareData.isEmpty()) {
-            failure = tr("There is no firmware to write.");
-        } else if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            failure = file.errorString();
-        } else {
-            const qint64 written = file.write(m_firmwareData);
-            if (written != m_firmwareData.size())
-                failure = file.errorString();
-            file.close();
-            if (failure.isEmpty() && file.error() != QFileDevice::NoError)
-                failure = file.errorString();
-            if (!failure.isEmpty())
-                file.remove();   // half an image must not be installed
-        }
-        if (!failure.isEmpty()) {
-            emit MessageBroadcast(QStringLiteral("New Firmware cannot be saved!"));
-            emit MessageBroadcast(failure);
-            endInstallation();
-            return;
-        }
-        emit MessageBroadcast(QStringLiteral("New Firmware saved. Trying Reboot."));
-        m_rebootTimer->start();
-        m_installState = WaitForModule;
+        writeFirmware(drive);
         return;
     }
     case WaitForModule:
+        if (drive.isEmpty()) {
+            m_driveGone = true;
+        } else if (m_driveGone || drive != m_writtenDrive) {
+            // The module restarted into update mode without installing (the
+            // write did not complete, or it restarted early): the image is
+            // still here, so it is written once more.
+            if (m_rewritten || m_firmwareData.isEmpty()) {
+                emit MessageBroadcast(tr("The module restarted as its update drive again without installing the "
+                                         "firmware. Please disconnect the module, connect it again and repeat the "
+                                         "update. If it fails again, please contact Zelvano support."));
+                endInstallation();
+                return;
+            }
+            m_rewritten = true;
+            m_rebootTimer->stop();
+            emit MessageBroadcast(tr("The module restarted as its update drive without installing the firmware. "
+                                     "The firmware is written once more."));
+            m_installState = WaitForDrive;
+            m_driveSearch.start();
+            return;
+        }
         for (const zvoDevices::SerialPortEntry &port : zvoDevices::serialPorts()) {
             if (port.hasVendorIdentifier && port.hasProductIdentifier && port.vendorIdentifier == ZVO_USB_VENDOR_ID
                 && port.productIdentifier == ZVO_USB_PRODUCT_ID) {
-                emit MessageBroadcast(QStringLiteral("Update successfull. Done."));
-                endInstallation();
+                // Back as a serial port; whether it runs the new software
+                // only the module can say.
+                emit MessageBroadcast(tr("The module is back. Checking its software version..."));
+                m_fileSystemTimer->stop();
+                m_rebootTimer->stop();
+                m_installState = VerifyVersion;
+                m_verifyTimer->start();
                 return;
             }
         }
@@ -411,6 +747,42 @@ void onlineupdate::checkFileSystemTimerOverrun()
     default:
         return;
     }
+}
+
+void onlineupdate::moduleVersionReported(int major, int minor)
+{
+    if (m_installState != VerifyVersion && m_installState != WaitForModule)
+        return;
+    finishVerification(major, minor);
+}
+
+void onlineupdate::finishVerification(int major, int minor)
+{
+    const qint64 reported = qint64(major) * 100 + minor;
+    const QString shown = versionShown(major, minor);
+    if (m_expectedVersion >= 0 && reported != m_expectedVersion) {
+        emit MessageBroadcast(tr("The update did not take: the module runs software %1, not the installed %2. "
+                                 "Please disconnect the module, connect it again and repeat the update. If it "
+                                 "fails again, please contact Zelvano support.")
+                                  .arg(shown, m_expectedVersionText));
+    } else if (m_expectedVersion < 0 && m_previousVersion >= 0 && reported == m_previousVersion) {
+        emit MessageBroadcast(tr("The module runs software %1, the same version as before the update: the "
+                                 "chosen file was not installed. Please repeat the update with a firmware for "
+                                 "this module, or contact Zelvano support.")
+                                  .arg(shown));
+    } else {
+        emit MessageBroadcast(tr("The module runs software %1.").arg(shown));
+        emit MessageBroadcast(QStringLiteral("Update successfull. Done."));
+    }
+    endInstallation();
+}
+
+void onlineupdate::VerifyTimerOverrun()
+{
+    emit MessageBroadcast(tr("The module is back but did not name its software version within %1 seconds. Please "
+                             "connect to it and check the software version shown.")
+                              .arg((m_verifyTimer->interval() + 999) / 1000));
+    endInstallation();
 }
 
 void onlineupdate::RebootTimerOverrun()

@@ -27,10 +27,23 @@
 // - TLS is verified against the system's certificates plus those given to
 //   addCaCertificates(); TLS errors are never ignored.
 //
+// - only an HTTP 200 whose body is complete (as long as its Content-Length,
+//   when the server gives one) is a download; any other answer is a failed
+//   download naming the server's status;
+// - every request ends when nothing comes for setTransferTimeout() (30 s),
+//   and a download that takes longer than setDownloadLimit() ends too;
+// - TLS failures are described in words (indexProblem() for the index).
+//
 // Installation (startInstallation): a 50 ms poll finds the update drive
 // (label of a brand, 512000 bytes, ready, nothing free), removes the old
 // firmware file, writes the new one and waits for the module to come back
-// as its serial port, with a 10 s reboot time-out. All progress goes out as
+// as its serial port, with a 10 s reboot time-out. A module that comes back
+// as its update drive instead gets the firmware written once more. Once the
+// port is back the owner connects and reports the software version the
+// module names (moduleVersionReported): only the version that was installed
+// is a success. The manual update (startManualInstallation) waits for the
+// drive, asks the owner for a file (firmwareFileWanted, installFile) and
+// goes on the same way. One update runs at a time. All progress goes out as
 // MessageBroadcast texts.
 
 #include <QByteArray>
@@ -40,6 +53,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 #include <QUrl>
 
@@ -57,7 +71,16 @@ class onlineupdate : public QObject
     Q_OBJECT
 
 public:
-    enum InstallState { Idle = 0, WaitForDrive = 1, WriteFirmware = 2, WaitForModule = 3 };
+    enum InstallState {
+        Idle = 0,
+        WaitForDrive = 1,
+        WriteFirmware = 2,
+        WaitForModule = 3,
+        // the module is back as its serial port: waiting for its version
+        VerifyVersion = 4,
+        // manual update: the drive is there, the user chooses the file
+        WaitForFile = 5
+    };
 
     static const qint64 kMaxIndexBytes = 1024 * 1024;
     static const qint64 kMaxCarListBytes = 1024 * 1024;
@@ -65,6 +88,15 @@ public:
     static const int kPollIntervalMs = 50;
     static const int kRebootTimeoutMs = 10000;
     static const int kDriveSearchLimitMs = 60000;
+    // A request that receives nothing for this long ends.
+    static const int kTransferTimeoutMs = 30000;
+    // A download that has not ended after this long ends (a server that
+    // sends a byte now and then never trips the transfer time-out).
+    static const int kDownloadLimitMs = 300000;
+    // How long the module, back as its serial port, may take to name its
+    // software version.
+    static const int kVerifyTimeoutMs = 30000;
+    static const int kMaxRedirects = 5;
 
     onlineupdate();
     ~onlineupdate() override;
@@ -81,6 +113,34 @@ public:
     QString availableFirmwareText(const QString &model);
     void downloadFirmware(const QString &model);
     void startInstallation();
+    // One update at a time: true from the start of a firmware download until
+    // its installation has ended. A second start is refused meanwhile.
+    bool isBusy() const;
+
+    // The version the index offers for a module model (mapped like a
+    // download; nothing is broadcast): as a number, -1 when none is offered,
+    // and as shown ("%d.%02d"), null when none.
+    qint64 offeredVersionNumber(const QString &model) const;
+    QString offeredVersionText(const QString &model) const;
+    // Why the index could not be fetched, for the user (a certificate
+    // problem, a time-out); empty when it was fetched or the cause is none
+    // of these.
+    QString indexProblem() const { return m_indexProblem; }
+
+    // The module named its software version after the installation (the
+    // owner calls this for every version answer; it counts only while the
+    // installation waits for it).
+    void moduleVersionReported(int major, int minor);
+
+    // The manual update: the module has been asked into update mode and
+    // ran `major`.`minor`. Once its drive is there, firmwareFileWanted asks
+    // for the file; installFile() copies it, cancelInstallation() gives up.
+    void startManualInstallation(int major, int minor);
+    // Takes the chosen file (a regular file, not empty, fitting the drive)
+    // and goes on with the installation; false with the reason in *error
+    // (also broadcast), the installation still waiting for a file.
+    bool installFile(const QString &path, QString *error = nullptr);
+    void cancelInstallation();
 
     QString serverUrl() const { return m_serverUrl; }
     const QByteArray &listOfCarsData() const { return m_listOfCarsData; }
@@ -91,10 +151,16 @@ public:
 
     // Takes an image obtained otherwise (a test, a file at hand) as if it
     // had been downloaded; startInstallation() then installs it.
-    void setFirmware(const QByteArray &image) { m_firmwareData = image; }
+    // `version` ("M.m"), when given, is what the module must report after
+    // the installation; without it any version other than the one before
+    // counts.
+    void setFirmware(const QByteArray &image, const QString &version = QString());
     // For tests: shorter time limits than the real ones.
     void setRebootTimeout(int ms);
     void setDriveSearchLimit(int ms) { m_driveSearchLimitMs = ms; }
+    void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
+    void setDownloadLimit(int ms) { m_downloadLimitMs = ms; }
+    void setVerifyTimeout(int ms);
 
     // Version text "M.m" as a number (major * 100 + minor; a missing or
     // non-numeric part counts 0) and as shown ("%d.%02d").
@@ -118,6 +184,11 @@ signals:
     void firmwareProgress(qint64 received, qint64 total);
     // The index request has ended: `received` as indexReceived().
     void indexFinished(bool received);
+    // Manual update: the update drive at `driveRoot` is ready for a firmware
+    // file of at most `capacity` bytes, to be stored as `fileName`.
+    void firmwareFileWanted(const QString &driveRoot, const QString &fileName, qint64 capacity);
+    // An update started or ended (isBusy() changed).
+    void busyChanged(bool busy);
 
 public slots:
     void downloadFinishedXMLManager(QNetworkReply *reply);
@@ -125,6 +196,7 @@ public slots:
     void downloadFinishedListOfCars(QNetworkReply *reply);
     void checkFileSystemTimerOverrun();
     void RebootTimerOverrun();
+    void VerifyTimerOverrun();
     void AuthRequired(QNetworkReply *reply, QAuthenticator *authenticator);
 
 private:
@@ -134,10 +206,20 @@ private:
     QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url, qint64 maxBytes,
                        const QByteArray &sha256Hex);
     // Why a finished reply must not be used (empty when it is fine): a
-    // network error, a refused redirect, too many bytes, a hash mismatch.
-    QString replyProblem(QNetworkReply *reply, const QByteArray &body, bool *refusedUrl) const;
+    // network error, a refused redirect, a time-out, a certificate problem,
+    // an answer other than a complete 200, too many bytes, a hash mismatch.
+    // *serviceProblem tells a cause the user should see even for the index
+    // (time-out, certificate).
+    QString replyProblem(QNetworkReply *reply, const QByteArray &body, bool *refusedUrl,
+                         bool *serviceProblem = nullptr) const;
     QString findUpdateDrive();
     void endInstallation();
+    // Writes the held image to drive + file name; false (broadcast) when it
+    // could not be written.
+    bool writeFirmware(const QString &drive);
+    void finishVerification(int major, int minor);
+    void setBusy(bool busy);
+    static QString describeSslErrors(const QList<QSslError> &errors);
 
     QByteArray m_listOfCarsData;
     QString m_serverUrl;
@@ -159,6 +241,27 @@ private:
     QList<QSslCertificate> m_extraCaCertificates;
     QElapsedTimer m_driveSearch;
     int m_driveSearchLimitMs = kDriveSearchLimitMs;
+    int m_transferTimeoutMs = kTransferTimeoutMs;
+    int m_downloadLimitMs = kDownloadLimitMs;
+    QTimer *m_verifyTimer = nullptr;
+    QString m_indexProblem;
+    QNetworkReply *m_firmwareReply = nullptr;
+    bool m_busy = false;
+
+    // What the installation expects back: the version offered for the
+    // download (-1 for a manual update), and the version the module ran
+    // before (-1 unknown).
+    qint64 m_expectedVersion = -1;
+    QString m_expectedVersionText;
+    qint64 m_previousVersion = -1;
+    bool m_manual = false;
+    // Where the image went, and whether the drive was seen gone since: a
+    // drive that is back (or another one) means the module restarted into
+    // update mode without installing. It is written once more, once.
+    QString m_writtenDrive;
+    bool m_driveGone = false;
+    bool m_rewritten = false;
+    QString m_waitingDrive;   // manual update: the drive the file goes to
 };
 
 #endif // ONLINEUPDATE_H

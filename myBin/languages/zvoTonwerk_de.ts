@@ -303,6 +303,42 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>No permission to open %1: it belongs to the group &quot;%2&quot;. Join the group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and in again.</source>
         <translation>Keine Berechtigung, %1 zu öffnen: Die Schnittstelle gehört der Gruppe „%2“. Treten Sie der Gruppe mit „sudo usermod -aG %2 $USER“ bei und melden Sie sich danach ab und wieder an.</translation>
     </message>
+    <message>
+        <source>Up to date</source>
+        <translation>Aktuell</translation>
+    </message>
+    <message>
+        <source>The module already runs the software version the update service offers, or a newer one.</source>
+        <translation>Das Modul hat bereits die Software-Version, die der Update-Dienst anbietet, oder eine neuere.</translation>
+    </message>
+    <message>
+        <source>Choose the firmware for the module</source>
+        <translation>Firmware für das Modul wählen</translation>
+    </message>
+    <message>
+        <source>Firmware (*.zvo *.qlx *.bin);;All files (*)</source>
+        <translation>Firmware (*.zvo *.qlx *.bin);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Online-Update</source>
+        <translation>Online-Update</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Install the software %1 → %2 on the module?&lt;/p&gt;&lt;p&gt;The profiles read from the module are backed up first. The module then restarts as its update drive, takes the new software and restarts again; do not disconnect it until the update has ended.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Software %1 → %2 auf dem Modul installieren?&lt;/p&gt;&lt;p&gt;Die vom Modul gelesenen Profile werden vorher gesichert. Das Modul startet dann als Update-Laufwerk neu, übernimmt die neue Software und startet erneut; trennen Sie es nicht, bevor das Update beendet ist.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&amp;Install</source>
+        <translation>&amp;Installieren</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Das Modul übernimmt die Firmware nur als „%1“ im Hauptverzeichnis seines Laufwerks; eine Datei mit anderem Namen wird ignoriert.&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -681,6 +717,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>The profile has too many points to be sent to the module. Please remove points and try again.</source>
         <translation>Das Profil hat zu viele Punkte, um an das Modul gesendet zu werden. Bitte entfernen Sie Punkte und versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>An update is already running.</source>
+        <translation>Es läuft bereits ein Update.</translation>
+    </message>
 </context>
 <context>
     <name>onlineupdate</name>
@@ -715,6 +755,110 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     <message>
         <source>There is no firmware to write.</source>
         <translation>Es ist keine Firmware zum Schreiben vorhanden.</translation>
+    </message>
+    <message>
+        <source>its certificate has expired</source>
+        <translation>sein Zertifikat ist abgelaufen</translation>
+    </message>
+    <message>
+        <source>its certificate is not valid yet</source>
+        <translation>sein Zertifikat ist noch nicht gültig</translation>
+    </message>
+    <message>
+        <source>its certificate is self-signed and not trusted</source>
+        <translation>sein Zertifikat ist selbst signiert und nicht vertrauenswürdig</translation>
+    </message>
+    <message>
+        <source>its certificate is not from a trusted authority</source>
+        <translation>sein Zertifikat stammt nicht von einer vertrauenswürdigen Stelle</translation>
+    </message>
+    <message>
+        <source>its certificate is made out to another host name</source>
+        <translation>sein Zertifikat ist auf einen anderen Hostnamen ausgestellt</translation>
+    </message>
+    <message>
+        <source>its certificate has been revoked</source>
+        <translation>sein Zertifikat wurde widerrufen</translation>
+    </message>
+    <message>
+        <source>the transfer did not end within %1 seconds</source>
+        <translation>die Übertragung war nicht innerhalb von %1 Sekunden beendet</translation>
+    </message>
+    <message>
+        <source>the server sent nothing for %1 seconds</source>
+        <translation>der Server hat %1 Sekunden lang nichts gesendet</translation>
+    </message>
+    <message>
+        <source>the update service could not be reached safely: %1</source>
+        <translation>der Update-Dienst war nicht sicher erreichbar: %1</translation>
+    </message>
+    <message>
+        <source>the download ended after %1 of %2 bytes (server status %3)</source>
+        <translation>der Download endete nach %1 von %2 Bytes (Serverstatus %3)</translation>
+    </message>
+    <message>
+        <source>the server answered %1</source>
+        <translation>der Server antwortete mit %1</translation>
+    </message>
+    <message>
+        <source>An update is already running.</source>
+        <translation>Es läuft bereits ein Update.</translation>
+    </message>
+    <message>
+        <source>no update drive is waiting for a file</source>
+        <translation>kein Update-Laufwerk wartet auf eine Datei</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>sie ist keine normale Datei</translation>
+    </message>
+    <message>
+        <source>the file is larger than the update drive (%1 bytes)</source>
+        <translation>die Datei ist größer als das Update-Laufwerk (%1 Bytes)</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be used: %2</source>
+        <translation>Die Datei %1 kann nicht verwendet werden: %2</translation>
+    </message>
+    <message>
+        <source>Copying %1 (%2 bytes) onto the update drive.</source>
+        <translation>%1 (%2 Bytes) wird auf das Update-Laufwerk kopiert.</translation>
+    </message>
+    <message>
+        <source>No firmware file was copied. The module stays in update mode: copy a firmware for it onto its update drive as &quot;%1&quot;, or remove power from the module (USB cable and ignition).</source>
+        <translation>Es wurde keine Firmware-Datei kopiert. Das Modul bleibt im Update-Modus: Kopieren Sie eine Firmware für dieses Modul als „%1“ auf sein Update-Laufwerk oder trennen Sie das Modul von der Stromversorgung (USB-Kabel und Zündung).</translation>
+    </message>
+    <message>
+        <source>The update drive of the module is ready. Choose the firmware file: it is copied onto the drive as &quot;%1&quot;.</source>
+        <translation>Das Update-Laufwerk des Moduls ist bereit. Wählen Sie die Firmware-Datei: Sie wird als „%1“ auf das Laufwerk kopiert.</translation>
+    </message>
+    <message>
+        <source>The module restarted as its update drive again without installing the firmware. Please disconnect the module, connect it again and repeat the update. If it fails again, please contact Zelvano support.</source>
+        <translation>Das Modul ist erneut als Update-Laufwerk gestartet, ohne die Firmware zu installieren. Bitte trennen Sie das Modul, schließen Sie es wieder an und wiederholen Sie das Update. Schlägt es erneut fehl, wenden Sie sich bitte an den Zelvano-Support.</translation>
+    </message>
+    <message>
+        <source>The module restarted as its update drive without installing the firmware. The firmware is written once more.</source>
+        <translation>Das Modul ist als Update-Laufwerk gestartet, ohne die Firmware zu installieren. Die Firmware wird noch einmal geschrieben.</translation>
+    </message>
+    <message>
+        <source>The module is back. Checking its software version...</source>
+        <translation>Das Modul ist wieder da. Seine Software-Version wird geprüft...</translation>
+    </message>
+    <message>
+        <source>The update did not take: the module runs software %1, not the installed %2. Please disconnect the module, connect it again and repeat the update. If it fails again, please contact Zelvano support.</source>
+        <translation>Das Update wurde nicht übernommen: Das Modul läuft mit Software %1, nicht mit der installierten %2. Bitte trennen Sie das Modul, schließen Sie es wieder an und wiederholen Sie das Update. Schlägt es erneut fehl, wenden Sie sich bitte an den Zelvano-Support.</translation>
+    </message>
+    <message>
+        <source>The module runs software %1, the same version as before the update: the chosen file was not installed. Please repeat the update with a firmware for this module, or contact Zelvano support.</source>
+        <translation>Das Modul läuft mit Software %1, derselben Version wie vor dem Update: Die gewählte Datei wurde nicht installiert. Bitte wiederholen Sie das Update mit einer Firmware für dieses Modul oder wenden Sie sich an den Zelvano-Support.</translation>
+    </message>
+    <message>
+        <source>The module runs software %1.</source>
+        <translation>Das Modul läuft mit Software %1.</translation>
+    </message>
+    <message>
+        <source>The module is back but did not name its software version within %1 seconds. Please connect to it and check the software version shown.</source>
+        <translation>Das Modul ist wieder da, hat aber nicht innerhalb von %1 Sekunden seine Software-Version genannt. Bitte verbinden Sie sich mit ihm und prüfen Sie die angezeigte Software-Version.</translation>
     </message>
 </context>
 <context>

@@ -295,6 +295,42 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>No permission to open %1: it belongs to the group &quot;%2&quot;. Join the group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and in again.</source>
         <translation>No permission to open %1: it belongs to the group &quot;%2&quot;. Join the group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and in again.</translation>
     </message>
+    <message>
+        <source>Up to date</source>
+        <translation>Up to date</translation>
+    </message>
+    <message>
+        <source>The module already runs the software version the update service offers, or a newer one.</source>
+        <translation>The module already runs the software version the update service offers, or a newer one.</translation>
+    </message>
+    <message>
+        <source>Choose the firmware for the module</source>
+        <translation>Choose the firmware for the module</translation>
+    </message>
+    <message>
+        <source>Firmware (*.zvo *.qlx *.bin);;All files (*)</source>
+        <translation>Firmware (*.zvo *.qlx *.bin);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Online-Update</source>
+        <translation>Online-Update</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Install the software %1 → %2 on the module?&lt;/p&gt;&lt;p&gt;The profiles read from the module are backed up first. The module then restarts as its update drive, takes the new software and restarts again; do not disconnect it until the update has ended.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Install the software %1 → %2 on the module?&lt;/p&gt;&lt;p&gt;The profiles read from the module are backed up first. The module then restarts as its update drive, takes the new software and restarts again; do not disconnect it until the update has ended.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&amp;Install</source>
+        <translation>&amp;Install</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -671,6 +707,10 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>The profile has too many points to be sent to the module. Please remove points and try again.</source>
         <translation>The profile has too many points to be sent to the module. Please remove points and try again.</translation>
     </message>
+    <message>
+        <source>An update is already running.</source>
+        <translation>An update is already running.</translation>
+    </message>
 </context>
 <context>
     <name>BackupsDialog</name>
@@ -879,6 +919,113 @@ Please check the USB cable and the ignition, then search for the module and conn
     <message>
         <source>Unknown language &quot;%1&quot;; choose one of: %2.</source>
         <translation>Unknown language &quot;%1&quot;; choose one of: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>onlineupdate</name>
+    <message>
+        <source>its certificate has expired</source>
+        <translation>its certificate has expired</translation>
+    </message>
+    <message>
+        <source>its certificate is not valid yet</source>
+        <translation>its certificate is not valid yet</translation>
+    </message>
+    <message>
+        <source>its certificate is self-signed and not trusted</source>
+        <translation>its certificate is self-signed and not trusted</translation>
+    </message>
+    <message>
+        <source>its certificate is not from a trusted authority</source>
+        <translation>its certificate is not from a trusted authority</translation>
+    </message>
+    <message>
+        <source>its certificate is made out to another host name</source>
+        <translation>its certificate is made out to another host name</translation>
+    </message>
+    <message>
+        <source>its certificate has been revoked</source>
+        <translation>its certificate has been revoked</translation>
+    </message>
+    <message>
+        <source>the transfer did not end within %1 seconds</source>
+        <translation>the transfer did not end within %1 seconds</translation>
+    </message>
+    <message>
+        <source>the server sent nothing for %1 seconds</source>
+        <translation>the server sent nothing for %1 seconds</translation>
+    </message>
+    <message>
+        <source>the update service could not be reached safely: %1</source>
+        <translation>the update service could not be reached safely: %1</translation>
+    </message>
+    <message>
+        <source>the download ended after %1 of %2 bytes (server status %3)</source>
+        <translation>the download ended after %1 of %2 bytes (server status %3)</translation>
+    </message>
+    <message>
+        <source>the server answered %1</source>
+        <translation>the server answered %1</translation>
+    </message>
+    <message>
+        <source>An update is already running.</source>
+        <translation>An update is already running.</translation>
+    </message>
+    <message>
+        <source>no update drive is waiting for a file</source>
+        <translation>no update drive is waiting for a file</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>the file is larger than the update drive (%1 bytes)</source>
+        <translation>the file is larger than the update drive (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be used: %2</source>
+        <translation>The file %1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>Copying %1 (%2 bytes) onto the update drive.</source>
+        <translation>Copying %1 (%2 bytes) onto the update drive.</translation>
+    </message>
+    <message>
+        <source>No firmware file was copied. The module stays in update mode: copy a firmware for it onto its update drive as &quot;%1&quot;, or remove power from the module (USB cable and ignition).</source>
+        <translation>No firmware file was copied. The module stays in update mode: copy a firmware for it onto its update drive as &quot;%1&quot;, or remove power from the module (USB cable and ignition).</translation>
+    </message>
+    <message>
+        <source>The update drive of the module is ready. Choose the firmware file: it is copied onto the drive as &quot;%1&quot;.</source>
+        <translation>The update drive of the module is ready. Choose the firmware file: it is copied onto the drive as &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The module restarted as its update drive again without installing the firmware. Please disconnect the module, connect it again and repeat the update. If it fails again, please contact Zelvano support.</source>
+        <translation>The module restarted as its update drive again without installing the firmware. Please disconnect the module, connect it again and repeat the update. If it fails again, please contact Zelvano support.</translation>
+    </message>
+    <message>
+        <source>The module restarted as its update drive without installing the firmware. The firmware is written once more.</source>
+        <translation>The module restarted as its update drive without installing the firmware. The firmware is written once more.</translation>
+    </message>
+    <message>
+        <source>The module is back. Checking its software version...</source>
+        <translation>The module is back. Checking its software version...</translation>
+    </message>
+    <message>
+        <source>The update did not take: the module runs software %1, not the installed %2. Please disconnect the module, connect it again and repeat the update. If it fails again, please contact Zelvano support.</source>
+        <translation>The update did not take: the module runs software %1, not the installed %2. Please disconnect the module, connect it again and repeat the update. If it fails again, please contact Zelvano support.</translation>
+    </message>
+    <message>
+        <source>The module runs software %1, the same version as before the update: the chosen file was not installed. Please repeat the update with a firmware for this module, or contact Zelvano support.</source>
+        <translation>The module runs software %1, the same version as before the update: the chosen file was not installed. Please repeat the update with a firmware for this module, or contact Zelvano support.</translation>
+    </message>
+    <message>
+        <source>The module runs software %1.</source>
+        <translation>The module runs software %1.</translation>
+    </message>
+    <message>
+        <source>The module is back but did not name its software version within %1 seconds. Please connect to it and check the software version shown.</source>
+        <translation>The module is back but did not name its software version within %1 seconds. Please connect to it and check the software version shown.</translation>
     </message>
 </context>
 </TS>
