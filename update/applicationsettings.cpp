@@ -1,5 +1,7 @@
 #include "applicationsettings.h"
 
+#include "zvoregularfile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -48,6 +50,39 @@ bool isIniText(const QSettings &settings)
 #endif
 }
 
+// The store's file, found without opening the store: QSettings reads its
+// file as it is made, and would wait for ever on a FIFO there. A store of a
+// name no program uses lies in the same folder and has nothing to read.
+// Empty where the store is no file (the registry).
+QString storeFilePath()
+{
+    const QString probeOrganisation = QStringLiteral("zvoTonwerk-settings-probe");
+    const QString probeApplication = QStringLiteral("probe");
+    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, probeOrganisation, probeApplication);
+    if (!isIniText(probe))
+        return QString();
+    const QString probeFile = probe.fileName();
+    const QString tail = QLatin1Char('/') + probeOrganisation + QLatin1Char('/') + probeApplication;
+    const int at = probeFile.lastIndexOf(tail);
+    if (at < 0)
+        return QString();
+    return probeFile.left(at) + QLatin1Char('/') + QLatin1String(kOrganisation) + QLatin1Char('/')
+           + QLatin1String(kApplication) + probeFile.mid(at + tail.size());
+}
+
+// Whether the file at `path` may be handed to the settings facility: it is
+// missing, or a regular file of at most kMaxSettingsFile bytes. A FIFO, a
+// device or a socket would block or never end the read, and a file that
+// large is no settings file of this tool (reading it would take seconds and
+// a lot of memory).
+const qint64 kMaxSettingsFile = 1024 * 1024;
+
+bool mayOpen(const QString &path)
+{
+    const QFileInfo info(path);
+    return path.isEmpty() || !info.exists() || (info.isFile() && info.size() <= kMaxSettingsFile);
+}
+
 // Distinct keys that the lines of an INI text name: "key=value" lines,
 // counted per section; comments and section headers are not keys.
 int keyLinesIn(const QByteArray &text)
@@ -79,12 +114,15 @@ bool readsWhole(QSettings &settings)
         return false;
     if (!isIniText(settings))
         return true;
-    QFile file(settings.fileName());
-    if (!QFileInfo(file).isFile())
+    const QString path = settings.fileName();
+    if (!QFileInfo::exists(path))
         return true;   // nothing stored yet
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (zvoFiles::openRegularFile(file, path, nullptr) != zvoFiles::OpenResult::Opened)
         return false;
-    const QByteArray text = file.readAll();
+    const QByteArray text = file.read(kMaxSettingsFile + 1);
+    if (text.size() > kMaxSettingsFile)
+        return false;
     if (text.trimmed().isEmpty())
         return true;
     const int read = settings.allKeys().size();
@@ -129,7 +167,8 @@ bool storedAs(const QVariant &stored, const QVariant &value)
 
 QString applicationSettings::fileName()
 {
-    return openStore()->fileName();
+    const QString path = storeFilePath();
+    return path.isEmpty() ? openStore()->fileName() : path;
 }
 
 QString languageOfLocaleName(const QString &localeName)
@@ -144,9 +183,14 @@ void applicationSettings::load()
 {
     m_setAsideFile.clear();
     m_damagedInPlace = false;
-    std::unique_ptr<QSettings> store = openStore();
-    if (!readsWhole(*store)) {
-        const QString path = store->fileName();
+    // A file the settings facility must not open is damaged before it is
+    // read: set aside like one that does not read whole.
+    const QString file = storeFilePath();
+    std::unique_ptr<QSettings> store;
+    if (mayOpen(file))
+        store = openStore();
+    if (!store || !readsWhole(*store)) {
+        const QString path = store ? store->fileName() : file;
         store.reset();
         m_setAsideFile = setAside(path);
         m_damagedInPlace = m_setAsideFile.isEmpty();
@@ -189,10 +233,13 @@ bool applicationSettings::save()
         return false;
     m_listOfCarsChecksum = listChecksum(m_listOfCars);
 
-    std::unique_ptr<QSettings> store = openStore();
-    if (!readsWhole(*store)) {
+    const QString file = storeFilePath();
+    std::unique_ptr<QSettings> store;
+    if (mayOpen(file))
+        store = openStore();
+    if (!store || !readsWhole(*store)) {
         // Damaged since it was loaded: set aside as well, then written anew.
-        const QString path = store->fileName();
+        const QString path = store ? store->fileName() : file;
         store.reset();
         m_setAsideFile = setAside(path);
         if (m_setAsideFile.isEmpty()) {

@@ -12,9 +12,10 @@
 // dropped on load so that the built-in list is used instead.
 //
 // The store never loses a file it could not read: a settings file that does
-// not read whole (a format error, or fewer keys come out of it than it holds)
-// is renamed with the date and time, and the defaults are used; setAsideFile()
-// says where it went. save() writes only the keys whose values changed since
+// not read whole (a format error, or fewer keys come out of it than it holds),
+// that is no regular file (a FIFO would hang the start) or that is larger
+// than 1 MiB is renamed with the date and time, and the defaults are used;
+// setAsideFile() says where it went. save() writes only the keys whose values changed since
 // they were read (so what another program wrote to the others stays), and
 // keeps the file as it was before as "<file>.bak".
 class applicationSettings
