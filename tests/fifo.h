@@ -52,6 +52,16 @@ public:
     Fifo(const Fifo &) = delete;
     Fifo &operator=(const Fifo &) = delete;
 
+    // Whether this system has FIFOs at all; where it has, a FIFO that could
+    // not be made is a failure of the test, not a reason to skip it.
+    static bool available()
+    {
+#ifdef Q_OS_UNIX
+        return true;
+#else
+        return false;
+#endif
+    }
     bool made() const { return m_made; }
     // The code under test opened the FIFO and waited on it.
     bool tripped() const { return m_tripped; }

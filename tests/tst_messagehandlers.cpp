@@ -1124,6 +1124,7 @@ void TestMessageHandlers::profileFileImportFromFifo()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("pipe.zvp"));
     zvoTest::Fifo fifo(path);
+    QVERIFY(fifo.made() || !zvoTest::Fifo::available());
     if (!fifo.made())
         QSKIP("no FIFOs here");
     QSignalSpy received(m_layer.get(), &zvoRemoteMessage::profileReceived);

@@ -350,6 +350,7 @@ void TestProfileBackups::fifoIndexIsNeverWaitedFor()
     const QString folder = root.path() + QStringLiteral("/64358/20261215-190000-000");
     QVERIFY(QDir().mkpath(folder));
     zvoTest::Fifo fifo(folder + QStringLiteral("/index.json"));
+    QVERIFY(fifo.made() || !zvoTest::Fifo::available());
     if (!fifo.made())
         QSKIP("no FIFOs here");
 

@@ -466,7 +466,9 @@ void tst_settings::specialOrHugeFileIsSetAside()
     QScopedPointer<zvoTest::Fifo> fifo;
     QByteArray content;
     if (size < 0) {
+        QFile::remove(path);   // an earlier test's empty file
         fifo.reset(new zvoTest::Fifo(path));
+        QVERIFY(fifo->made() || !zvoTest::Fifo::available());
         if (!fifo->made())
             QSKIP("no FIFOs here");
     } else {
