@@ -440,9 +440,11 @@ void tst_settings::specialOrHugeFileIsSetAside_data()
 {
     QTest::addColumn<int>("size");   // -1: a FIFO
     QTest::addColumn<bool>("damaged");
-    QTest::newRow("FIFO") << -1 << true;
-    QTest::newRow("1 MiB and a byte") << 1024 * 1024 + 1 << true;
-    QTest::newRow("1 MiB") << 1024 * 1024 << false;
+    QTest::addColumn<bool>("organisation");   // the organisation's file, read with the store's
+    QTest::newRow("FIFO") << -1 << true << false;
+    QTest::newRow("1 MiB and a byte") << 1024 * 1024 + 1 << true << false;
+    QTest::newRow("1 MiB") << 1024 * 1024 << false << false;
+    QTest::newRow("organisation's file a FIFO") << -1 << true << true;
 }
 
 // A settings file that is a FIFO would hang the start in the settings
@@ -453,7 +455,9 @@ void tst_settings::specialOrHugeFileIsSetAside()
 {
     QFETCH(int, size);
     QFETCH(bool, damaged);
-    const QString path = applicationSettings::fileName();
+    QFETCH(bool, organisation);
+    const QString storeFile = applicationSettings::fileName();
+    const QString path = organisation ? QFileInfo(storeFile).absolutePath() + QStringLiteral(".conf") : storeFile;
     // Whatever happens, the next test finds no FIFO in the store's place.
     struct Cleanup {
         QString path;

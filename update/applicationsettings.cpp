@@ -53,8 +53,10 @@ bool isIniText(const QSettings &settings)
 // The store's file, found without opening the store: QSettings reads its
 // file as it is made, and would wait for ever on a FIFO there. A store of a
 // name no program uses lies in the same folder and has nothing to read.
-// Empty where the store is no file (the registry).
-QString storeFilePath()
+// Empty where the store is no file (the registry). `organisationFile` gets
+// the organisation's file of the same folder, which the store reads too
+// (values there stand for missing ones).
+QString storeFilePath(QString *organisationFile = nullptr)
 {
     const QString probeOrganisation = QStringLiteral("zvoTonwerk-settings-probe");
     const QString probeApplication = QStringLiteral("probe");
@@ -66,8 +68,11 @@ QString storeFilePath()
     const int at = probeFile.lastIndexOf(tail);
     if (at < 0)
         return QString();
-    return probeFile.left(at) + QLatin1Char('/') + QLatin1String(kOrganisation) + QLatin1Char('/')
-           + QLatin1String(kApplication) + probeFile.mid(at + tail.size());
+    const QString folder = probeFile.left(at) + QLatin1Char('/') + QLatin1String(kOrganisation);
+    const QString extension = probeFile.mid(at + tail.size());
+    if (organisationFile)
+        *organisationFile = folder + extension;
+    return folder + QLatin1Char('/') + QLatin1String(kApplication) + extension;
 }
 
 // Whether the file at `path` may be handed to the settings facility: it is
@@ -184,12 +189,23 @@ void applicationSettings::load()
     m_setAsideFile.clear();
     m_damagedInPlace = false;
     // A file the settings facility must not open is damaged before it is
-    // read: set aside like one that does not read whole.
-    const QString file = storeFilePath();
+    // read: set aside like one that does not read whole. The organisation's
+    // file is read with the store's; one that may not be opened goes aside
+    // as well, and when it cannot, the store is not opened at all.
+    QString organisationFile;
+    const QString file = storeFilePath(&organisationFile);
+    bool wayClear = true;
+    if (!mayOpen(organisationFile)) {
+        m_setAsideFile = setAside(organisationFile);
+        wayClear = !m_setAsideFile.isEmpty();
+    }
     std::unique_ptr<QSettings> store;
-    if (mayOpen(file))
+    if (!wayClear) {
+        m_damagedInPlace = true;
+    } else if (mayOpen(file)) {
         store = openStore();
-    if (!store || !readsWhole(*store)) {
+    }
+    if (wayClear && (!store || !readsWhole(*store))) {
         const QString path = store ? store->fileName() : file;
         store.reset();
         m_setAsideFile = setAside(path);
@@ -233,7 +249,12 @@ bool applicationSettings::save()
         return false;
     m_listOfCarsChecksum = listChecksum(m_listOfCars);
 
-    const QString file = storeFilePath();
+    QString organisationFile;
+    const QString file = storeFilePath(&organisationFile);
+    if (!mayOpen(organisationFile) && setAside(organisationFile).isEmpty()) {
+        m_damagedInPlace = true;
+        return false;
+    }
     std::unique_ptr<QSettings> store;
     if (mayOpen(file))
         store = openStore();
