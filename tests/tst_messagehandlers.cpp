@@ -6,6 +6,7 @@
 #include "listofcarsdataset.h"
 #include "zvo_protocol.h"
 #include "zvoprofilefile.h"
+#include "zvoconfiguration.h"
 #include "zvoremotemessage.h"
 #include "zvotestmain.h"
 
@@ -81,6 +82,7 @@ private slots:
     void profileFileImport();
     void profileFileUnreadable();
     void profileFileImportFromFifo();
+    void serviceConfigurationFromFifo();
     void profileFileTextsInEnglish();
     void replaceGuard_data();
     void replaceGuard();
@@ -1134,6 +1136,29 @@ void TestMessageHandlers::profileFileImportFromFifo()
     QCOMPARE(received.count(), 0);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes[0][2].toString(), QStringLiteral("Fehlerhafte oder inkompatible Datei!"));
+}
+
+// The service configuration is read as the tool starts: a FIFO in its place
+// is not waited on, the built-in values apply.
+void TestMessageHandlers::serviceConfigurationFromFifo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("service.ini"));
+    zvoTest::Fifo fifo(path);
+    QVERIFY(fifo.made() || !zvoTest::Fifo::available());
+    if (!fifo.made())
+        QSKIP("no FIFOs here");
+    const QByteArray before = qgetenv("ZVO_SERVICE_CONFIG");
+    qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(path));
+    const zvoConfiguration read = zvoConfiguration::load();
+    if (before.isNull())
+        qunsetenv("ZVO_SERVICE_CONFIG");
+    else
+        qputenv("ZVO_SERVICE_CONFIG", before);
+    QVERIFY2(!fifo.tripped(), "the configuration waited on the FIFO");
+    QCOMPARE(read.serviceUrl, zvoConfiguration::defaults().serviceUrl);
+    QCOMPARE(read.serviceUser, zvoConfiguration::defaults().serviceUser);
 }
 
 // Before a read replaces a page, and before a file is chosen to import into

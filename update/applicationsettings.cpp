@@ -26,6 +26,9 @@ const char *const kLanguageKey = "language";
 const char *const kListOfCarsKey = "listofCars";
 const char *const kChecksumKey = "ZMagic";
 
+// The largest settings file read: far more than this tool ever writes.
+const qint64 kMaxSettingsFile = 1024 * 1024;
+
 // CRC-16/X-25 over the UTF-8 form of the stored car list.
 quint16 listChecksum(const QString &text)
 {
@@ -58,9 +61,18 @@ bool isIniText(const QSettings &settings)
 // (values there stand for missing ones).
 QString storeFilePath(QString *organisationFile = nullptr)
 {
+    return settingsFilePath(QSettings::NativeFormat, QLatin1String(kOrganisation), QLatin1String(kApplication),
+                            organisationFile);
+}
+
+} // namespace
+
+QString settingsFilePath(QSettings::Format format, const QString &organisation, const QString &application,
+                         QString *organisationFile)
+{
     const QString probeOrganisation = QStringLiteral("zvoTonwerk-settings-probe");
     const QString probeApplication = QStringLiteral("probe");
-    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, probeOrganisation, probeApplication);
+    const QSettings probe(format, QSettings::UserScope, probeOrganisation, probeApplication);
     if (!isIniText(probe))
         return QString();
     const QString probeFile = probe.fileName();
@@ -68,24 +80,24 @@ QString storeFilePath(QString *organisationFile = nullptr)
     const int at = probeFile.lastIndexOf(tail);
     if (at < 0)
         return QString();
-    const QString folder = probeFile.left(at) + QLatin1Char('/') + QLatin1String(kOrganisation);
+    const QString folder = probeFile.left(at) + QLatin1Char('/') + organisation;
     const QString extension = probeFile.mid(at + tail.size());
     if (organisationFile)
         *organisationFile = folder + extension;
-    return folder + QLatin1Char('/') + QLatin1String(kApplication) + extension;
+    return folder + QLatin1Char('/') + application + extension;
 }
 
-// Whether the file at `path` may be handed to the settings facility: it is
-// missing, or a regular file of at most kMaxSettingsFile bytes. A FIFO, a
-// device or a socket would block or never end the read, and a file that
-// large is no settings file of this tool (reading it would take seconds and
-// a lot of memory).
-const qint64 kMaxSettingsFile = 1024 * 1024;
-
-bool mayOpen(const QString &path)
+bool maySettingsFileBeRead(const QString &path)
 {
     const QFileInfo info(path);
     return path.isEmpty() || !info.exists() || (info.isFile() && info.size() <= kMaxSettingsFile);
+}
+
+namespace {
+
+bool mayOpen(const QString &path)
+{
+    return maySettingsFileBeRead(path);
 }
 
 // Distinct keys that the lines of an INI text name: "key=value" lines,

@@ -2,6 +2,7 @@
 #define APPLICATIONSETTINGS_H
 
 #include <QPoint>
+#include <QSettings>
 #include <QSize>
 #include <QString>
 #include <QVariantMap>
@@ -56,6 +57,19 @@ private:
     QString m_setAsideFile;
     bool m_damagedInPlace = false;
 };
+
+// The file of the user's settings of `organisation` and `application` in
+// `format`, found without opening it (QSettings reads its files as it is
+// made, and would wait for ever on a FIFO). `organisationFile` gets the
+// organisation's file, which QSettings reads as well. Empty where the
+// settings are no file (the registry).
+QString settingsFilePath(QSettings::Format format, const QString &organisation, const QString &application,
+                         QString *organisationFile = nullptr);
+
+// Whether a settings file may be handed to QSettings: it is missing, or a
+// regular file of at most 1 MiB. A FIFO, a device or a socket would block
+// or never end the read; a larger file is no settings file of this tool.
+bool maySettingsFileBeRead(const QString &path);
 
 // Language code for a locale name: the name cut before its last "_"
 // ("de_DE" gives "de"); a name without "_" gives an empty text.
