@@ -1,5 +1,7 @@
 #include "zvoconfiguration.h"
 
+#include "applicationsettings.h"
+
 #include <QSettings>
 
 zvoConfiguration zvoConfiguration::defaults()
@@ -13,8 +15,25 @@ zvoConfiguration zvoConfiguration::defaults()
     return c;
 }
 
+// The file, named without opening it; `organisationFile` gets the file of
+// "Zelvano" that QSettings reads along with it.
+static QString filePath(QString *organisationFile)
+{
+    const QString other = QString::fromLocal8Bit(qgetenv("ZVO_SERVICE_CONFIG"));
+    if (!other.isEmpty())
+        return other;
+    return settingsFilePath(QSettings::IniFormat, QStringLiteral("Zelvano"), QStringLiteral("zvoTonwerk-service"),
+                            organisationFile);
+}
+
+// Null when a file QSettings would read is no regular file or far too large
+// (a FIFO there would hang the start): the defaults apply then.
 static QSettings *openFile()
 {
+    QString organisationFile;
+    const QString path = filePath(&organisationFile);
+    if (!maySettingsFileBeRead(path) || !maySettingsFileBeRead(organisationFile))
+        return nullptr;
     const QString other = QString::fromLocal8Bit(qgetenv("ZVO_SERVICE_CONFIG"));
     if (!other.isEmpty())
         return new QSettings(other, QSettings::IniFormat);
@@ -24,14 +43,20 @@ static QSettings *openFile()
 
 QString zvoConfiguration::fileName()
 {
+    QString organisationFile;
+    const QString path = filePath(&organisationFile);
+    if (!path.isEmpty())
+        return path;
     QScopedPointer<QSettings> s(openFile());
-    return s->fileName();
+    return s ? s->fileName() : QString();
 }
 
 zvoConfiguration zvoConfiguration::load()
 {
     zvoConfiguration c = defaults();
     QScopedPointer<QSettings> s(openFile());
+    if (!s)
+        return c;
     c.serviceUrl = s->value(QStringLiteral("Service/Url"), c.serviceUrl).toString();
     c.serviceUser = s->value(QStringLiteral("Service/User"), c.serviceUser).toString();
     c.servicePassword = s->value(QStringLiteral("Service/Password"), c.servicePassword).toString();

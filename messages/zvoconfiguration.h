@@ -23,6 +23,8 @@
 //   SupportMail=...
 //
 // The file is only read, never written, and the credentials are never logged.
+// A file that is no regular file (a FIFO would hang the start) or larger than
+// 1 MiB is not read at all: the defaults apply.
 struct zvoConfiguration {
     QString serviceUrl;     // base address of the firmware service, ends in "/api/firmware/"
     QString serviceUser;

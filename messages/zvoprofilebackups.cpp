@@ -1,6 +1,7 @@
 #include "zvoprofilebackups.h"
 
 #include "zvo_version.h"
+#include "zvoregularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QVector>
 
 #include <algorithm>
 
@@ -31,6 +33,43 @@ bool isBackupFolderName(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\d{8}-\\d{6}-\\d{3}(-\\d+)?$"));
     return pattern.match(name).hasMatch();
+}
+
+// The time and the running number in a backup folder's name, in the order
+// the backups were written by the tool's clock.
+struct FolderStamp {
+    QDateTime time;   // invalid for a name that is not a backup's
+    int number = 1;   // "-<n>" of a second backup in the same millisecond
+
+    bool operator<(const FolderStamp &o) const
+    {
+        return time != o.time ? time < o.time : number < o.number;
+    }
+};
+
+FolderStamp folderStamp(const QString &folder)
+{
+    const QString name = QFileInfo(folder).fileName();
+    FolderStamp stamp;
+    if (!isBackupFolderName(name))
+        return stamp;
+    stamp.time = QDateTime::fromString(name.left(19), QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    stamp.time.setTimeSpec(Qt::UTC);
+    if (name.size() > 20)
+        stamp.number = name.mid(20).toInt();
+    return stamp;
+}
+
+// Removes what write() put into a folder it made, then the folder; anything
+// else in it (it cannot be ours) keeps the folder and what it holds.
+void removeOwnFolder(const QString &folder, const QStringList &files)
+{
+    for (const QString &name : files) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!QFileInfo(path).isSymLink() && QFileInfo(path).isFile())
+            QFile::remove(path);
+    }
+    QDir().rmdir(folder);
 }
 
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
@@ -103,22 +142,32 @@ bool zvoProfileBackups::write(const QString &article, const QMap<int, QByteArray
     }
     const QDateTime utc = when.toUTC();
     const QString stamp = utc.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    // A name that is free, also as ".partial" (whatever is there, a crash's
+    // leftover or a link, is not touched), and a folder made new here: mkdir
+    // fails on anything that exists.
     QString name = stamp;
-    for (int n = 2; QFileInfo::exists(moduleDir + QLatin1Char('/') + name); ++n)
+    const auto taken = [&moduleDir](const QString &candidate) {
+        const QString path = moduleDir + QLatin1Char('/') + candidate;
+        const QString partial = path + QLatin1String(kPartialSuffix);
+        return QFileInfo::exists(path) || QFileInfo(path).isSymLink() || QFileInfo::exists(partial)
+               || QFileInfo(partial).isSymLink();
+    };
+    for (int n = 2; taken(name); ++n)
         name = stamp + QStringLiteral("-%1").arg(n);
     const QString finalDir = moduleDir + QLatin1Char('/') + name;
     const QString partialDir = finalDir + QLatin1String(kPartialSuffix);
-    QDir(partialDir).removeRecursively();
-    if (!QDir().mkpath(partialDir)) {
+    if (!QDir().mkdir(partialDir)) {
         if (error)
             *error = QStringLiteral("%1 cannot be created").arg(QDir::toNativeSeparators(partialDir));
         return false;
     }
+    QStringList ownFiles;
 
     QJsonArray profiles;
     QString why;
     bool ok = true;
     for (auto it = files.constBegin(); ok && it != files.constEnd(); ++it) {
+        ownFiles << profileFileName(it.key());
         ok = writeWhole(partialDir + QLatin1Char('/') + profileFileName(it.key()), it.value(), &why);
         profiles.append(QJsonObject{ { QStringLiteral("number"), it.key() },
                                      { QStringLiteral("file"), profileFileName(it.key()) },
@@ -133,6 +182,7 @@ bool zvoProfileBackups::write(const QString &article, const QMap<int, QByteArray
           QStringLiteral("%1.%2.%3").arg(ZVO_VERSION_MAJOR).arg(ZVO_VERSION_MINOR).arg(ZVO_VERSION_PATCH) },
         { QStringLiteral("profiles"), profiles },
     };
+    ownFiles << QLatin1String(kIndexName);
     if (ok)
         ok = writeWhole(partialDir + QLatin1Char('/') + QLatin1String(kIndexName),
                         QJsonDocument(index).toJson(QJsonDocument::Indented), &why);
@@ -141,14 +191,16 @@ bool zvoProfileBackups::write(const QString &article, const QMap<int, QByteArray
         why = QStringLiteral("%1 cannot be renamed").arg(QDir::toNativeSeparators(partialDir));
     }
     if (!ok) {
-        QDir(partialDir).removeRecursively();
+        removeOwnFolder(partialDir, ownFiles);
         if (error)
             *error = why;
         return false;
     }
     if (written)
         *written = readEntry(finalDir);
-    prune(article);
+    // Kept whatever the others say about their time: the backup just written
+    // is the one the user may need next.
+    prune(article, kKeepPerModule, utc, finalDir);
     return true;
 }
 
@@ -156,9 +208,21 @@ zvoBackupEntry zvoProfileBackups::readEntry(const QString &folder)
 {
     zvoBackupEntry e;
     e.folder = folder;
-    QFile file(folder + QLatin1Char('/') + QLatin1String(kIndexName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        e.error = QStringLiteral("index.json cannot be read: %1").arg(file.errorString());
+    // Only what the tool wrote is read: a real folder, real files in it. A
+    // link may lead anywhere, a FIFO would never end the read.
+    if (QFileInfo(folder).isSymLink()) {
+        e.error = QStringLiteral("the folder is a link, not a backup this tool wrote");
+        return e;
+    }
+    const QString indexPath = folder + QLatin1Char('/') + QLatin1String(kIndexName);
+    if (QFileInfo(indexPath).isSymLink()) {
+        e.error = QStringLiteral("index.json is a link, not a file this tool wrote");
+        return e;
+    }
+    QFile file;
+    QString openError;
+    if (zvoFiles::openRegularFile(file, indexPath, &openError) != zvoFiles::OpenResult::Opened) {
+        e.error = QStringLiteral("index.json cannot be read: %1").arg(openError);
         return e;
     }
     if (file.size() > kMaxIndexSize) {
@@ -201,7 +265,8 @@ zvoBackupEntry zvoProfileBackups::readEntry(const QString &folder)
             return e;
         }
         const QFileInfo info(e.profileFile(number));
-        if (!info.isFile() || info.size() != v.toObject().value(QStringLiteral("size")).toInt(-1)) {
+        if (info.isSymLink() || !info.isFile()
+            || info.size() != v.toObject().value(QStringLiteral("size")).toInt(-1)) {
             e.error = QStringLiteral("%1 is missing or has another size").arg(profileFileName(number));
             e.profiles.clear();
             return e;
@@ -222,38 +287,83 @@ QList<zvoBackupEntry> zvoProfileBackups::list(const QString &article) const
     QList<zvoBackupEntry> entries;
     for (const QString &module : modules) {
         const QDir dir(m_root + QLatin1Char('/') + module);
+        // Links to folders are listed (as unusable), never entered.
         for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
             if (!isBackupFolderName(name))
                 continue;
             zvoBackupEntry e = readEntry(dir.filePath(name));
             if (e.isValid() && !article.isEmpty() && e.article != article)
                 continue;   // another article that maps to the same folder name
-            if (!e.isValid()) {
-                // listed by its folder's time so that the user sees it where it belongs
-                e.created = QDateTime::fromString(name.left(19), QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-                e.created.setTimeSpec(Qt::UTC);
-            }
+            if (!e.isValid())
+                e.created = folderStamp(e.folder).time;   // listed where its folder's time puts it
             entries.append(e);
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const zvoBackupEntry &a, const zvoBackupEntry &b) {
-        if (a.created != b.created)
-            return a.created > b.created;
-        return a.folder > b.folder;
+    // In the order written, by the folder names the tool's clock gave them:
+    // what an index says about its time does not move a backup.
+    QVector<QPair<FolderStamp, int>> order;
+    order.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        order.append(qMakePair(folderStamp(entries.at(i).folder), i));
+    std::stable_sort(order.begin(), order.end(), [&entries](const QPair<FolderStamp, int> &a,
+                                                            const QPair<FolderStamp, int> &b) {
+        if (a.first < b.first || b.first < a.first)
+            return b.first < a.first;
+        return entries.at(a.second).folder > entries.at(b.second).folder;
     });
-    return entries;
+    QList<zvoBackupEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto &o : order)
+        sorted.append(entries.at(o.second));
+    return sorted;
 }
 
-int zvoProfileBackups::prune(const QString &article, int keep)
+bool zvoProfileBackups::isPlainBackup(const zvoBackupEntry &entry)
 {
+    if (!entry.isValid())
+        return false;
+    const QFileInfo folder(entry.folder);
+    if (folder.isSymLink() || !folder.isDir() || !isBackupFolderName(folder.fileName()))
+        return false;
+    QStringList expected{ QLatin1String(kIndexName) };
+    for (int number : entry.profiles)
+        expected << profileFileName(number);
+    QStringList present = QDir(entry.folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    expected.sort();
+    present.sort();
+    if (present != expected)
+        return false;
+    for (const QString &name : expected) {
+        const QFileInfo file(entry.folder + QLatin1Char('/') + name);
+        if (file.isSymLink() || !file.isFile())
+            return false;
+    }
+    return true;
+}
+
+int zvoProfileBackups::prune(const QString &article, int keep, const QDateTime &now, const QString &keepFolder)
+{
+    const QDateTime utcNow = now.toUTC();
     int good = 0;
     int removed = 0;
     for (const zvoBackupEntry &e : list(article)) {
-        if (!e.isValid())
-            continue;   // never thrown away: the user may want to look at it
-        if (++good <= keep)
+        // Only plain backups count and go: a damaged folder, a link, a folder
+        // holding anything else is the user's to look at.
+        if (!isPlainBackup(e))
             continue;
-        if (QDir(e.folder).removeRecursively())
+        // A backup whose folder is dated after now was written by a clock
+        // gone wrong; where it belongs is not known, so it neither takes the
+        // place of a new one nor is thrown away.
+        if (folderStamp(e.folder).time > utcNow)
+            continue;
+        if (++good <= keep || e.folder == keepFolder)
+            continue;
+        QStringList files{ QLatin1String(kIndexName) };
+        for (int number : e.profiles)
+            files << profileFileName(number);
+        removeOwnFolder(e.folder, files);
+        if (!QFileInfo::exists(e.folder))
             ++removed;
     }
     return removed;

@@ -14,9 +14,15 @@
 //
 // A backup is written into a folder ending in ".partial" and renamed when
 // complete, so a half-written one is never listed. Listing reads every
-// index; a folder whose index is missing, does not parse or does not fit
-// its files is listed with an error and never used or removed. Of the
-// good backups of a module the newest kKeepPerModule are kept.
+// index (regular files only: a FIFO or a link is never opened); a folder
+// whose index is missing, does not parse or does not fit its files, or that
+// is a link, is listed with an error and never used or removed. Backups are
+// ordered by their folder names, which the tool's clock gave them when it
+// wrote them. Of the plain backups of a module (a real folder holding
+// nothing but its index and the profile files it lists) the newest
+// kKeepPerModule are kept; removing one removes exactly those files and the
+// then empty folder, never follows a link and never anything else. The
+// backup just written and backups dated after it are never removed.
 //
 // Qt Core only: the dialog that lists and restores them is the view's.
 #ifndef ZVO_PROFILEBACKUPS_H
@@ -33,7 +39,7 @@
 struct zvoBackupEntry {
     QString folder;        // absolute path of the backup's folder
     QString article;       // the module's article number
-    QDateTime created;     // UTC
+    QDateTime created;     // UTC, as the index says (for a damaged one, the folder name's)
     QString reason;        // one of the zvoProfileBackups::reason* keys
     QList<int> profiles;   // profile numbers (1..6) held, ascending
     QString error;         // why the folder cannot be used; empty when it can
@@ -79,8 +85,16 @@ public:
     // The backups of one module (`article`), or of all when empty; newest first.
     QList<zvoBackupEntry> list(const QString &article = QString()) const;
 
-    // Removes the oldest good backups of `article` beyond `keep`; returns how many went.
-    int prune(const QString &article, int keep = kKeepPerModule);
+    // Removes the oldest plain backups of `article` beyond `keep`; returns
+    // how many went. Backups whose folder time is after `now` are neither
+    // counted nor removed, nor is the backup in `keepFolder`.
+    int prune(const QString &article, int keep = kKeepPerModule,
+              const QDateTime &now = QDateTime::currentDateTimeUtc(), const QString &keepFolder = QString());
+
+    // A good entry in a real folder of a backup's name that holds its index
+    // and the profile files it lists, as regular files, and nothing else:
+    // one this tool wrote and may remove.
+    static bool isPlainBackup(const zvoBackupEntry &entry);
 
     // Reads one entry's folder (used by list()).
     static zvoBackupEntry readEntry(const QString &folder);

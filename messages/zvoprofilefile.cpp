@@ -1,6 +1,7 @@
 #include "zvoprofilefile.h"
 
 #include "serial_frame.h"
+#include "zvoregularfile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -65,6 +66,17 @@ zvoProfileFileStatus zvoCheckProfileFileBytes(const QByteArray &file, QByteArray
                                      "or not a profile file.")
                           .arg(stored, 8, 16, QLatin1Char('0'))
                           .arg(computed, 8, 16, QLatin1Char('0')));
+    // A file without records is a profile without points; any other content
+    // must be a chain as the tool and the module make it. The number of
+    // points is the module's business: a file holds as many as fit.
+    if (!body.isEmpty()) {
+        const zvoProfileChainCheck check = zvoCheckProfileChain(body, kMaxProfileChain);
+        if (!check.ok())
+            return status(zvoProfileFileStatus::InvalidChain,
+                          QStringLiteral("The file's checksum is right, but its record %1 is not a record of "
+                                         "a profile: the file is damaged or not a profile file.")
+                              .arg(check.record + 1));
+    }
     if (chain)
         *chain = body;
     return zvoProfileFileStatus();
@@ -120,9 +132,16 @@ zvoProfileFileStatus zvoWriteProfileFile(const QString &path, const zvoProfile &
 
 zvoProfileFileStatus zvoReadProfileFile(const QString &path, QByteArray *chain)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return status(zvoProfileFileStatus::OpenFailed, file.errorString());
+    QFile file;
+    QString error;
+    switch (zvoFiles::openRegularFile(file, path, &error, QIODevice::Unbuffered)) {
+    case zvoFiles::OpenResult::Opened:
+        break;
+    case zvoFiles::OpenResult::NotRegular:
+        return status(zvoProfileFileStatus::NotRegularFile, error);
+    case zvoFiles::OpenResult::Failed:
+        return status(zvoProfileFileStatus::OpenFailed, error);
+    }
 
     // One byte more than the largest file tells a file that is too long from
     // one of the largest size, without reading more of it.

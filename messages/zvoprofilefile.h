@@ -9,8 +9,11 @@
 // Files are written through QSaveFile: a write that fails half-way (disk
 // full, unwritable folder) leaves an existing file as it was. A file is read
 // whole up to the largest size a write can give (kMaxProfileFileSize); a
-// bigger one, one shorter than its checksum, or one whose checksum does not
-// match is refused and nothing of it is used.
+// bigger one, one shorter than its checksum, one whose checksum does not
+// match, or one whose records do not form a chain (zvoCheckProfileChain: a
+// right checksum over foreign bytes proves nothing) is refused and nothing
+// of it is used. Only regular files are read: a FIFO or a device is refused
+// without waiting for it.
 //
 // Qt Core only; the views map the results to their messages.
 #ifndef ZVO_PROFILEFILE_H
@@ -42,6 +45,8 @@ struct zvoProfileFileStatus {
         TooShort,          // fewer bytes than the checksum
         TooLong,           // more than kMaxProfileFileSize bytes
         ChecksumMismatch,  // the last 4 bytes are not the CRC of the bytes before them
+        InvalidChain,      // the checksum matches, the records do not form a profile
+        NotRegularFile,    // a FIFO, a device or a socket: not opened, not read
     };
 
     Code code = Ok;
@@ -57,7 +62,11 @@ struct zvoProfileFileStatus {
         return code == OpenFailed || code == WriteFailed || code == ReadFailed;
     }
     // The file was read but is not a valid profile file.
-    bool isInvalidFile() const { return code == TooShort || code == TooLong || code == ChecksumMismatch; }
+    bool isInvalidFile() const
+    {
+        return code == TooShort || code == TooLong || code == ChecksumMismatch || code == InvalidChain
+               || code == NotRegularFile;
+    }
 };
 
 // The CRC-32 of a profile file over `data` (the chain).
@@ -68,9 +77,12 @@ quint32 zvoProfileFileCrc(const QByteArray &data);
 QByteArray zvoProfileFileBytes(const QByteArray &chain);
 
 // Checks the bytes of a whole file: TooLong above kMaxProfileFileSize bytes,
-// TooShort below 4, ChecksumMismatch when the CRC differs. On Ok, `chain`
-// (when given) receives the bytes before the checksum; otherwise it is left
-// alone.
+// TooShort below 4, ChecksumMismatch when the CRC differs, InvalidChain when
+// the bytes before the checksum are neither empty (a profile without points)
+// nor a chain that zvoCheckProfileChain takes (every record of a known type,
+// each type once, lengths within the data, linked by byte 1, nothing left
+// over). On Ok, `chain` (when given) receives the bytes before the checksum;
+// otherwise it is left alone.
 zvoProfileFileStatus zvoCheckProfileFileBytes(const QByteArray &file, QByteArray *chain);
 
 // Writes `chain` into the file `path`, replacing the file only once all of
@@ -82,6 +94,8 @@ zvoProfileFileStatus zvoWriteProfileFile(const QString &path, const zvoProfile &
 
 // Reads the file `path` (at most kMaxProfileFileSize + 1 bytes are read, to
 // see whether it is too long) and checks it like zvoCheckProfileFileBytes.
+// Anything but a regular file is NotRegularFile, and never waited for; a
+// folder or a missing file is OpenFailed.
 // On Ok, `chain` receives the chain; otherwise it is left alone.
 zvoProfileFileStatus zvoReadProfileFile(const QString &path, QByteArray *chain);
 // The same, the chain read into `profile` (zvoParseProfileChain: maps

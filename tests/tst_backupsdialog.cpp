@@ -30,6 +30,8 @@ private slots:
     void restoreOverUnsavedEditsAsks_data();
     void restoreOverUnsavedEditsAsks();
     void restoreNeedsAPage();
+    void brokenBackupLeavesThePage_data();
+    void brokenBackupLeavesThePage();
 };
 
 namespace {
@@ -265,6 +267,45 @@ void TestBackupsDialog::restoreNeedsAPage()
         QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("restoreButton"))->isEnabled());
     });
     QVERIFY(shown);
+}
+
+void TestBackupsDialog::brokenBackupLeavesThePage_data()
+{
+    QTest::addColumn<QByteArray>("chain");
+    QTest::newRow("random bytes") << QByteArray::fromHex("5be3a1f00c9e7d2241aa06f1c3b8e45d9071");
+    QTest::newRow("unknown record type") << QByteArray::fromHex("0bff0100000003025832");
+    QTest::newRow("record length ffffffff") << QByteArray::fromHex("01ff01ffffffff025832");
+}
+
+// A backup's profile file with a right checksum over bytes that are no
+// profile is refused on restore like such a file on import: the box says
+// so and the page keeps what it showed (it is not emptied).
+void TestBackupsDialog::brokenBackupLeavesThePage()
+{
+    QFETCH(QByteArray, chain);
+    resetStore(QStringLiteral("en"));
+    QDir(zvoProfileBackups::defaultRoot()).removeRecursively();
+    ConnectedWindow c;
+    QVERIFY2(c.connect(), qPrintable(c.module.error));
+    MainWindow &window = c.window;
+    zvoRemoteMessage *layer = window.messageLayer();
+    QMap<int, QByteArray> profiles = layer->moduleProfiles();
+    profiles.insert(4, chain);
+    QVERIFY(zvoProfileBackups().write(layer->articleNumber(), profiles, zvoProfileBackups::reasonStore()));
+
+    const QMap<double, double> before = volumePlot(window, 4)->points();
+    QVERIFY(!before.isEmpty());
+    QVERIFY(withDialog(window, [&](BackupsDialog *dialog) {
+        dialog->findChild<QTableWidget *>(QStringLiteral("backupList"))->selectRow(0);
+        auto *profile = dialog->findChild<QComboBox *>(QStringLiteral("profileBox"));
+        profile->setCurrentIndex(profile->findData(4));
+        dialog->findChild<QPushButton *>(QStringLiteral("restoreButton"))->click();
+    }));
+    QCOMPARE(c.catcher.boxes.size(), 1);
+    QCOMPARE(c.catcher.boxes.first().text, QStringLiteral("Incompatible or invalid file!"));
+    QCOMPARE(volumePlot(window, 4)->points(), before);
+    QCOMPARE(layer->queueCount(0), 0);
+    QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestBackupsDialog, )

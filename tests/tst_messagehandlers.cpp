@@ -2,9 +2,11 @@
 // (including the cases a real module would not produce) through the receive
 // entry, and watched through the layer's signals and its transmit queue. No
 // window: what the views make of the signals is tst_mainwindow's business.
+#include "fifo.h"
 #include "listofcarsdataset.h"
 #include "zvo_protocol.h"
 #include "zvoprofilefile.h"
+#include "zvoconfiguration.h"
 #include "zvoremotemessage.h"
 #include "zvotestmain.h"
 
@@ -79,6 +81,8 @@ private slots:
     void profileFileImport_data();
     void profileFileImport();
     void profileFileUnreadable();
+    void profileFileImportFromFifo();
+    void serviceConfigurationFromFifo();
     void profileFileTextsInEnglish();
     void replaceGuard_data();
     void replaceGuard();
@@ -1050,6 +1054,13 @@ void TestMessageHandlers::profileFileImport_data()
     QTest::newRow("empty") << QByteArray() << false << zvoProfile();
     QTest::newRow("longer than any profile") << zvoProfileFileBytes(QByteArray(kMaxProfileChain + 1, '\0')) << false
                                              << zvoProfile();
+    // A right checksum over bytes that are no chain: refused, not read as empty maps.
+    QTest::newRow("random bytes, checksum right")
+        << zvoProfileFileBytes(hex("5be3a1f00c9e7d2241aa06f1c3b8e45d9071")) << false << zvoProfile();
+    QTest::newRow("unknown record type, checksum right")
+        << zvoProfileFileBytes(hex("0bff0100000003025832")) << false << zvoProfile();
+    QTest::newRow("record length ffffffff, checksum right")
+        << zvoProfileFileBytes(hex("01ff01ffffffff025832")) << false << zvoProfile();
 }
 
 void TestMessageHandlers::profileFileImport()
@@ -1105,6 +1116,49 @@ void TestMessageHandlers::profileFileUnreadable()
     const QString head = QStringLiteral("Fehler beim lesen von %1:\n").arg(path);
     QVERIFY2(text.startsWith(head) && text.endsWith(QLatin1Char('.')) && text.size() > head.size() + 1,
              qPrintable(text));
+}
+
+// A FIFO named like a profile file would hold the import (and the window)
+// until some writer comes: it is refused at once as not a profile file.
+void TestMessageHandlers::profileFileImportFromFifo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pipe.zvp"));
+    zvoTest::Fifo fifo(path);
+    QVERIFY(fifo.made() || !zvoTest::Fifo::available());
+    if (!fifo.made())
+        QSKIP("no FIFOs here");
+    QSignalSpy received(m_layer.get(), &zvoRemoteMessage::profileReceived);
+    QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
+    QVERIFY(!m_layer->importProfileFile(1, path));
+    QVERIFY2(!fifo.tripped(), "the import waited on the FIFO");
+    QCOMPARE(received.count(), 0);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes[0][2].toString(), QStringLiteral("Fehlerhafte oder inkompatible Datei!"));
+}
+
+// The service configuration is read as the tool starts: a FIFO in its place
+// is not waited on, the built-in values apply.
+void TestMessageHandlers::serviceConfigurationFromFifo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("service.ini"));
+    zvoTest::Fifo fifo(path);
+    QVERIFY(fifo.made() || !zvoTest::Fifo::available());
+    if (!fifo.made())
+        QSKIP("no FIFOs here");
+    const QByteArray before = qgetenv("ZVO_SERVICE_CONFIG");
+    qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(path));
+    const zvoConfiguration read = zvoConfiguration::load();
+    if (before.isNull())
+        qunsetenv("ZVO_SERVICE_CONFIG");
+    else
+        qputenv("ZVO_SERVICE_CONFIG", before);
+    QVERIFY2(!fifo.tripped(), "the configuration waited on the FIFO");
+    QCOMPARE(read.serviceUrl, zvoConfiguration::defaults().serviceUrl);
+    QCOMPARE(read.serviceUser, zvoConfiguration::defaults().serviceUser);
 }
 
 // Before a read replaces a page, and before a file is chosen to import into

@@ -1,6 +1,8 @@
 // Profile backups on disk: what a backup holds, how they are listed and
 // kept, and that a damaged or foreign folder is reported, never used and
-// never removed.
+// never removed: links are never followed, the user's files never touched,
+// a FIFO never waited on, and a clock gone wrong never costs a new backup.
+#include "fifo.h"
 #include "zvoprofilebackups.h"
 #include "zvotestmain.h"
 
@@ -24,6 +26,11 @@ private slots:
     void damagedFolder_data();
     void damagedFolder();
     void unwritableRootLeavesNothing();
+    void foreignEntriesSurvivePruning_data();
+    void foreignEntriesSurvivePruning();
+    void futureDatedBackupsKeepNewOnes_data();
+    void futureDatedBackupsKeepNewOnes();
+    void fifoIndexIsNeverWaitedFor();
 };
 
 namespace {
@@ -42,6 +49,19 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The names in a folder, hidden ones too, sorted.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 } // namespace
@@ -194,6 +214,159 @@ void TestProfileBackups::unwritableRootLeavesNothing()
                            &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(backups.list().isEmpty());
+}
+
+void TestProfileBackups::foreignEntriesSurvivePruning_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a folder with a backup and the user's files") << "link to folder";
+    QTest::newRow("backup folder holding a file of the user's") << "extra file";
+    QTest::newRow("backup folder holding a link to the user's folder") << "link inside";
+    QTest::newRow("index that is a link to the user's file") << "index link";
+    QTest::newRow("profile file that is a link to the user's file") << "profile link";
+}
+
+// Pruning removes only folders the tool wrote, exactly as it wrote them.
+// Whatever else is there, and whatever a link leads to, stays: listed when
+// it has a backup's name, never counted as a backup, never deleted.
+void TestProfileBackups::foreignEntriesSurvivePruning()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir root;
+    QTemporaryDir user;   // the user's own folder, outside the backups
+    zvoProfileBackups elsewhere(user.path() + QStringLiteral("/copy"));
+    zvoBackupEntry copied;
+    QVERIFY(elsewhere.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &copied,
+                            nullptr, at(-7200)));
+    const QString letter = user.filePath(QStringLiteral("letter.txt"));
+    QVERIFY(writeBytes(letter, "the user's own words"));
+    QVERIFY(writeBytes(copied.folder + QStringLiteral("/notes.txt"), "kept with the copy"));
+
+    zvoProfileBackups backups(root.path());
+    zvoBackupEntry odd;
+    QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &odd,
+                          nullptr, at(-3600)));
+    const QString moduleDir = root.path() + QStringLiteral("/64358");
+    if (kind == QLatin1String("link to folder")) {
+        QVERIFY(QDir(odd.folder).removeRecursively());
+        if (!QFile::link(copied.folder, odd.folder))
+            QSKIP("no symbolic links here");
+    } else if (kind == QLatin1String("extra file")) {
+        QVERIFY(writeBytes(odd.folder + QStringLiteral("/letter.txt"), "the user's own words"));
+    } else if (kind == QLatin1String("link inside")) {
+        if (!QFile::link(user.path(), odd.folder + QStringLiteral("/mine")))
+            QSKIP("no symbolic links here");
+    } else if (kind == QLatin1String("index link")) {
+        QVERIFY(writeBytes(letter, fileBytes(odd.folder + QStringLiteral("/index.json"))));
+        QVERIFY(QFile::remove(odd.folder + QStringLiteral("/index.json")));
+        if (!QFile::link(letter, odd.folder + QStringLiteral("/index.json")))
+            QSKIP("no symbolic links here");
+    } else {
+        QVERIFY(writeBytes(letter, fileBytes(odd.profileFile(1))));
+        QVERIFY(QFile::remove(odd.profileFile(1)));
+        if (!QFile::link(letter, odd.profileFile(1)))
+            QSKIP("no symbolic links here");
+    }
+    const QStringList userBefore = namesIn(user.path());
+    const QStringList copyBefore = namesIn(copied.folder);
+    const QStringList oddBefore = namesIn(odd.folder);
+    const QByteArray letterBefore = fileBytes(letter);
+
+    // Newer plain backups: with one kept, pruning has work to do.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr,
+                              nullptr, at(i)));
+    QCOMPARE(backups.prune(QStringLiteral("64358"), 1, at(10)), 2);
+
+    QCOMPARE(namesIn(user.path()), userBefore);
+    QCOMPARE(namesIn(copied.folder), copyBefore);
+    QCOMPARE(fileBytes(letter), letterBefore);
+    QCOMPARE(fileBytes(copied.folder + QStringLiteral("/notes.txt")), QByteArray("kept with the copy"));
+    QCOMPARE(namesIn(odd.folder), oddBefore);
+    QCOMPARE(namesIn(moduleDir).size(), 2);   // the odd one and the newest
+
+    // Listed where its name puts it; the links are not backups to use.
+    const QList<zvoBackupEntry> list = backups.list(QStringLiteral("64358"));
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).created, at(2));
+    QCOMPARE(list.at(1).folder, odd.folder);
+    QVERIFY(!zvoProfileBackups::isPlainBackup(list.at(1)));
+    if (kind != QLatin1String("extra file") && kind != QLatin1String("link inside"))
+        QVERIFY2(!list.at(1).isValid(), qPrintable(list.at(1).folder));
+}
+
+void TestProfileBackups::futureDatedBackupsKeepNewOnes_data()
+{
+    QTest::addColumn<bool>("folderInFuture");
+    QTest::newRow("index says 2031") << false;
+    QTest::newRow("folder and index from 2031") << true;
+}
+
+// Fifty backups from a clock that said 2031: every new backup stays, the
+// one just written above all, and the 2031 ones do not push new ones out.
+void TestProfileBackups::futureDatedBackupsKeepNewOnes()
+{
+    QFETCH(bool, folderInFuture);
+    QTemporaryDir root;
+    zvoProfileBackups backups(root.path());
+    const QDateTime future(QDate(2031, 5, 1), QTime(12, 0), Qt::UTC);
+    for (int i = 0; i < zvoProfileBackups::kKeepPerModule; ++i) {
+        zvoBackupEntry e;
+        QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &e,
+                              nullptr, folderInFuture ? future.addSecs(i) : at(-10000 + i)));
+        if (!folderInFuture) {
+            const QString index = e.folder + QStringLiteral("/index.json");
+            QByteArray text = fileBytes(index);
+            text.replace(e.created.toString(Qt::ISODateWithMs).toLatin1(),
+                         future.addSecs(i).toString(Qt::ISODateWithMs).toLatin1());
+            QVERIFY(writeBytes(index, text));
+            QCOMPARE(zvoProfileBackups::readEntry(e.folder).created, future.addSecs(i));
+        }
+    }
+
+    QStringList mine;
+    for (int i = 0; i < 5; ++i) {
+        zvoBackupEntry e;
+        QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainB } }, zvoProfileBackups::reasonStore(), &e,
+                              nullptr, at(i)));
+        QVERIFY2(QFileInfo(e.folder).isDir(), "the backup just written was removed");
+        mine << e.folder;
+        QCOMPARE(backups.list(QStringLiteral("64358")).first().folder == e.folder, !folderInFuture);
+    }
+    for (const QString &folder : mine)
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+    const QList<zvoBackupEntry> list = backups.list(QStringLiteral("64358"));
+    // Ordered by the folder's time: 2031 folders stay ahead and are kept
+    // apart; folders of now with a 2031 index are the oldest and make way.
+    QCOMPARE(list.size(), folderInFuture ? zvoProfileBackups::kKeepPerModule + 5 : zvoProfileBackups::kKeepPerModule);
+}
+
+// A FIFO named "index.json" would hold every Save (which lists to prune)
+// and the Backups list: it is a damaged backup, listed, kept, never opened.
+void TestProfileBackups::fifoIndexIsNeverWaitedFor()
+{
+    QTemporaryDir root;
+    zvoProfileBackups backups(root.path());
+    const QString folder = root.path() + QStringLiteral("/64358/20261215-190000-000");
+    QVERIFY(QDir().mkpath(folder));
+    zvoTest::Fifo fifo(folder + QStringLiteral("/index.json"));
+    QVERIFY(fifo.made() || !zvoTest::Fifo::available());
+    if (!fifo.made())
+        QSKIP("no FIFOs here");
+
+    QString error;
+    QVERIFY2(backups.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), nullptr,
+                           &error, at(0)),
+             qPrintable(error));
+    const QList<zvoBackupEntry> list = backups.list();
+    QCOMPARE(backups.prune(QStringLiteral("64358"), 0, at(10)), 1);
+    QVERIFY2(!fifo.tripped(), "a backup's index was waited on");
+    QCOMPARE(list.size(), 2);
+    QVERIFY(list.at(0).isValid());
+    QCOMPARE(list.at(1).folder, folder);
+    QVERIFY(!list.at(1).isValid());
+    QVERIFY(!list.at(1).error.isEmpty());
+    QCOMPARE(namesIn(folder), QStringList{ "index.json" });
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestProfileBackups, {})

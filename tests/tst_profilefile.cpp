@@ -1,13 +1,16 @@
 // Profile files: the exact bytes written (the chain and its big-endian
 // CRC-32 from 0x30082013), round trips profile -> file -> profile up to the
 // largest file, files refused for their content (too short, too long,
-// damaged anywhere), file system failures, and that a write failing half-way
+// damaged anywhere, a right checksum over bytes that are no chain), special
+// files never waited for, file system failures, and that a write failing half-way
 // leaves an existing file whole.
+#include "fifo.h"
 #include "zvoprofilefile.h"
 #include "zvotestmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +130,8 @@ private slots:
     void anyChangedByteIsRefused();
     void readFailsOnTheFileSystem_data();
     void readFailsOnTheFileSystem();
+    void specialFileIsNeverWaitedFor_data();
+    void specialFileIsNeverWaitedFor();
     void writeIntoUnusablePlace_data();
     void writeIntoUnusablePlace();
     void failedWriteKeepsOldFile_data();
@@ -245,8 +250,13 @@ void TestProfileFile::contentRefused_data()
     QVERIFY(zvoBuildProfileChain(largestProfile(), largestChain));
     const QByteArray largest = zvoProfileFileBytes(largestChain);
     QCOMPARE(largest.size(), kMaxProfileFileSize);
-    // Any bytes with a right checksum pass: the records are read leniently later.
+    // A right checksum over bytes that are no chain proves nothing.
     const QByteArray noise = zvoProfileFileBytes(QByteArray(kMaxProfileChain, char(0xA5)));
+    QByteArray random(600, Qt::Uninitialized);
+    QRandomGenerator generator(15);
+    for (char &c : random)
+        c = char(generator.bounded(256));
+    const auto withCrc = [](const char *chainHex) { return zvoProfileFileBytes(QByteArray::fromHex(chainHex)); };
 
     QTest::newRow("empty") << QByteArray() << zvoProfileFileStatus::TooShort;
     QTest::newRow("3 bytes") << QByteArray::fromHex("300820") << zvoProfileFileStatus::TooShort;
@@ -259,7 +269,25 @@ void TestProfileFile::contentRefused_data()
     QTest::newRow("two files in one") << volume + volume << zvoProfileFileStatus::ChecksumMismatch;
     QTest::newRow("largest cut at 8000 bytes") << largest.left(8000) << zvoProfileFileStatus::ChecksumMismatch;
     QTest::newRow("largest, 8196 bytes") << largest << zvoProfileFileStatus::Ok;
-    QTest::newRow("8196 bytes of any content, checksum right") << noise << zvoProfileFileStatus::Ok;
+    QTest::newRow("8196 bytes of one value, checksum right") << noise << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("random bytes, checksum right") << zvoProfileFileBytes(random) << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("unknown record type 9") << withCrc("09ff0100000003025832") << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("record type 0") << withCrc("00ff0100000003025832") << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("record length ffffffff") << withCrc("01ff01ffffffff025832") << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("record length beyond the data")
+        << withCrc("01ff0100000006025832") << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("record length not whole entries")
+        << withCrc("01ff010000000402583200") << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("header cut short") << withCrc("01ff01000000") << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("bytes after the last record")
+        << withCrc("01ff0100000003025832" "00") << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("next record named but missing")
+        << withCrc("01020100000003025832") << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("next record of another type")
+        << withCrc("01020100000003025832" "03ff010000000402580000") << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("one type twice")
+        << withCrc("01010100000003025832" "01ff01000000031c2064") << zvoProfileFileStatus::InvalidChain;
+    QTest::newRow("a record without entries") << withCrc("01ff0100000000") << zvoProfileFileStatus::Ok;
     QTest::newRow("8197 bytes, a byte appended") << largest + '\0' << zvoProfileFileStatus::TooLong;
     // Even a right checksum does not make an over-long file one a write could give.
     QTest::newRow("8197 bytes, checksum right")
@@ -353,6 +381,41 @@ void TestProfileFile::readFailsOnTheFileSystem()
     const zvoProfileFileStatus status = zvoReadProfileFile(path(name), &chain);
     QVERIFY2(status.isFileSystemError(), qPrintable(describe(status)));
     QVERIFY(!status.ok() && !status.isInvalidFile());
+    QVERIFY(!status.errorString.isEmpty());
+    QCOMPARE(chain, QByteArray("untouched"));
+}
+
+void TestProfileFile::specialFileIsNeverWaitedFor_data()
+{
+    QTest::addColumn<QString>("device");   // empty: a FIFO in the test's folder
+
+    QTest::newRow("FIFO without a writer") << QString();
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+    QTest::newRow("empty device") << QStringLiteral("/dev/null");
+}
+
+// A FIFO would hold the open (and the read) until some writer comes, a
+// device gives bytes for ever: anything but a regular file is refused as
+// not a profile file, at once, and nothing of it is used.
+void TestProfileFile::specialFileIsNeverWaitedFor()
+{
+    QFETCH(QString, device);
+    QScopedPointer<zvoTest::Fifo> fifo;
+    QString target = device;
+    if (device.isEmpty()) {
+        target = path(QStringLiteral("pipe.zvp"));
+        fifo.reset(new zvoTest::Fifo(target));
+        QVERIFY(fifo->made());
+    } else if (!QFileInfo::exists(device)) {
+        QSKIP("no such device here");
+    }
+
+    QByteArray chain("untouched");
+    const zvoProfileFileStatus status = zvoReadProfileFile(target, &chain);
+    if (fifo)
+        QVERIFY2(!fifo->tripped(), "the read waited on the FIFO");
+    QVERIFY2(status.code == zvoProfileFileStatus::NotRegularFile, qPrintable(describe(status)));
+    QVERIFY(status.isInvalidFile() && !status.isFileSystemError());
     QVERIFY(!status.errorString.isEmpty());
     QCOMPARE(chain, QByteArray("untouched"));
 }

@@ -1,4 +1,5 @@
 #include "applicationsettings.h"
+#include "fifo.h"
 #include "zvotestmain.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,8 @@ private slots:
     void fileThatCannotBeMovedIsNeverWritten();
     void saveWritesOnlyWhatChanged();
     void fileDamagedDuringTheRunIsSetAsideAtSave();
+    void specialOrHugeFileIsSetAside_data();
+    void specialOrHugeFileIsSetAside();
 
 private:
     static QSettings *openStore();
@@ -431,6 +434,82 @@ void tst_settings::fileDamagedDuringTheRunIsSetAsideAtSave()
     QVERIFY(next.setAsideFile().isEmpty());
     QCOMPARE(next.language(), QStringLiteral("en"));
     QCOMPARE(next.listOfCars(), QStringLiteral("AwVlaWdlbmU="));
+}
+
+void tst_settings::specialOrHugeFileIsSetAside_data()
+{
+    QTest::addColumn<int>("size");   // -1: a FIFO
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("organisation");   // the organisation's file, read with the store's
+    QTest::newRow("FIFO") << -1 << true << false;
+    QTest::newRow("1 MiB and a byte") << 1024 * 1024 + 1 << true << false;
+    QTest::newRow("1 MiB") << 1024 * 1024 << false << false;
+    QTest::newRow("organisation's file a FIFO") << -1 << true << true;
+}
+
+// A settings file that is a FIFO would hang the start in the settings
+// reader; one far larger than any this tool writes would take seconds and
+// much memory. Both are set aside like a damaged file, before anything
+// reads them, and the defaults apply.
+void tst_settings::specialOrHugeFileIsSetAside()
+{
+    QFETCH(int, size);
+    QFETCH(bool, damaged);
+    QFETCH(bool, organisation);
+    const QString storeFile = applicationSettings::fileName();
+    const QString path = organisation ? QFileInfo(storeFile).absolutePath() + QStringLiteral(".conf") : storeFile;
+    // Whatever happens, the next test finds no FIFO in the store's place.
+    struct Cleanup {
+        QString path;
+        ~Cleanup()
+        {
+            if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+                QFile::remove(path);
+        }
+    } cleanup{ path };
+    QScopedPointer<zvoTest::Fifo> fifo;
+    QByteArray content;
+    if (size < 0) {
+        QFile::remove(path);   // an earlier test's empty file
+        fifo.reset(new zvoTest::Fifo(path));
+        QVERIFY(fifo->made() || !zvoTest::Fifo::available());
+        if (!fifo->made())
+            QSKIP("no FIFOs here");
+    } else {
+        content = "[WindowConfig]\nlanguage=en\n[Padding]\npad=";
+        content += QByteArray(size - content.size() - 1, 'x') + '\n';
+        QCOMPARE(content.size(), size);
+        writeFile(path, content);
+    }
+
+    applicationSettings store;
+    store.load();
+    if (fifo)
+        QVERIFY2(!fifo->tripped(), "the settings file was waited on");
+    QVERIFY(!store.damagedInPlace());
+    if (!damaged) {
+        QVERIFY(store.setAsideFile().isEmpty());
+        QCOMPARE(store.language(), QStringLiteral("en"));
+        return;
+    }
+    const QString aside = store.setAsideFile();
+    QVERIFY(!aside.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+    if (fifo)
+        QVERIFY(QFileInfo::exists(aside) && !QFileInfo(aside).isFile());
+    else
+        QCOMPARE(readFile(aside), content);
+    QCOMPARE(store.language(), QStringLiteral("de"));
+    QCOMPARE(store.size(), QSize(1024, 768));
+
+    store.setLanguage(QStringLiteral("en"));
+    QVERIFY(store.save());
+    applicationSettings next;
+    next.load();
+    QVERIFY(next.setAsideFile().isEmpty());
+    QCOMPARE(next.language(), QStringLiteral("en"));
+    if (fifo)
+        QFile::remove(aside);
 }
 
 int main(int argc, char *argv[])

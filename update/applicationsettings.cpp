@@ -1,5 +1,7 @@
 #include "applicationsettings.h"
 
+#include "zvoregularfile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -24,6 +26,9 @@ const char *const kLanguageKey = "language";
 const char *const kListOfCarsKey = "listofCars";
 const char *const kChecksumKey = "ZMagic";
 
+// The largest settings file read: far more than this tool ever writes.
+const qint64 kMaxSettingsFile = 1024 * 1024;
+
 // CRC-16/X-25 over the UTF-8 form of the stored car list.
 quint16 listChecksum(const QString &text)
 {
@@ -46,6 +51,53 @@ bool isIniText(const QSettings &settings)
 #else
     return settings.format() == QSettings::NativeFormat || settings.format() == QSettings::IniFormat;
 #endif
+}
+
+// The store's file, found without opening the store: QSettings reads its
+// file as it is made, and would wait for ever on a FIFO there. A store of a
+// name no program uses lies in the same folder and has nothing to read.
+// Empty where the store is no file (the registry). `organisationFile` gets
+// the organisation's file of the same folder, which the store reads too
+// (values there stand for missing ones).
+QString storeFilePath(QString *organisationFile = nullptr)
+{
+    return settingsFilePath(QSettings::NativeFormat, QLatin1String(kOrganisation), QLatin1String(kApplication),
+                            organisationFile);
+}
+
+} // namespace
+
+QString settingsFilePath(QSettings::Format format, const QString &organisation, const QString &application,
+                         QString *organisationFile)
+{
+    const QString probeOrganisation = QStringLiteral("zvoTonwerk-settings-probe");
+    const QString probeApplication = QStringLiteral("probe");
+    const QSettings probe(format, QSettings::UserScope, probeOrganisation, probeApplication);
+    if (!isIniText(probe))
+        return QString();
+    const QString probeFile = probe.fileName();
+    const QString tail = QLatin1Char('/') + probeOrganisation + QLatin1Char('/') + probeApplication;
+    const int at = probeFile.lastIndexOf(tail);
+    if (at < 0)
+        return QString();
+    const QString folder = probeFile.left(at) + QLatin1Char('/') + organisation;
+    const QString extension = probeFile.mid(at + tail.size());
+    if (organisationFile)
+        *organisationFile = folder + extension;
+    return folder + QLatin1Char('/') + application + extension;
+}
+
+bool maySettingsFileBeRead(const QString &path)
+{
+    const QFileInfo info(path);
+    return path.isEmpty() || !info.exists() || (info.isFile() && info.size() <= kMaxSettingsFile);
+}
+
+namespace {
+
+bool mayOpen(const QString &path)
+{
+    return maySettingsFileBeRead(path);
 }
 
 // Distinct keys that the lines of an INI text name: "key=value" lines,
@@ -79,12 +131,15 @@ bool readsWhole(QSettings &settings)
         return false;
     if (!isIniText(settings))
         return true;
-    QFile file(settings.fileName());
-    if (!QFileInfo(file).isFile())
+    const QString path = settings.fileName();
+    if (!QFileInfo::exists(path))
         return true;   // nothing stored yet
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (zvoFiles::openRegularFile(file, path, nullptr) != zvoFiles::OpenResult::Opened)
         return false;
-    const QByteArray text = file.readAll();
+    const QByteArray text = file.read(kMaxSettingsFile + 1);
+    if (text.size() > kMaxSettingsFile)
+        return false;
     if (text.trimmed().isEmpty())
         return true;
     const int read = settings.allKeys().size();
@@ -129,7 +184,8 @@ bool storedAs(const QVariant &stored, const QVariant &value)
 
 QString applicationSettings::fileName()
 {
-    return openStore()->fileName();
+    const QString path = storeFilePath();
+    return path.isEmpty() ? openStore()->fileName() : path;
 }
 
 QString languageOfLocaleName(const QString &localeName)
@@ -144,9 +200,25 @@ void applicationSettings::load()
 {
     m_setAsideFile.clear();
     m_damagedInPlace = false;
-    std::unique_ptr<QSettings> store = openStore();
-    if (!readsWhole(*store)) {
-        const QString path = store->fileName();
+    // A file the settings facility must not open is damaged before it is
+    // read: set aside like one that does not read whole. The organisation's
+    // file is read with the store's; one that may not be opened goes aside
+    // as well, and when it cannot, the store is not opened at all.
+    QString organisationFile;
+    const QString file = storeFilePath(&organisationFile);
+    bool wayClear = true;
+    if (!mayOpen(organisationFile)) {
+        m_setAsideFile = setAside(organisationFile);
+        wayClear = !m_setAsideFile.isEmpty();
+    }
+    std::unique_ptr<QSettings> store;
+    if (!wayClear) {
+        m_damagedInPlace = true;
+    } else if (mayOpen(file)) {
+        store = openStore();
+    }
+    if (wayClear && (!store || !readsWhole(*store))) {
+        const QString path = store ? store->fileName() : file;
         store.reset();
         m_setAsideFile = setAside(path);
         m_damagedInPlace = m_setAsideFile.isEmpty();
@@ -189,10 +261,18 @@ bool applicationSettings::save()
         return false;
     m_listOfCarsChecksum = listChecksum(m_listOfCars);
 
-    std::unique_ptr<QSettings> store = openStore();
-    if (!readsWhole(*store)) {
+    QString organisationFile;
+    const QString file = storeFilePath(&organisationFile);
+    if (!mayOpen(organisationFile) && setAside(organisationFile).isEmpty()) {
+        m_damagedInPlace = true;
+        return false;
+    }
+    std::unique_ptr<QSettings> store;
+    if (mayOpen(file))
+        store = openStore();
+    if (!store || !readsWhole(*store)) {
         // Damaged since it was loaded: set aside as well, then written anew.
-        const QString path = store->fileName();
+        const QString path = store ? store->fileName() : file;
         store.reset();
         m_setAsideFile = setAside(path);
         if (m_setAsideFile.isEmpty()) {

@@ -2,6 +2,7 @@
 #define APPLICATIONSETTINGS_H
 
 #include <QPoint>
+#include <QSettings>
 #include <QSize>
 #include <QString>
 #include <QVariantMap>
@@ -12,9 +13,10 @@
 // dropped on load so that the built-in list is used instead.
 //
 // The store never loses a file it could not read: a settings file that does
-// not read whole (a format error, or fewer keys come out of it than it holds)
-// is renamed with the date and time, and the defaults are used; setAsideFile()
-// says where it went. save() writes only the keys whose values changed since
+// not read whole (a format error, or fewer keys come out of it than it holds),
+// that is no regular file (a FIFO would hang the start) or that is larger
+// than 1 MiB is renamed with the date and time, and the defaults are used;
+// setAsideFile() says where it went. save() writes only the keys whose values changed since
 // they were read (so what another program wrote to the others stays), and
 // keeps the file as it was before as "<file>.bak".
 class applicationSettings
@@ -55,6 +57,19 @@ private:
     QString m_setAsideFile;
     bool m_damagedInPlace = false;
 };
+
+// The file of the user's settings of `organisation` and `application` in
+// `format`, found without opening it (QSettings reads its files as it is
+// made, and would wait for ever on a FIFO). `organisationFile` gets the
+// organisation's file, which QSettings reads as well. Empty where the
+// settings are no file (the registry).
+QString settingsFilePath(QSettings::Format format, const QString &organisation, const QString &application,
+                         QString *organisationFile = nullptr);
+
+// Whether a settings file may be handed to QSettings: it is missing, or a
+// regular file of at most 1 MiB. A FIFO, a device or a socket would block
+// or never end the read; a larger file is no settings file of this tool.
+bool maySettingsFileBeRead(const QString &path);
 
 // Language code for a locale name: the name cut before its last "_"
 // ("de_DE" gives "de"); a name without "_" gives an empty text.
