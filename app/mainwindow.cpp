@@ -57,6 +57,31 @@ QString languageName(const QString &language)
     return name;
 }
 
+// Every tooltip gets the window's tooltip look as its own style sheet. A
+// tooltip takes the style sheets of the widget it belongs to, and a widget
+// whose own sheet sets a background for all its children (the plots: a
+// transparent one) would make it a see-through window: black on a desktop
+// without compositing, with only coloured words readable.
+const char kToolTipStyle[] = "QToolTip { color: #000000; background-color: #6A80BC; border: 1px solid black;"
+                             " border-radius: 5px; padding: 4px; font-size: 15px; }";
+
+class ToolTipStyle : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish && watched->inherits("QTipLabel")) {
+            auto *tip = static_cast<QWidget *>(watched);
+            const QString style = QString::fromLatin1(kToolTipStyle);
+            if (tip->styleSheet() != style)
+                tip->setStyleSheet(style);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
@@ -73,6 +98,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     links.setColor(QPalette::Link, QColor(0x8f, 0xb8, 0xff));
     links.setColor(QPalette::LinkVisited, QColor(0xc9, 0xa8, 0xff));
     QApplication::setPalette(links);
+    qApp->installEventFilter(new ToolTipStyle(this));
 
     // 2. title until the first catalogue replaces it
     setWindowTitle(tr("zvoTonwerk"));
@@ -145,6 +171,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     // the device list follows the hardware; profile backups
     setUpDeviceFollowing();
     setUpBackups();
+    setUpHelp();
 }
 
 MainWindow::~MainWindow()
@@ -268,20 +295,15 @@ void MainWindow::switchTranslator(QTranslator &translator, const QString &fileNa
         QCoreApplication::installTranslator(&translator);
 }
 
+// The language changes at once: installing the catalogue sends every
+// widget a language change, upon which the window, its pages, panels and
+// menus set their texts again. Nothing is closed, no edit is lost.
 void MainWindow::slotLanguageChanged(QAction *action)
 {
     if (!action)
         return;
     m_runLanguageOnly = false;   // chosen: stored at exit
     loadLanguage(action->data().toString());
-
-    QMessageBox box(this);
-    box.setIcon(QMessageBox::Information);
-    box.setWindowTitle(windowTitle());
-    box.setText(tr("Neustart erforderlich!"));
-    box.addButton(tr("&Ok"), QMessageBox::AcceptRole);
-    box.exec();
-    close();
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -314,11 +336,17 @@ void MainWindow::retranslateKeepingModuleState()
 
     ui->retranslateUi(this);
     retranslateBackups();
+    retranslateHelp();
+    retranslateDriveSelectTable();
+    retranslateDebugPage();
 
     for (size_t i = 0; i < sizeof moduleLabels / sizeof moduleLabels[0]; ++i)
         moduleLabels[i]->setText(kept[i]);
-    if (m_serial && device()->isOpen())
+    if (m_serial && device()->isOpen()) {
         ui->Connect_Button->setText(tr("&Verbindung trennen"));
+        // the status texts come with the module's next answer
+        CheckSysState();
+    }
 }
 
 // -------------------------------------------------------------------- about
