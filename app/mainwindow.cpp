@@ -57,31 +57,6 @@ QString languageName(const QString &language)
     return name;
 }
 
-// Every tooltip gets the window's tooltip look as its own style sheet. A
-// tooltip takes the style sheets of the widget it belongs to, and a widget
-// whose own sheet sets a background for all its children (the plots: a
-// transparent one) would make it a see-through window: black on a desktop
-// without compositing, with only coloured words readable.
-const char kToolTipStyle[] = "QToolTip { color: #000000; background-color: #6A80BC; border: 1px solid black;"
-                             " border-radius: 5px; padding: 4px; font-size: 15px; }";
-
-class ToolTipStyle : public QObject
-{
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Polish && watched->inherits("QTipLabel")) {
-            auto *tip = static_cast<QWidget *>(watched);
-            const QString style = QString::fromLatin1(kToolTipStyle);
-            if (tip->styleSheet() != style)
-                tip->setStyleSheet(style);
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
@@ -98,7 +73,6 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     links.setColor(QPalette::Link, QColor(0x8f, 0xb8, 0xff));
     links.setColor(QPalette::LinkVisited, QColor(0xc9, 0xa8, 0xff));
     QApplication::setPalette(links);
-    qApp->installEventFilter(new ToolTipStyle(this));
 
     // 2. title until the first catalogue replaces it
     setWindowTitle(tr("zvoTonwerk"));
@@ -342,11 +316,9 @@ void MainWindow::retranslateKeepingModuleState()
 
     for (size_t i = 0; i < sizeof moduleLabels / sizeof moduleLabels[0]; ++i)
         moduleLabels[i]->setText(kept[i]);
-    if (m_serial && device()->isOpen()) {
+    // (the module's status texts follow with its next answer to the poll)
+    if (m_serial && device()->isOpen())
         ui->Connect_Button->setText(tr("&Verbindung trennen"));
-        // the status texts come with the module's next answer
-        CheckSysState();
-    }
 }
 
 // -------------------------------------------------------------------- about

@@ -83,6 +83,12 @@ const PageButton kButtons[] = {
       QT_TRANSLATE_NOOP("zvoRemoteMessage", "Profileinstellungen in Datei speichern.") },
 };
 
+// The plot, its point table and list of differences are transparent over
+// the page. Not everything below it: a tooltip takes the style sheets of
+// the widget it belongs to, and a transparent one is a black box on a
+// desktop without compositing (only coloured words readable).
+const char kPlotStyle[] = "QGraphicsView, QAbstractItemView { background-color: transparent }";
+
 const char kSliderTip[] = QT_TRANSLATE_NOOP("zvoRemoteMessage", "Virtual throttle. Please turn on only Ignition!");
 const char kSupportMailProperty[] = "zvoSupportMail";
 
@@ -220,7 +226,7 @@ Interactive::QInteractivePlot *makePlot(const PlotRow &row, const zvoProfile &pr
         plot->setMarkerShape(QtCharts::QScatterSeries::MarkerShapeCircle);
     }
     plot->setPoints(profile.maps[row.mapType]);
-    plot->setStyleSheet(QStringLiteral("background-color: transparent"));
+    plot->setStyleSheet(QLatin1String(kPlotStyle));
     if (row.mapType == zvoMapVolume) {
         // 2500..7200 rpm at volume 64..100: the noise generator may not run there for long
         const QMap<double, double> upper { { 2500, 100 }, { 7200, 100 } };
