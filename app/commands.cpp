@@ -79,13 +79,16 @@ void MainWindow::on_DSStore_Button_pressed()
     ui->DSStore_Button->setEnabled(false);
 }
 
-// A modal yes/no question; true for "&Ja", false for "&Nein" (which also
-// reports the cancellation), and no answer at all when the box is closed.
+// A modal yes/no question with "&Nein" as the default button; 1 for "&Ja",
+// 0 for "&Nein" (which also reports the cancellation), -1 when the box is
+// closed.
 int MainWindow::askYesNo(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
     QPushButton *yes = box.addButton(tr("&Ja"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(tr("&Nein"), QMessageBox::NoRole);
+    // Enter never overwrites the module: the safe answer is the default.
+    box.setDefaultButton(no);
     box.exec();
     if (box.clickedButton() == yes)
         return 1;

@@ -87,14 +87,15 @@ void MainWindow::buildDebugPage()
     grid->addLayout(terminal, 1, 0);
 
     zvoRemoteMessage *m = m_messages;
-    m_streamBox = new QCheckBox(zvoRemoteMessage::tr("&stream"), page);
+    m_streamBox = new QCheckBox(page);
+    m_streamBox->setObjectName(QStringLiteral("streamBox"));
     connect(m_streamBox.data(), &QCheckBox::toggled, m, &zvoRemoteMessage::cb_streamFile);
     buttons->addWidget(m_streamBox);
-    auto *clear = new QPushButton(zvoRemoteMessage::tr("&Clear"), page);
+    auto *clear = new QPushButton(page);
     clear->setObjectName(QStringLiteral("clearOutput"));
     connect(clear, &QPushButton::pressed, m, &zvoRemoteMessage::clearStreamLog);
     buttons->addWidget(clear);
-    auto *file = new QPushButton(zvoRemoteMessage::tr("&File"), page);
+    auto *file = new QPushButton(page);
     file->setObjectName(QStringLiteral("streamOutput"));
     connect(file, &QPushButton::pressed, m, &zvoRemoteMessage::openStreamFileDiag);
     buttons->addWidget(file);
@@ -118,6 +119,20 @@ void MainWindow::buildDebugPage()
     terminal->addWidget(input);
 
     ui->tabWidget->addTab(page, QStringLiteral("Debu&g"));
+    retranslateDebugPage();
+}
+
+void MainWindow::retranslateDebugPage()
+{
+    QWidget *page = ui->tabWidget->findChild<QWidget *>(QLatin1String(kDebugPage));
+    if (!page)
+        return;
+    if (m_streamBox)
+        m_streamBox->setText(zvoRemoteMessage::tr("&stream"));
+    if (auto *clear = page->findChild<QPushButton *>(QStringLiteral("clearOutput")))
+        clear->setText(zvoRemoteMessage::tr("&Clear"));
+    if (auto *file = page->findChild<QPushButton *>(QStringLiteral("streamOutput")))
+        file->setText(zvoRemoteMessage::tr("&File"));
 }
 
 void MainWindow::appendTerminalText(const QString &text)

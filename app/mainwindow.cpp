@@ -145,6 +145,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     // the device list follows the hardware; profile backups
     setUpDeviceFollowing();
     setUpBackups();
+    setUpHelp();
 }
 
 MainWindow::~MainWindow()
@@ -268,20 +269,15 @@ void MainWindow::switchTranslator(QTranslator &translator, const QString &fileNa
         QCoreApplication::installTranslator(&translator);
 }
 
+// The language changes at once: installing the catalogue sends every
+// widget a language change, upon which the window, its pages, panels and
+// menus set their texts again. Nothing is closed, no edit is lost.
 void MainWindow::slotLanguageChanged(QAction *action)
 {
     if (!action)
         return;
     m_runLanguageOnly = false;   // chosen: stored at exit
     loadLanguage(action->data().toString());
-
-    QMessageBox box(this);
-    box.setIcon(QMessageBox::Information);
-    box.setWindowTitle(windowTitle());
-    box.setText(tr("Neustart erforderlich!"));
-    box.addButton(tr("&Ok"), QMessageBox::AcceptRole);
-    box.exec();
-    close();
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -314,10 +310,14 @@ void MainWindow::retranslateKeepingModuleState()
 
     ui->retranslateUi(this);
     retranslateBackups();
+    retranslateHelp();
+    retranslateDriveSelectTable();
+    retranslateDebugPage();
 
     for (size_t i = 0; i < sizeof moduleLabels / sizeof moduleLabels[0]; ++i)
         moduleLabels[i]->setText(kept[i]);
     showOnlineUpdateButton(m_firmwareUpToDate);
+    // (the module's status texts follow with its next answer to the poll)
     if (m_serial && device()->isOpen())
         ui->Connect_Button->setText(tr("&Verbindung trennen"));
 }

@@ -56,6 +56,9 @@ public:
     // to join and how, when the device file's permissions are the cause.
     static QString connectFailureText(const QString &portName, const zvoDevices::PortAccess &access);
 
+    // The bundled help page of `language` (the English one when it has none).
+    static QString helpPageFile(const QString &language);
+
     // The message layer (for the tests and the tools that drive the window).
     zvoRemoteMessage *messageLayer() const { return m_messages; }
 
@@ -92,6 +95,8 @@ public:
     // connects again by itself when the port is back, and gives up with a
     // message after this long.
     static const int kReconnectTimeoutMs = 30000;
+    // How long the status bar says why a drive mode was refused.
+    static const int kSelectorRefusedStatusMs = 10000;
     void setReconnectTimeout(int ms) { m_reconnectTimeoutMs = ms; }
     bool waitingForModule() const;
 
@@ -125,6 +130,8 @@ private:
     void loadLanguage(const QString &language);
     void switchTranslator(QTranslator &translator, const QString &fileName);
     void retranslateKeepingModuleState();
+    void retranslateDriveSelectTable();
+    void retranslateDebugPage();
     void restoreGeometryFromSettings();
     // Ends the connection: controls back to their disconnected state, link
     // queues and flags cleared, port closed; reconnects when asked to.
@@ -148,6 +155,8 @@ private:
     void showEsmTypes(const QList<zvoListEntry> &types, int currentId);
     void showDriveSelectTable(const QVector<int> &values, const QList<zvoListEntry> &modes);
     void showSelectorValues(const QVector<int> &values);
+    void showSelectorRefused(int row, int heldByRow, int modeId);
+    static QString selectorToolTip();
     void showFirmwareStatus(const QString &firstLine);
     void askFirmwareFile(const QString &driveRoot, const QString &fileName, qint64 capacity);
     // The online-update button as the offer for the connected module has it.
@@ -171,6 +180,10 @@ private:
     void cancelReconnectWait();
     void setUpBackups();
     void retranslateBackups();
+    // F1: the help page of the language in use (helpview.cpp).
+    void setUpHelp();
+    void showHelp();
+    void retranslateHelp();
 
     QSerialPort *m_serial = nullptr;
     QPointer<QIODevice> m_testDevice;   // cleared when the device goes first
@@ -196,6 +209,8 @@ private:
     QPointer<QCheckBox> m_streamBox;
     std::unique_ptr<MainWindowDeviceFollowing> m_follow;
     int m_reconnectTimeoutMs = kReconnectTimeoutMs;
+    // The drive-select row the user changed last.
+    int m_selectorEditedRow = -1;
 };
 
 #endif

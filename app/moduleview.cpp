@@ -44,6 +44,7 @@ void MainWindow::connectModuleViews()
     });
     connect(m, &zvoRemoteMessage::driveSelectTableChanged, this, &MainWindow::showDriveSelectTable);
     connect(m, &zvoRemoteMessage::selectorValuesChanged, this, &MainWindow::showSelectorValues);
+    connect(m, &zvoRemoteMessage::selectorRefused, this, &MainWindow::showSelectorRefused);
     connect(m, &zvoRemoteMessage::driveSelectEdited, this, [this] {
         if (!ui->DSStore_Button->isEnabled())
             ui->DSStore_Button->setEnabled(true);
@@ -76,6 +77,15 @@ void MainWindow::connectModuleViews()
             return false;
         *profile = zvoProfilePage::readPage(page);
         return true;
+    });
+    // A profile's factory defaults overwrite it in the module: asked first,
+    // like those of the whole module.
+    m->setProfileDefaultsQuestion([this](int index) {
+        return askYesNo(tr("Werkseinstellungen"),
+                        tr("<p>Are you sure that you want to load the factory defaults of profile %1?</p>The "
+                           "profile stored in the module is overwritten; the page then shows the defaults.")
+                            .arg(index + 1))
+               == 1;
     });
     connect(m, &zvoRemoteMessage::testSliderMoved, this,
             [this](int index) { zvoProfilePage::applyTestSlider(ui->tabWidget, index, m_messages); });
@@ -245,8 +255,12 @@ void MainWindow::showDriveSelectTable(const QVector<int> &values, const QList<zv
         if (wanted >= 0)
             box->setCurrentIndex(wanted);
         // The layer keeps the table's values; the mapper then tells it which row changed.
-        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                [this, box, j] { m_messages->setSelectorValue(j, box->currentData(Qt::UserRole).toInt()); });
+        box->setToolTip(selectorToolTip());
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, box, j] {
+            box->setToolTip(selectorToolTip());   // a refusal's note goes with the next choice
+            m_selectorEditedRow = j;
+            m_messages->setSelectorValue(j, box->currentData(Qt::UserRole).toInt());
+        });
         connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), mapper,
                 QOverload<>::of(&QSignalMapper::map));
         mapper->setMapping(box, j);
@@ -281,6 +295,44 @@ void MainWindow::showDriveSelectTable(const QVector<int> &values, const QList<zv
     table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);   // asks for all rows
     table->setMinimumHeight(
         qMin(table->maximumHeight(), 2 * (rowHeight > 0 ? rowHeight : table->verticalHeader()->defaultSectionSize()) + frame));
+}
+
+void MainWindow::retranslateDriveSelectTable()
+{
+    QTableWidget *table = ui->profile_select;
+    if (table->columnCount() > 0)
+        table->setHorizontalHeaderItem(0, new QTableWidgetItem(zvoRemoteMessage::tr("Selektor")));
+    for (int j = 1; j < table->rowCount(); ++j)
+        table->setVerticalHeaderItem(j, new QTableWidgetItem(zvoRemoteMessage::tr("Map %1").arg(j)));
+    for (int j = 0; j < table->rowCount(); ++j)
+        if (QWidget *box = table->cellWidget(j, 0))
+            box->setToolTip(selectorToolTip());
+}
+
+QString MainWindow::selectorToolTip()
+{
+    return tr("The drive mode that selects this profile. Each mode can select one profile only.");
+}
+
+// A mode chosen for a second row is refused by the layer (the row goes back
+// to unassigned): the status bar and the row's tooltip say why.
+void MainWindow::showSelectorRefused(int row, int heldByRow, int modeId)
+{
+    QTableWidget *table = ui->profile_select;
+    auto *box = qobject_cast<QComboBox *>(table->cellWidget(row, 0));
+    const QTableWidgetItem *holder = table->verticalHeaderItem(heldByRow);
+    if (!box || !holder)
+        return;
+    const int mode = box->findData(modeId, Qt::UserRole, Qt::MatchExactly);
+    const QString label = mode >= 0 ? box->itemText(mode) : QString::number(modeId);
+    // The row the user changed, or an earlier one took the mode of a later row.
+    const QTableWidgetItem *own = table->verticalHeaderItem(row);
+    const QString text = row == m_selectorEditedRow || !own
+        ? tr("\"%1\" already selects %2: each drive mode can select one profile only.").arg(label, holder->text())
+        : tr("\"%1\" now selects %2, so %3 is unassigned again: each drive mode can select one profile only.")
+              .arg(label, holder->text(), own->text());
+    statusBar()->showMessage(text, kSelectorRefusedStatusMs);
+    box->setToolTip(text);
 }
 
 void MainWindow::showSelectorValues(const QVector<int> &values)

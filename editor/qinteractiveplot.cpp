@@ -29,6 +29,9 @@ double roundHalfUp(double v)
     return std::floor(v + 0.5);
 }
 
+// A Ctrl drag chooses its axis once the mouse is this far from the press.
+constexpr int kAxisLockPixels = 3;
+
 // Up to this many changed points a reload replaces points one by one.
 constexpr int kFewPoints = 16;
 
@@ -279,8 +282,17 @@ QMap<double, double> mapOf(const QVector<QPointF> &points)
 void QInteractivePlot::addPoint(const QPointF &value)
 {
     const int index = insertPoint(roundHalfUp(value.x()), roundHalfUp(value.y()));
-    if (index >= 0)
+    if (index >= 0) {
         dragIndex = index;
+        beginDrag(markers->at(index));
+    }
+}
+
+void QInteractivePlot::beginDrag(const QPointF &grabbed)
+{
+    grabValue = grabbed;
+    grabOffset = QPointF(pressPos) - viewPosOf(grabbed);
+    dragAxis = Qt::Orientations();
 }
 
 int QInteractivePlot::insertPoint(double x, double y)
@@ -512,6 +524,12 @@ QPointF QInteractivePlot::valueAt(const QPoint &viewPos) const
     return c->mapToValue(c->mapFromScene(mapToScene(viewPos)), markers);
 }
 
+QPointF QInteractivePlot::valueAt(const QPointF &viewPos) const
+{
+    QChart *c = chart();
+    return c->mapToValue(c->mapFromScene(viewportTransform().inverted().map(viewPos)), markers);
+}
+
 QPointF QInteractivePlot::viewPosOf(const QPointF &value) const
 {
     QChart *c = chart();
@@ -533,6 +551,7 @@ void QInteractivePlot::mousePressEvent(QMouseEvent *event)
     gestureStart = markers->pointsVector();
     gestureChanged = false;
     pressButtons = event->buttons();
+    pressPos = event->pos();
     if (event->modifiers() == Qt::ShiftModifier && event->button() == Qt::LeftButton) {
         panning = true;
         lastPanPos = PanPos{ event->pos().x(), event->pos().y() };
@@ -559,8 +578,10 @@ void QInteractivePlot::mousePressEvent(QMouseEvent *event)
 void QInteractivePlot::handlePressedPoint(const QPointF &point)
 {
     const int index = nearestIndex(point.x());
-    if (pressButtons == Qt::LeftButton)
+    if (pressButtons == Qt::LeftButton && index >= 0) {
         dragIndex = index;
+        beginDrag(markers->at(index));
+    }
 }
 
 void QInteractivePlot::handlePressedLine(const QPointF &point)
@@ -618,7 +639,21 @@ void QInteractivePlot::mouseMoveEvent(QMouseEvent *event)
         repaintScene();
     } else if (c && dragIndex != -1 && dragIndex < markers->count()) {
         const int i = dragIndex;
-        const QPointF value = valueAt(event->pos());
+        // Where the point's centre goes: the mouse, less the offset at the press.
+        QPointF value = valueAt(QPointF(event->pos()) - grabOffset);
+        if (event->modifiers() & Qt::ControlModifier) {
+            const QPoint moved = event->pos() - pressPos;
+            if (!dragAxis) {
+                if (qMax(qAbs(moved.x()), qAbs(moved.y())) >= kAxisLockPixels)
+                    dragAxis = qAbs(moved.x()) >= qAbs(moved.y()) ? Qt::Horizontal : Qt::Vertical;
+                else
+                    value = grabValue;   // not yet clear which way
+            }
+            if (dragAxis == Qt::Horizontal)
+                value.setY(grabValue.y());
+            else if (dragAxis == Qt::Vertical)
+                value.setX(grabValue.x());
+        }
         const QPointF moved = constrainedMove(i, value.x(), value.y());
         const double x = moved.x();
         const double y = moved.y();

@@ -142,6 +142,9 @@ private:
 
     QtCharts::QValueAxis *valueAxis(Qt::Orientation orientation) const;
     QPointF valueAt(const QPoint &viewPos) const;
+    QPointF valueAt(const QPointF &viewPos) const;
+    // The point `dragIndex` was grabbed: remember where, against its centre.
+    void beginDrag(const QPointF &grabbed);
     QPointF viewPosOf(const QPointF &value) const;
     void repaintScene();
     // The points as a vector, in order.
@@ -177,6 +180,12 @@ private:
     QColor gridColor = QColor(0xc0, 0xc0, 0xc0);
     QColor axisColor = QColor(0xc0, 0xc0, 0xc0);
     Qt::PenStyle gridPenStyle = Qt::DotLine;
+    // A drag keeps the offset between the press and the grabbed point's
+    // centre; with Ctrl held it keeps to the axis it first moved along.
+    QPoint pressPos;
+    QPointF grabOffset;
+    QPointF grabValue;
+    Qt::Orientations dragAxis;   // empty until the Ctrl drag chose one
     // The curve at the last mouse press, to report a whole gesture as one edit.
     QVector<QPointF> gestureStart;
     bool gestureChanged = false;

@@ -50,11 +50,22 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
     // The "Edit" menu, before "Info" when the window has one.
     m_menu = new QMenu(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Edit")), window);
     m_menu->setObjectName(QStringLiteral("menuEdit"));
-    m_undo = m_group->createUndoAction(m_menu, tx(QT_TRANSLATE_NOOP("zvoEditing", "&Undo")));
+    // Undo and redo name the step they act on ("&Undo Edit Volume"), in the
+    // language loaded at the time.
+    m_undo = new QAction(m_menu);
     m_undo->setObjectName(QStringLiteral("actionUndo"));
+    m_undo->setEnabled(m_group->canUndo());
+    connect(m_undo, &QAction::triggered, m_group, &QUndoGroup::undo);
+    connect(m_group, &QUndoGroup::canUndoChanged, m_undo, &QAction::setEnabled);
+    connect(m_group, &QUndoGroup::undoTextChanged, this, &zvoEditSession::showUndoTexts);
     m_undo->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Z) });
-    m_redo = m_group->createRedoAction(m_menu, tx(QT_TRANSLATE_NOOP("zvoEditing", "&Redo")));
+    m_redo = new QAction(m_menu);
     m_redo->setObjectName(QStringLiteral("actionRedo"));
+    m_redo->setEnabled(m_group->canRedo());
+    connect(m_redo, &QAction::triggered, m_group, &QUndoGroup::redo);
+    connect(m_group, &QUndoGroup::canRedoChanged, m_redo, &QAction::setEnabled);
+    connect(m_group, &QUndoGroup::redoTextChanged, this, &zvoEditSession::showUndoTexts);
+    showUndoTexts();
     m_redo->setShortcuts({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
     m_menu->addAction(m_undo);
     m_menu->addAction(m_redo);
@@ -89,10 +100,6 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
             editor->setSaved(stored);
         }
     });
-    connect(layer, &zvoRemoteMessage::profileExported, this, [this](int index, const zvoProfile &profile) {
-        if (zvoPageEditor *editor = editorOf(index))
-            editor->setSaved(profile);
-    });
     connect(layer, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
         m_pendingStores.clear();
         showMarkers();
@@ -105,6 +112,27 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
     if (tabs)
         connect(tabs, &QTabWidget::currentChanged, this, &zvoEditSession::followCurrentPage);
     window->installEventFilter(this);
+}
+
+void zvoEditSession::showUndoTexts()
+{
+    const auto text = [](const QString &prefix, const QString &step) {
+        return step.isEmpty() ? prefix : prefix + QLatin1Char(' ') + step;
+    };
+    m_undo->setText(text(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Undo")), m_group->undoText()));
+    m_redo->setText(text(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Redo")), m_group->redoText()));
+}
+
+// A change of the language reaches the session as a child of the window,
+// after the pages (which name their history's steps anew).
+bool zvoEditSession::event(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_menu->setTitle(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Edit")));
+        showUndoTexts();
+        showMarkers();
+    }
+    return QObject::event(event);
 }
 
 zvoPageEditor *zvoEditSession::editorOf(int index) const
@@ -145,8 +173,13 @@ void zvoEditSession::pageArrived(int profileNumber, const zvoProfile &profile)
     if (!editor)
         return;
     adopt(editor);
+    // The marker tells whether the page differs from what the module holds:
+    // a profile from a file (an import, a restored backup) is not in the
+    // module until it is stored.
     if (m_layer->profileOrigin() == zvoRemoteMessage::FromModule)
         editor->setModuleProfile(profile);
+    else
+        editor->setSaved(editor->moduleProfile());
     followCurrentPage();
     showMarkers();
 }

@@ -3,9 +3,9 @@
 //    Ctrl+Shift+Z and Ctrl+Y), one history per page (a QUndoGroup whose
 //    active stack follows the page shown);
 //  - the marker of modified pages ("Map &1 *") and a note in the status bar;
-//  - what the module and the files hold: a page counts as saved when it is
-//    what the module last sent or confirmed as stored, or what was last
-//    imported from or exported to a file;
+//  - what the module holds: a page counts as saved when it is what the
+//    module last sent or confirmed as stored (an imported or restored
+//    profile is unsaved until it is stored);
 //  - the question before unsaved changes are lost (a read or an import into
 //    the page, disconnecting, quitting): save to module, discard or cancel;
 //  - the file choice for comparing a page with a profile file.
@@ -71,6 +71,7 @@ public:
     void setCompareFileQuestion(const FileQuestion &question) { m_fileQuestion = question; }
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -80,6 +81,7 @@ private:
     void adopt(zvoPageEditor *editor);
     void followCurrentPage();
     void showMarkers();
+    void showUndoTexts();
     zvoPageEditor *editorOf(int index) const;
     int indexOf(const zvoPageEditor *editor) const;
 

@@ -61,6 +61,9 @@ public:
     {
     }
 
+    // The step's text in the language loaded now.
+    virtual QString describe() const = 0;
+
     void undo() override { replay([this] { apply(false); }); }
     void redo() override
     {
@@ -102,13 +105,18 @@ class CurveCommand : public zvoPageCommand
 public:
     CurveCommand(zvoPageEditor *editor, QInteractivePlot *plot, const QMap<double, double> &before,
                  const QMap<double, double> &after)
-        : zvoPageCommand(editor,
-                         tx(QT_TRANSLATE_NOOP("zvoEditing", "Edit %1"))
-                             .arg(zvoProfilePage::mapTitle(zvoProfilePage::mapTypeOfPlot(plot->objectName()))))
+        : zvoPageCommand(editor, QString())
         , m_plot(plot)
+        , m_mapType(zvoProfilePage::mapTypeOfPlot(plot->objectName()))
         , m_before(before)
         , m_after(after)
     {
+        setText(describe());
+    }
+
+    QString describe() const override
+    {
+        return tx(QT_TRANSLATE_NOOP("zvoEditing", "Edit %1")).arg(zvoProfilePage::mapTitle(m_mapType));
     }
 
 protected:
@@ -120,6 +128,7 @@ protected:
 
 private:
     QPointer<QInteractivePlot> m_plot;
+    int m_mapType;
     QMap<double, double> m_before;
     QMap<double, double> m_after;
 };
@@ -128,10 +137,17 @@ class OptionCommand : public zvoPageCommand
 {
 public:
     OptionCommand(zvoPageEditor *editor, QCheckBox *box, bool checked)
-        : zvoPageCommand(editor, tx(QT_TRANSLATE_NOOP("zvoEditing", "Switch %1")).arg(plainText(box->text())))
+        : zvoPageCommand(editor, QString())
         , m_box(box)
+        , m_bit(zvoProfilePage::optionBitOfBox(box->objectName()))
         , m_checked(checked)
     {
+        setText(describe());
+    }
+
+    QString describe() const override
+    {
+        return tx(QT_TRANSLATE_NOOP("zvoEditing", "Switch %1")).arg(plainText(zvoProfilePage::optionTitle(m_bit)));
     }
 
 protected:
@@ -143,6 +159,7 @@ protected:
 
 private:
     QPointer<QCheckBox> m_box;
+    quint8 m_bit;
     bool m_checked;
 };
 
@@ -151,13 +168,16 @@ class ReplaceCommand : public zvoPageCommand
 public:
     ReplaceCommand(zvoPageEditor *editor, const zvoProfile &before, const zvoProfile &after,
                    const std::function<void()> &firstApply)
-        : zvoPageCommand(editor, tx(QT_TRANSLATE_NOOP("zvoEditing", "Load profile")))
+        : zvoPageCommand(editor, QString())
         , m_page(editor->page())
         , m_before(before)
         , m_after(after)
         , m_firstApply(firstApply)
     {
+        setText(describe());
     }
+
+    QString describe() const override { return tx(QT_TRANSLATE_NOOP("zvoEditing", "Load profile")); }
 
 protected:
     void first() override
@@ -235,15 +255,9 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     auto *compareRow = new QHBoxLayout;
     auto *compare = new QToolButton;
     compare->setObjectName(QStringLiteral("CompareModule"));
-    compare->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Compare")));
     compare->setCheckable(true);
-    compare->setToolTip(tx(QT_TRANSLATE_NOOP(
-        "zvoEditing", "Shows the profile stored in the module as a thin curve on every map and lists the "
-                      "differences.")));
     auto *compareFile = new QToolButton;
     compareFile->setObjectName(QStringLiteral("CompareFile"));
-    compareFile->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "With &file…")));
-    compareFile->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Compares the page with a profile file.")));
     for (QToolButton *button : { compare, compareFile }) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         compareRow->addWidget(button);
@@ -258,9 +272,6 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     connect(compareFile, &QToolButton::clicked, this, &zvoPageEditor::compareFileRequested);
     auto *table = new QTableView;
     table->setObjectName(QStringLiteral("PointTable"));
-    table->setToolTip(tx(QT_TRANSLATE_NOOP(
-        "zvoEditing", "The points of this map: type a value to change it, Insert adds a point after the "
-                      "selected one, Delete removes it.")));
     table->setModel(new zvoPointTableModel(plot));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -274,6 +285,7 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     differences->hide();
     column->addWidget(differences, 1);
     plot->setSidePanel(panel, kPanelWidth);
+    retranslatePanel(panel);
 
     // The state of the comparison as it is.
     const QSignalBlocker quiet(compare);
@@ -281,6 +293,51 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     differences->setVisible(m_compare != CompareOff);
     differences->addItems(differenceLines());
     return panel;
+}
+
+void zvoPageEditor::retranslatePanel(QWidget *panel)
+{
+    for (QToolButton *compare : panel->findChildren<QToolButton *>(QStringLiteral("CompareModule"))) {
+        compare->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Compare")));
+        compare->setToolTip(tx(QT_TRANSLATE_NOOP(
+            "zvoEditing", "Shows the profile stored in the module as a thin curve on every map and lists the "
+                          "differences.")));
+    }
+    for (QToolButton *compareFile : panel->findChildren<QToolButton *>(QStringLiteral("CompareFile"))) {
+        compareFile->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "With &file…")));
+        compareFile->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Compares the page with a profile file.")));
+    }
+    for (QTableView *table : panel->findChildren<QTableView *>(QStringLiteral("PointTable")))
+        table->setToolTip(tx(QT_TRANSLATE_NOOP(
+            "zvoEditing", "The points of this map: type a value to change it, Insert adds a point after the "
+                          "selected one, Delete removes it.")));
+}
+
+// The language changed: the page, its panels, the list of differences and
+// the names of the history's steps in the new one. The page's data stays.
+void zvoPageEditor::retranslate()
+{
+    QWidget *p = page();
+    if (!p)
+        return;
+    zvoProfilePage::retranslatePage(p);
+    for (QWidget *panel : p->findChildren<QWidget *>(QStringLiteral("PointPanel")))
+        retranslatePanel(panel);
+    for (int i = 0; i < m_stack->count(); ++i)
+        if (auto *step = dynamic_cast<zvoPageCommand *>(const_cast<QUndoCommand *>(m_stack->command(i))))
+            step->setText(step->describe());
+    const QStringList lines = differenceLines();
+    for (QListWidget *list : differenceLists()) {
+        list->clear();
+        list->addItems(lines);
+    }
+}
+
+bool zvoPageEditor::event(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::event(event);
 }
 
 QTableView *zvoPageEditor::pointTable(QInteractivePlot *plot)

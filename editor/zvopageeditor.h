@@ -5,8 +5,8 @@
 //    that replaced the page is one step of the page's QUndoStack;
 //  - beside every plot a panel with the switches of the comparison and the
 //    plot's point table, editable by keyboard (Insert adds, Delete removes);
-//  - what the page was last saved as (the module's answer, a stored, imported
-//    or exported profile): a page whose profile differs is modified;
+//  - what the page was last saved as (the module's answer or a stored
+//    profile): a page whose profile differs is modified;
 //  - the comparison with the module's stored profile or a profile file: a
 //    thin second curve on every plot and the differences listed by map.
 #ifndef ZVO_EDITOR_ZVOPAGEEDITOR_H
@@ -95,11 +95,15 @@ signals:
     void compareFileRequested();
 
 protected:
+    // A change of the language (the page passes it on to its children).
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit zvoPageEditor(QWidget *page, const QString &title, const zvoProfile &loaded);
     QWidget *ensurePanel(Interactive::QInteractivePlot *plot);
+    static void retranslatePanel(QWidget *panel);
+    void retranslate();
     void watchPage();
     void updateComparison();
     void scheduleRefresh();

@@ -56,6 +56,47 @@ const OptionBox kOptionBoxes[] = {
                         "unrunder Motorlauf simuliert.") },
 };
 
+// The six buttons, in the order of the button row.
+struct PageButton {
+    const char *name;
+    const char *text;
+    const char *tooltip;
+};
+const PageButton kButtons[] = {
+    { "test", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Test"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage",
+                        "Daten werden temporär ins Modul geladen - Nach Zündungswechsel sind die Einstellungen "
+                        "weg.") },
+    { "upload", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Sichern"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage",
+                        "Daten werden permanent ins Modul geladen. Die alten Einstellungen werden "
+                        "überschrieben.") },
+    { "download", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Laden"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Daten aus dem Modul laden") },
+    { "factorydefaults", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Werkseinstellung Laden"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage",
+                        "Werkseinstellungen für dieses Profil laden. Achtung: Die Werte müssen gespeichert "
+                        "werden, sofern diese permanent wiederhergestellt werden sollen.") },
+    { "fileimport", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Datei &Import"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Profileinstellungen aus Datei importieren.") },
+    { "fileexport", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Datei &Export"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Profileinstellungen in Datei speichern.") },
+};
+
+// The plot, its point table and list of differences are transparent over
+// the page. Not everything below it: a tooltip takes the style sheets of
+// the widget it belongs to, and a transparent one is a black box on a
+// desktop without compositing (only coloured words readable).
+const char kPlotStyle[] = "QGraphicsView, QAbstractItemView { background-color: transparent }";
+
+const char kSliderTip[] = QT_TRANSLATE_NOOP("zvoRemoteMessage", "Virtual throttle. Please turn on only Ignition!");
+const char kSupportMailProperty[] = "zvoSupportMail";
+
+QString sliderText(int v)
+{
+    return v == 0 ? QStringLiteral("-") : tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "%1 u/min")).arg(v);
+}
+
 enum Help { NoHelp, VolumeHelp, SpeedHelp, ThrottleHelp, PowerStartHelp };
 
 // One plot per map the module offers, in the order of the map tabs.
@@ -185,7 +226,7 @@ Interactive::QInteractivePlot *makePlot(const PlotRow &row, const zvoProfile &pr
         plot->setMarkerShape(QtCharts::QScatterSeries::MarkerShapeCircle);
     }
     plot->setPoints(profile.maps[row.mapType]);
-    plot->setStyleSheet(QStringLiteral("background-color: transparent"));
+    plot->setStyleSheet(QLatin1String(kPlotStyle));
     if (row.mapType == zvoMapVolume) {
         // 2500..7200 rpm at volume 64..100: the noise generator may not run there for long
         const QMap<double, double> upper { { 2500, 100 }, { 7200, 100 } };
@@ -244,41 +285,16 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
     }
 
     const Mappers &m = options.mappers;
-    const struct {
-        const char *name;
-        const char *text;
-        const char *tooltip;
-        QSignalMapper *mapper;
-    } buttons[] = {
-        { "test", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Test"),
-          QT_TRANSLATE_NOOP("zvoRemoteMessage",
-                            "Daten werden temporär ins Modul geladen - Nach Zündungswechsel sind die Einstellungen "
-                            "weg."),
-          m.test },
-        { "upload", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Sichern"),
-          QT_TRANSLATE_NOOP("zvoRemoteMessage",
-                            "Daten werden permanent ins Modul geladen. Die alten Einstellungen werden "
-                            "überschrieben."),
-          m.upload },
-        { "download", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Laden"),
-          QT_TRANSLATE_NOOP("zvoRemoteMessage", "Daten aus dem Modul laden"), m.download },
-        { "factorydefaults", QT_TRANSLATE_NOOP("zvoRemoteMessage", "&Werkseinstellung Laden"),
-          QT_TRANSLATE_NOOP("zvoRemoteMessage",
-                            "Werkseinstellungen für dieses Profil laden. Achtung: Die Werte müssen gespeichert "
-                            "werden, sofern diese permanent wiederhergestellt werden sollen."),
-          m.factoryDefaults },
-        { "fileimport", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Datei &Import"),
-          QT_TRANSLATE_NOOP("zvoRemoteMessage", "Profileinstellungen aus Datei importieren."), m.fileImport },
-        { "fileexport", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Datei &Export"),
-          QT_TRANSLATE_NOOP("zvoRemoteMessage", "Profileinstellungen in Datei speichern."), m.fileExport },
-    };
-    for (const auto &b : buttons) {
+    QSignalMapper *const mappers[] = { m.test, m.upload, m.download, m.factoryDefaults, m.fileImport, m.fileExport };
+    static_assert(sizeof mappers / sizeof mappers[0] == sizeof kButtons / sizeof kButtons[0], "one mapper per button");
+    for (size_t i = 0; i < sizeof kButtons / sizeof kButtons[0]; ++i) {
+        const PageButton &b = kButtons[i];
         auto *button = new QPushButton(tx(b.text));
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(tx(b.tooltip));
-        if (b.mapper) {
-            QObject::connect(button, &QPushButton::clicked, b.mapper, kMap);
-            mapTo(b.mapper, button, profileIndex);
+        if (mappers[i]) {
+            QObject::connect(button, &QPushButton::clicked, mappers[i], kMap);
+            mapTo(mappers[i], button, profileIndex);
         }
         buttonRow->addWidget(button);
     }
@@ -302,8 +318,7 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         }
         slider->setObjectName(QStringLiteral("Slider_TestRPM"));
         slider->setRange(0, 7200);
-        slider->setToolTip(
-            tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "Virtual throttle. Please turn on only Ignition!")));
+        slider->setToolTip(tx(kSliderTip));
         slider->setFocusPolicy(Qt::StrongFocus);
         slider->setTickPosition(QSlider::TicksBothSides);
         slider->setPageStep(20);
@@ -316,6 +331,7 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         grid->addLayout(sliderGrid, 2, 1);
     }
 
+    page->setProperty(kSupportMailProperty, options.supportMail);
     zvoPageEditor::attach(page, tabTitle, profile);
     tabs->addTab(page, tabTitle);
     return page;
@@ -397,8 +413,47 @@ void applyTestSlider(const QTabWidget *tabs, int profileIndex, zvoRemoteMessage 
     }
     v = layer->applyTestSpeed(profileIndex, v);
     if (label)
-        label->setText(v == 0 ? QStringLiteral("-")
-                              : tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "%1 u/min")).arg(v));
+        label->setText(sliderText(v));
+}
+
+void retranslatePage(QWidget *page)
+{
+    if (!page)
+        return;
+    for (const OptionBox &box : kOptionBoxes) {
+        if (auto *cb = page->findChild<QCheckBox *>(QLatin1String(box.name))) {
+            cb->setText(tx(box.text));
+            cb->setToolTip(tx(box.tooltip));
+        }
+    }
+    for (const PageButton &b : kButtons) {
+        if (auto *button = page->findChild<QPushButton *>(QLatin1String(b.name))) {
+            button->setText(tx(b.text));
+            button->setToolTip(tx(b.tooltip));
+        }
+    }
+    const QString mail = page->property(kSupportMailProperty).toString();
+    const QList<QTabWidget *> tabWidgets = page->findChildren<QTabWidget *>();
+    for (const PlotRow &row : kPlots) {
+        auto *plot = page->findChild<Interactive::QInteractivePlot *>(QLatin1String(row.name));
+        if (!plot)
+            continue;
+        plot->setTitle(tx(row.title));
+        if (row.help != NoHelp)
+            plot->setToolTip(helpText(row.help, mail));
+        for (QTabWidget *tabs : tabWidgets) {
+            const int at = tabs->indexOf(plot);
+            if (at >= 0)
+                tabs->setTabText(at, tx(row.tabText));
+        }
+    }
+    if (auto *slider = page->findChild<QSlider *>(QStringLiteral("Slider_TestRPM"))) {
+        slider->setToolTip(tx(kSliderTip));
+        // "-" until the slider was first applied, whatever its value
+        auto *label = page->findChild<QLabel *>(QStringLiteral("SliderValue"));
+        if (label && label->text() != QLatin1String("-"))
+            label->setText(sliderText(slider->value()));
+    }
 }
 
 } // namespace zvoProfilePage

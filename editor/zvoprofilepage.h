@@ -8,8 +8,8 @@
 //   "fileexport", plots "RPMTranslation", "PlotVolume", "irregularRun",
 //   "irregularLoad", "PlotSpeedVolume", "PlotThrottleVolume",
 //   "EngineRoarMap", slider "Slider_TestRPM" and label "SliderValue".
-// Texts are translated in the context of the message layer, once, when the
-// page is built.
+// Texts are translated in the context of the message layer when the page is
+// built and again at every change of the language (retranslatePage).
 #ifndef ZVO_EDITOR_ZVOPROFILEPAGE_H
 #define ZVO_EDITOR_ZVOPROFILEPAGE_H
 
@@ -63,6 +63,10 @@ QString mapTitle(int mapType);
 QString optionTitle(quint8 bit);
 // The option bit of a check box of this object name, 0 for any other name.
 quint8 optionBitOfBox(const QString &objectName);
+
+// Sets the page's texts again in the language now loaded (check boxes,
+// buttons, plot titles, help and map tabs, slider); its data stays.
+void retranslatePage(QWidget *page);
 
 // Sets every plot and check box that exists on the page from `profile`
 // (the undo history replays pages with it).

@@ -167,6 +167,7 @@ void zvoRemoteMessage::endConnection()
     m_session.endConnection();
     m_moduleChains.clear();
     m_pendingStores.clear();
+    m_pendingDefaults.clear();
     m_lastBackup.clear();
     // Results that will not come any more: nothing to combine.
     m_combined.clear();
@@ -587,20 +588,27 @@ void zvoRemoteMessage::DSProfileChanged(int)
 void zvoRemoteMessage::enforceUniqueSelectors()
 {
     const int unassigned = m_selectorModes.isEmpty() ? 0 : m_selectorModes.first().id;
-    QVector<int> taken;
-    bool changed = false;
-    for (int &value : m_selectors) {
+    QMap<int, int> takenBy;   // mode -> the row that holds it
+    QList<QPair<int, int>> refused;   // row, the row holding its mode
+    QList<int> refusedModes;
+    for (int row = 0; row < m_selectors.size(); ++row) {
+        int &value = m_selectors[row];
         if (value == 0)
             continue;
-        if (taken.contains(value)) {
+        const auto held = takenBy.constFind(value);
+        if (held != takenBy.constEnd()) {
+            refused.append({ row, held.value() });
+            refusedModes.append(value);
             value = unassigned;
-            changed = true;
         } else {
-            taken.append(value);
+            takenBy.insert(value, row);
         }
     }
-    if (changed)
-        emit selectorValuesChanged(m_selectors);
+    if (refused.isEmpty())
+        return;
+    emit selectorValuesChanged(m_selectors);
+    for (int i = 0; i < refused.size(); ++i)
+        emit selectorRefused(refused.at(i).first, refused.at(i).second, refusedModes.at(i));
 }
 
 // Objects 0x107 and 0x109: the two driving options.
@@ -756,6 +764,10 @@ int zvoRemoteMessage::onProfileData(uint8_t *msg)
             m_moduleChains.insert(number, stored);
         else if (transfer.stored())
             m_moduleChains.remove(number);
+        // Factory defaults the module took: the page shows what it holds now.
+        if (m_pendingDefaults.remove(number)
+            && (transfer.code == ZVO_RESULT_APPLIED || transfer.code == ZVO_RESULT_STORED))
+            requestRead(zvoProfileObject(number));
         emit profileWriteConfirmed(number, transfer.code);
     }
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
@@ -844,8 +856,11 @@ void zvoRemoteMessage::factoryDefaultsButton_pressed(int index)
 {
     if (index < 0 || index >= ZVO_PROFILE_COUNT)
         return;
+    if (m_defaultsQuestion && !m_defaultsQuestion(index))
+        return;
     m_pendingStores.remove(index + 1);
-    send(zvoEncodeProfileDefaults(index));
+    if (send(zvoEncodeProfileDefaults(index)))
+        m_pendingDefaults.insert(index + 1);
 }
 
 void zvoRemoteMessage::SlidervalueChanged(int index)
@@ -897,7 +912,7 @@ bool zvoRemoteMessage::exportProfileFile(int index, const QString &path)
         return false;
     }
     emit profileExported(index, profile);
-    emit statusMessage(tr("Profil %1 exportiert").arg(index), kProfileFileStatusMs);
+    emit statusMessage(tr("Profil %1 exportiert").arg(index + 1), kProfileFileStatusMs);
     return true;
 }
 
@@ -919,7 +934,7 @@ bool zvoRemoteMessage::importProfileFile(int index, const QString &path)
     m_profileOrigin = FromFile;
     emit profileReceived(index + 1, profile);
     m_profileOrigin = FromModule;
-    emit statusMessage(tr("Profil %1 importiert").arg(index), kProfileFileStatusMs);
+    emit statusMessage(tr("Profil %1 importiert").arg(index + 1), kProfileFileStatusMs);
     return true;
 }
 

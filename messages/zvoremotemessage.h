@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -198,6 +199,10 @@ public:
     // is chosen to import into it: false keeps the page and does nothing.
     typedef std::function<bool(int index)> ReplaceGuard;
     void setReplaceGuard(const ReplaceGuard &guard) { m_replaceGuard = guard; }
+    // Asked before the factory defaults of profile index `index` are sent:
+    // false sends nothing. Without a question they are sent at once.
+    typedef std::function<bool(int index)> DefaultsQuestion;
+    void setProfileDefaultsQuestion(const DefaultsQuestion &question) { m_defaultsQuestion = question; }
     // Asks the guard whether page `index` may be replaced now (a restore).
     bool mayReplacePage(int index) const { return !m_replaceGuard || m_replaceGuard(index); }
     // A profile record chain into its maps and option bits, handed to the
@@ -335,6 +340,9 @@ signals:
     // The table was changed by the user (or made unique): the view shows the values.
     void selectorValuesChanged(const QVector<int> &values);
     void driveSelectEdited();
+    // Row `row` asked for mode `modeId`, which row `heldByRow` has already:
+    // the row went back to the first mode (unassigned).
+    void selectorRefused(int row, int heldByRow, int modeId);
     void optionChanged(int objectId, bool on);
     void esmTypesChanged(const QList<zvoListEntry> &types, int currentId);
     // A box to show, modal, over the first page.
@@ -446,6 +454,10 @@ private:
     QList<zvoListEntry> m_selectorModes;
     ProfileSource m_profileSource;
     ReplaceGuard m_replaceGuard;
+    DefaultsQuestion m_defaultsQuestion;
+    // Profiles (1..6) whose factory defaults were sent and not yet
+    // confirmed: once they are, the profile is read again.
+    QSet<int> m_pendingDefaults;
     ProfileOrigin m_profileOrigin = FromModule;
     zvoStreamLog m_streamLog;
 

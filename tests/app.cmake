@@ -4,8 +4,9 @@ zvo_add_qtest(tst_mainwindow tst_mainwindow_fixture.h)
 target_link_libraries(tst_mainwindow PRIVATE zvo_app zvo_resources Qt5::Widgets)
 set_target_properties(tst_mainwindow PROPERTIES AUTOUIC OFF)
 # Language menu, catalogues and the switch between them.
-zvo_add_qtest(tst_language tst_mainwindow_fixture.h)
-target_link_libraries(tst_language PRIVATE zvo_app zvo_resources Qt5::Widgets)
+zvo_add_qtest(tst_language soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_language PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_language PROPERTIES AUTOUIC OFF)
 
 # Many rounds of everyday use against the emulated module on a noisy line.
 zvo_add_qtest(tst_soak soakround.h boxcatcher.h tst_mainwindow_fixture.h)

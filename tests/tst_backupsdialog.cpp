@@ -130,7 +130,8 @@ void TestBackupsDialog::storeBacksUpAndRestores()
         dialog->findChild<QPushButton *>(QStringLiteral("restoreButton"))->click();
     });
     QVERIFY(shown);
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Profile 1 has been imported"));
+    // the page of profile 2 (index 1)
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Profile 2 has been imported"));
     QCOMPARE(layer->queueCount(0), 0);
     QVERIFY(!layer->isBusy());
     QTemporaryDir dir;

@@ -7,11 +7,14 @@
 #include "soakround.h"
 #include "tst_mainwindow_fixture.h"
 #include "zvoeditsession.h"
+#include "modulestate.h"
 #include "zvopageeditor.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUndoStack>
@@ -107,6 +110,9 @@ private slots:
     void undoAndRedoOfThePageInFront();
     void keyboardShortcuts();
     void compareWithTheModule();
+    void profileFactoryDefaultsReadAgain_data();
+    void profileFactoryDefaultsReadAgain();
+    void importedProfileIsUnsaved();
     void closingTheWindowAsks_data();
     void closingTheWindowAsks();
     void windowGoesWithEditedPages();
@@ -341,6 +347,92 @@ void TestEditSession::compareWithTheModule()
     QCOMPARE(list->count(), 2);
     QVERIFY2(list->item(1)->text().startsWith(QStringLiteral("Volume: 1 changed, 0 added, 0 removed at x ")),
              qPrintable(list->item(1)->text()));
+}
+
+// A profile's factory defaults: asked first; after the module has taken
+// them the profile is read again, so page, comparison and marker show what
+// the module holds now (not the curve stored before).
+void TestEditSession::profileFactoryDefaultsReadAgain_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("yes") << "&Yes";
+    QTest::newRow("no") << "&No";
+}
+
+void TestEditSession::profileFactoryDefaultsReadAgain()
+{
+    QFETCH(QString, answer);
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    // The module holds an edited profile 3.
+    const Map edited = c.edit(3);
+    const int stored = c.boxes();
+    page(c.w(), 3)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    QVERIFY2(soak::runUntil(15000, [&] { return c.boxes() > stored && !c.w().messageLayer()->isBusy(); }), "store not confirmed");
+    zvoPageEditor *editor = zvoPageEditor::of(page(c.w(), 3));
+    editor->compareWithModule(true);
+    QVERIFY(editor->difference().isEmpty());
+
+    const Map defaults = zvoParseProfileChain(zvoSim::ModuleState::defaultProfile(3)).maps[zvoMapVolume];
+    QVERIFY(defaults != edited);
+    c.catcher.setAnswer(answer);
+    const int asked = c.boxes();
+    page(c.w(), 3)->findChild<QPushButton *>(QStringLiteral("factorydefaults"))->click();
+    QVERIFY(c.boxes() > asked);
+    const CaughtBox question = c.catcher.boxes.at(asked);
+    QCOMPARE(question.title, QStringLiteral("Factory Defaults"));
+    QVERIFY2(question.text.contains(QLatin1String("profile 3")), qPrintable(question.text));
+    QCOMPARE(question.buttons, (QStringList{ "&Yes", "&No" }));
+
+    if (answer == QLatin1String("&No")) {
+        QCOMPARE(c.w().statusBar()->currentMessage(), QStringLiteral("Request cancelled"));
+        QVERIFY(c.waitIdle());
+        QCOMPARE(volumePlot(c.w(), 3)->points(), edited);
+        return;
+    }
+    QVERIFY2(soak::runUntil(15000, [&] { return volumePlot(c.w(), 3)->points() == defaults && !c.w().messageLayer()->isBusy(); }),
+             "the page does not show the defaults 15 s after they were confirmed");
+    QCOMPARE(c.catcher.boxes.last().text, QStringLiteral("All settings were stored permanently."));
+    QCOMPARE(tabText(c.w(), 3), QStringLiteral("Map &3"));
+    QCOMPARE(editor->moduleProfile().maps[zvoMapVolume], defaults);
+    QVERIFY(editor->difference().isEmpty());
+    QCOMPARE(volumePlot(c.w(), 3)->referencePoints(), defaults);
+    // The stored curve is a step back in the page's history.
+    editor->undoStack()->undo();
+    QCOMPARE(volumePlot(c.w(), 3)->points(), edited);
+    QCOMPARE(tabText(c.w(), 3), QStringLiteral("Map &3 *"));
+    editor->undoStack()->redo();
+}
+
+// A profile from a file is not in the module: the page is marked until it is
+// stored (so disconnecting asks), and the status bar names the profile the
+// user sees. An export leaves the marker as it is.
+void TestEditSession::importedProfileIsUnsaved()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("edited.zvp"));
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    const Map edited = c.edit(2);
+    QVERIFY(layer->exportProfileFile(1, file));
+    QCOMPARE(c.w().statusBar()->currentMessage(), QStringLiteral("Profile 2 has been exported"));
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2 *"));
+    zvoPageEditor::of(page(c.w(), 2))->undoStack()->undo();
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
+
+    QVERIFY(layer->importProfileFile(1, file));
+    QCOMPARE(c.w().statusBar()->currentMessage(), QStringLiteral("Profile 2 has been imported"));
+    QCOMPARE(volumePlot(c.w(), 2)->points(), edited);
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2 *"));
+    QCOMPARE(c.note()->text(), QStringLiteral("Unsaved changes: Map 2"));
+    QCOMPARE(c.session()->modifiedPages().size(), 1);
+
+    // Stored, it is what the module holds.
+    const int before = c.boxes();
+    page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    QVERIFY2(soak::runUntil(15000, [&] { return c.boxes() > before && !c.w().messageLayer()->isBusy(); }), "store not confirmed");
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
 }
 
 // Closing the window with unsaved edits asks: Cancel keeps it open and

@@ -19,6 +19,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
+#include <cmath>
 #include <memory>
 
 using namespace QtCharts;
@@ -141,6 +142,8 @@ private slots:
     void clickOnLineInsertsPoint();
     void drag_data();
     void drag();
+    void dragKeepsGrabOffsetAndAxis_data();
+    void dragKeepsGrabOffsetAndAxis();
     void singleFixedEndPoint();
     void rightClick_data();
     void rightClick();
@@ -411,6 +414,55 @@ void TestInteractivePlot::drag()
     // Released: moving on drags nothing.
     p.move(p.pixel(60, 10), Qt::NoButton);
     QCOMPARE(p.plot->points(), after);
+}
+
+// A point grabbed off its centre keeps that offset to the mouse (a drag
+// straight up leaves x alone); with Ctrl held the drag keeps to the axis it
+// first moved along, however the mouse wanders afterwards.
+void TestInteractivePlot::dragKeepsGrabOffsetAndAxis_data()
+{
+    QTest::addColumn<QPoint>("grab");    // pixels from the point's centre
+    QTest::addColumn<QPoint>("first");   // the mouse's first move from the press
+    QTest::addColumn<QPoint>("last");    // where it ends, from the press
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<QString>("keeps");  // "x", "y" or "" (both move)
+
+    QTest::newRow("off centre, straight up") << QPoint(4, -3) << QPoint(0, -20) << QPoint(0, -40) << false << "x";
+    QTest::newRow("off centre, straight right") << QPoint(-3, 4) << QPoint(20, 0) << QPoint(40, 0) << false << "y";
+    QTest::newRow("Ctrl, up first, then sideways") << QPoint(2, 2) << QPoint(1, -12) << QPoint(25, -40) << true
+                                                   << "x";
+    QTest::newRow("Ctrl, right first, then down") << QPoint(-2, 1) << QPoint(12, 1) << QPoint(40, 25) << true
+                                                  << "y";
+    QTest::newRow("no Ctrl, both move") << QPoint(0, 0) << QPoint(12, 1) << QPoint(40, 25) << false << "";
+}
+
+void TestInteractivePlot::dragKeepsGrabOffsetAndAxis()
+{
+    QFETCH(QPoint, grab);
+    QFETCH(QPoint, first);
+    QFETCH(QPoint, last);
+    QFETCH(bool, ctrl);
+    QFETCH(QString, keeps);
+
+    Plot p;
+    p.plot->setPoints(threePoints);
+    const QPoint centre = p.pixel(50, 50);
+    const QPoint press = centre + grab;
+    const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    p.press(Qt::LeftButton, press, mods);
+    p.move(press + first, Qt::LeftButton, mods);
+    p.move(press + last, Qt::LeftButton, mods);
+    p.release(Qt::LeftButton, press + last, mods);
+
+    // The centre moved by what the mouse moved.
+    const QPointF free = p.value(centre + last);
+    const double x = keeps == QLatin1String("x") ? 50 : std::floor(free.x() + 0.5);
+    const double y = keeps == QLatin1String("y") ? 50 : std::floor(free.y() + 0.5);
+    QCOMPARE(p.plot->points(), (Map{ { 20, 50 }, { x, y }, { 80, 50 } }));
+    if (keeps != QLatin1String("x"))
+        QVERIFY(x != 50);
+    if (keeps != QLatin1String("y"))
+        QVERIFY(y != 50);
 }
 
 // With fixed end points a single point is first and last at once: only its y moves.

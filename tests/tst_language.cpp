@@ -1,7 +1,10 @@
 // The language menu, loading a catalogue at start, choosing a language and
 // following a change of the system locale. The process runs with the system
 // locale de_AT (set in main) so that a locale change has somewhere to go.
+#include "qinteractiveplot.h"
+#include "soakround.h"
 #include "tst_mainwindow_fixture.h"
+#include "zvopageeditor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -9,6 +12,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
 
 class TestLanguage : public QObject
 {
@@ -23,6 +28,8 @@ private slots:
     void runLanguage_data();
     void runLanguage();
     void retranslateKeepsModuleTexts();
+    void switchKeepsEditedPage_data();
+    void switchKeepsEditedPage();
 };
 
 namespace {
@@ -115,51 +122,49 @@ void TestLanguage::startLanguage()
     }
 }
 
-// Any choice asks for a restart and closes the window; the choice of the
-// language already loaded does not load it again.
+// A choice switches the language at once: no box, the window stays, the
+// texts follow; the choice of the language already loaded changes nothing.
 void TestLanguage::chooseLanguage_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("chosen");
-    QTest::addColumn<QString>("boxText");
     QTest::addColumn<bool>("reloads");
     QTest::addColumn<QString>("status");   // after a reload: the language named in that language
+    QTest::addColumn<QString>("deviceLabel");
 
     QTest::newRow("same language") << "de"
-                                   << "de"
-                                   << "Neustart erforderlich!" << false << QString();
+                                   << "de" << false << QString() << QStringLiteral("Gerät:");
     QTest::newRow("german to english") << "de"
-                                       << "en"
-                                       << "Restart required!" << true << "Language set to English";
+                                       << "en" << true << "Language set to English" << "Device:";
     QTest::newRow("english to german") << "en"
-                                       << "de"
-                                       << "Neustart erforderlich!" << true << "Sprache umgestellt zu Deutsch";
+                                       << "de" << true << "Sprache umgestellt zu Deutsch" << QStringLiteral("Gerät:");
 }
 
 void TestLanguage::chooseLanguage()
 {
     QFETCH(QString, stored);
     QFETCH(QString, chosen);
-    QFETCH(QString, boxText);
     QFETCH(bool, reloads);
     QFETCH(QString, status);
+    QFETCH(QString, deviceLabel);
 
     auto w = windowIn(stored);
     w->show();
     LanguageChanges changes;
     w->installEventFilter(&changes);
+    const QString before = w->statusBar()->currentMessage();
 
     ModalCatcher catcher;
     actionFor(w.get(), chosen)->trigger();
-    QCOMPARE(catcher.seen, 1);
-    QCOMPARE(catcher.text, boxText);
-    QCOMPARE(catcher.buttons, QStringList(QStringLiteral("&Ok")));
-    QVERIFY(!w->isVisible());
-    QCOMPARE(w->currentLanguage(), chosen);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCoreApplication::processEvents();
+    QCOMPARE(catcher.seen, 0);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->currentLanguage(), chosen);
+    QCOMPARE(checkedCode(w.get()), chosen);
     QCOMPARE(changes.count > 0, reloads);
-    if (reloads)
-        QCOMPARE(w->statusBar()->currentMessage(), status);
+    QCOMPARE(w->statusBar()->currentMessage(), reloads ? status : before);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("label"))->text(), deviceLabel);
 
     // the choice is what the next start uses
     w.reset();
@@ -203,9 +208,10 @@ void TestLanguage::runLanguage()
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("label"))->text(), deviceLabel);
     if (!chosen.isEmpty()) {
         w->show();
-        ModalCatcher catcher;
         actionFor(w.get(), chosen)->trigger();
-        QCOMPARE(catcher.seen, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(w->currentLanguage(), chosen);
+        QVERIFY(w->isVisible());
     }
     w.reset();
     std::unique_ptr<QSettings> store(openStore());
@@ -244,6 +250,116 @@ void TestLanguage::retranslateKeepsModuleTexts()
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("label_2"))->text(), QStringLiteral("Artikel-Nummer:"));
     QCOMPARE(article->text(), QStringLiteral("64358"));
     QCOMPARE(software->text(), QStringLiteral("Module: 4.60 / 08-04-2016"));
+}
+
+// Connected, with an edited page: a switch of the language changes the texts
+// of the menus, the pages, their panels and the status bar at once, and the
+// edit stays where it was, still marked and still undoable.
+void TestLanguage::switchKeepsEditedPage_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("german to english") << "de" << "en" << "Language set to English";
+    QTest::newRow("english to german") << "en" << "de" << "Sprache umgestellt zu Deutsch";
+}
+
+void TestLanguage::switchKeepsEditedPage()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, status);
+
+    resetStore(from);
+    zvoSim::InProcessModule module;
+    QVERIFY2(module.start(), qPrintable(module.error));
+    MainWindow w;
+    BoxCatcher catcher(QStringLiteral("&Discard"));
+    w.useDevice(module.toolEnd);
+    w.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QMetaObject::invokeMethod(&w, "on_Connect_Button_clicked");
+    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(w) && soak::allPages(w); }),
+             "no six profile pages 15 s after connecting");
+    auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QWidget *page = w.findChild<QWidget *>(QStringLiteral("TabMAP_2"));
+    tabs->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+
+    // Profile 2's second volume point moved by 7.
+    Interactive::QInteractivePlot *plot = soak::volumePlot(w, 2);
+    QVERIFY(plot && plot->pointCount() >= 2);
+    const QPointF p = plot->pointAt(1);
+    QVERIFY(plot->movePoint(1, p.x(), p.y() >= 50 ? p.y() - 7 : p.y() + 7));
+    const QMap<double, double> edited = plot->points();
+    QCoreApplication::processEvents();
+    QCOMPARE(tabs->tabText(tabs->indexOf(page)), QStringLiteral("Map &2 *"));
+
+    // What the texts read in the new language, and that each changes.
+    struct Text {
+        std::function<QString()> shown;
+        const char *context;
+        const char *source;
+        QString prefixOf;   // the shown text starts with the translation
+    };
+    auto *edit = w.findChild<QMenu *>(QStringLiteral("menuEdit"));
+    auto *undo = w.findChild<QAction *>(QStringLiteral("actionUndo"));
+    auto *note = w.findChild<QLabel *>(QStringLiteral("UnsavedNote"));
+    auto *upload = page->findChild<QPushButton *>(QStringLiteral("upload"));
+    auto *defaults = page->findChild<QPushButton *>(QStringLiteral("factorydefaults"));
+    auto *active = page->findChild<QCheckBox *>(QStringLiteral("cb_ProfilActive"));
+    zvoPageEditor::of(page)->pointTable(plot);   // the panel beside the plot, as when it is shown
+    auto *compare = page->findChild<QToolButton *>(QStringLiteral("CompareModule"));
+    auto *mapTabs = plot->parentWidget() ? qobject_cast<QTabWidget *>(plot->parentWidget()->parentWidget()) : nullptr;
+    QVERIFY(edit && undo && note && upload && defaults && active);
+    QVERIFY(compare);
+    QVERIFY(mapTabs);
+    const QList<Text> texts{
+        { [&] { return edit->title(); }, "zvoEditing", "&Edit", QString() },
+        { [&] { return undo->text(); }, "zvoEditing", "&Undo", QStringLiteral("prefix") },
+        { [&] { return note->text(); }, "zvoEditing", "Unsaved changes: %1", QStringLiteral("Map 2") },
+        { [&] { return upload->text(); }, "zvoRemoteMessage", "&Sichern", QString() },
+        { [&] { return defaults->text(); }, "zvoRemoteMessage", "&Werkseinstellung Laden", QString() },
+        { [&] { return active->text(); }, "zvoRemoteMessage", "Aktiv", QString() },
+        { [&] { return compare->text(); }, "zvoEditing", "&Compare", QString() },
+        { [&] { return mapTabs->tabText(mapTabs->indexOf(plot)); }, "zvoRemoteMessage", "Volume", QString() },
+        { [&] { return w.findChild<QMenu *>(QStringLiteral("menuFile"))->title(); }, "MainWindow", "&Programm",
+          QString() },
+        { [&] { return w.findChild<QPushButton *>(QStringLiteral("Connect_Button"))->text(); }, "MainWindow",
+          "&Verbindung trennen", QString() },
+    };
+    QStringList before;
+    for (const Text &t : texts)
+        before << t.shown();
+
+    ModalCatcher boxes;
+    actionFor(&w, to)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.seen, 0);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.statusBar()->currentMessage(), status);
+
+    for (int i = 0; i < texts.size(); ++i) {
+        const Text &t = texts.at(i);
+        const QString shown = t.shown();
+        QString wanted = QCoreApplication::translate(t.context, t.source);
+        if (t.prefixOf == QLatin1String("prefix"))
+            QVERIFY2(shown.startsWith(wanted + QLatin1Char(' ')), qPrintable(shown));
+        else if (!t.prefixOf.isEmpty())
+            QCOMPARE(shown, wanted.arg(t.prefixOf));
+        else
+            QCOMPARE(shown, wanted);
+        QVERIFY2(shown != before.at(i), qPrintable(shown));
+    }
+
+    // The edit is still there, marked and undoable; the connection stands.
+    QCOMPARE(plot->points(), edited);
+    QCOMPARE(tabs->tabText(tabs->indexOf(page)), QStringLiteral("Map &2 *"));
+    QVERIFY(soak::connected(w));
+    undo->trigger();
+    QVERIFY(plot->points() != edited);
+    QMetaObject::invokeMethod(&w, "on_Connect_Button_clicked");
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestLanguage, qputenv("LC_ALL", "de_AT.UTF-8"))

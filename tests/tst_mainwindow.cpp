@@ -27,6 +27,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QDialog>
 #include <QTableWidget>
 #include <QScreen>
 #include <QPainter>
@@ -75,7 +78,13 @@ private slots:
     void moduleBoxes();
     void incompatibleModuleBox_data();
     void incompatibleModuleBox();
+    void enterNeverOverwrites_data();
+    void enterNeverOverwrites();
+    void helpPage_data();
+    void helpPage();
     void driveSelectTableView();
+    void driveModeTakenTwiceIsExplained_data();
+    void driveModeTakenTwiceIsExplained();
     void driveSelectTableFitsDefaultWindow_data();
     void driveSelectTableFitsDefaultWindow();
     void hoveredEmptyCheckBoxLooksEmpty();
@@ -391,8 +400,13 @@ void TestMainWindow::menusAndActions_data()
                                 << "&Exit"
                                 << "Applikation beenden"
                                 << "Terminate Application" << QKeySequence(QStringLiteral("Alt+X"));
+    // F1 is the help page's; the about box has no key of its own.
     QTest::newRow("actionAbout") << QStringLiteral("Ü&ber") << "A&bout" << QStringLiteral("Über") << "About"
-                                 << QKeySequence(Qt::Key_F1);
+                                 << QKeySequence();
+    QTest::newRow("actionHelp") << "&Hilfe"
+                                << "&Help"
+                                << "Wie ein Profil bearbeitet wird"
+                                << "How a profile is edited" << QKeySequence(Qt::Key_F1);
     QTest::newRow("actionNach_Update_suchen") << "Nach Update suchen"
                                               << "Search for Update" << QString() << QString() << QKeySequence();
 }
@@ -453,9 +467,10 @@ void TestMainWindow::menuPlacement()
     QCOMPARE(fileActions.at(3), child<QAction>(w.get(), "actionExit"));
 
     const QList<QAction *> infoActions = info->actions();
-    QCOMPARE(infoActions.size(), 2);
-    QCOMPARE(infoActions.at(0), child<QAction>(w.get(), "actionAbout"));
-    QVERIFY(infoActions.at(1)->isSeparator());
+    QCOMPARE(infoActions.size(), 3);
+    QCOMPARE(infoActions.at(0), child<QAction>(w.get(), "actionHelp"));
+    QCOMPARE(infoActions.at(1), child<QAction>(w.get(), "actionAbout"));
+    QVERIFY(infoActions.at(2)->isSeparator());
     QAction *about = child<QAction>(w.get(), "actionAbout");
     QCOMPARE(about->iconText(), about->toolTip());
 
@@ -983,6 +998,97 @@ void TestMainWindow::incompatibleModuleBox()
     QCOMPARE(sent, updateModeSent);
 }
 
+// The questions before something overwrites the module have "&No" as their
+// default button: Enter answers no, sends nothing and says so.
+void TestMainWindow::enterNeverOverwrites_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("module factory defaults") << "on_FactoryDefault_Button_pressed" << "Factory Defaults";
+    QTest::newRow("update mode") << "on_Update_Button_clicked" << "Software update";
+    QTest::newRow("profile factory defaults") << "profile 3" << "Factory Defaults";
+}
+
+void TestMainWindow::enterNeverOverwrites()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, title);
+    auto w = windowIn(QStringLiteral("en"));
+    zvoRemoteMessage *layer = w->messageLayer();
+    layer->resetQueue(0);
+    w->statusBar()->clearMessage();
+
+    QString seenTitle, defaultText;
+    int seen = 0;
+    QTimer enter;
+    enter.setInterval(0);
+    connect(&enter, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ++seen;
+        seenTitle = box->windowTitle();
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+        if (QApplication::activeModalWidget() == box)
+            box->reject();   // Enter did nothing: end the test's wait anyway
+    });
+    enter.start();
+    if (action == QLatin1String("profile 3"))
+        layer->factoryDefaultsButton_pressed(2);
+    else
+        QMetaObject::invokeMethod(w.get(), action.toLatin1().constData());
+
+    QCOMPARE(seen, 1);
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(defaultText, QStringLiteral("&No"));
+    QCOMPARE(layer->queueCount(0), 0);
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Request cancelled"));
+}
+
+// F1 opens the help page on editing a profile, in the language in use.
+void TestMainWindow::helpPage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("de") << "de" << "Hilfe: Ein Profil bearbeiten" << "Ein Profil bearbeiten";
+    QTest::newRow("en") << "en" << "Help: editing a profile" << "Editing a profile";
+}
+
+void TestMainWindow::helpPage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QString, heading);
+    auto w = windowIn(language);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    ModalCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");   // offscreen
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    QCOMPARE(catcher.seen, 0);   // not the about box
+    auto *dialog = w->findChild<QDialog *>(QStringLiteral("HelpDialog"));
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), title);
+    auto *text = dialog->findChild<QTextBrowser *>(QStringLiteral("HelpText"));
+    QVERIFY(text);
+    const QString page = text->toPlainText();
+    QVERIFY2(page.startsWith(heading), qPrintable(page.left(80)));
+    QVERIFY(page.contains(QLatin1String("Ctrl")) || page.contains(QLatin1String("Strg")));
+    QVERIFY(page.contains(QLatin1String(".zvp")));
+
+    // the other language: the same window, the other page
+    const QString other = language == QLatin1String("de") ? QStringLiteral("en") : QStringLiteral("de");
+    for (QAction *a : w->findChild<QMenu *>(QStringLiteral("menuSprache"))->actions())
+        if (a->data().toString() == other)
+            a->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->windowTitle() != title);
+    QVERIFY(!text->toPlainText().startsWith(heading));
+}
+
 // The drive-select table: a combo box per row with the car's modes, the
 // user's choices reach the layer, a mode taken twice gives way, and a new
 // table replaces the old boxes.
@@ -1029,6 +1135,62 @@ void TestMainWindow::driveSelectTableView()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(table->findChildren<QComboBox *>().size(), 2);
     QCOMPARE(layer->selectorValues(), (QVector<int>{1, 3}));
+}
+
+// A mode chosen for a second row is refused, and the status bar and the
+// tooltip of the row that gave way say why; its next choice clears the note.
+void TestMainWindow::driveModeTakenTwiceIsExplained_data()
+{
+    QTest::addColumn<int>("row");        // the row the user changes
+    QTest::addColumn<int>("mode");       // to this mode
+    QTest::addColumn<int>("refused");    // the row that goes back to "---"
+    QTest::addColumn<QString>("text");
+
+    // the module's table: Passive Comfort, Map 1 unassigned, Map 2 Efficiency
+    QTest::newRow("a later row asks for a mode in use")
+        << 2 << 1 << 2 << "\"Comfort\" already selects Passive: each drive mode can select one profile only.";
+    QTest::newRow("an earlier row takes a later row's mode")
+        << 0 << 5 << 2
+        << "\"Efficiency\" now selects Passive, so Map 2 is unassigned again: each drive mode can select one "
+           "profile only.";
+    QTest::newRow("a free mode: no note") << 1 << 3 << -1 << QString();
+}
+
+void TestMainWindow::driveModeTakenTwiceIsExplained()
+{
+    QFETCH(int, row);
+    QFETCH(int, mode);
+    QFETCH(int, refused);
+    QFETCH(QString, text);
+
+    auto w = windowIn(QStringLiteral("en"));
+    deliver(w.get(), {response(ZVO_OBJ_SYSTEM_STATUS, "100507ffff1f"), response(ZVO_OBJ_DRIVE_SELECT, "00000003010005")});
+    auto *table = child<QTableWidget>(w.get(), "profile_select");
+    QList<QComboBox *> rows;
+    for (int j = 0; j < 3; ++j)
+        rows << qobject_cast<QComboBox *>(table->cellWidget(j, 0));
+    QVERIFY(!rows.contains(nullptr));
+    const QString general = rows[0]->toolTip();
+    QVERIFY(!general.isEmpty());
+    w->statusBar()->clearMessage();
+
+    rows[row]->setCurrentIndex(rows[row]->findData(mode));
+    if (refused < 0) {
+        QCOMPARE(w->statusBar()->currentMessage(), QString());
+        for (QComboBox *box : rows)
+            QCOMPARE(box->toolTip(), general);
+        return;
+    }
+    QCOMPARE(rows[refused]->currentData().toInt(), 0);
+    QCOMPARE(w->statusBar()->currentMessage(), text);
+    QCOMPARE(rows[refused]->toolTip(), text);
+    for (int j = 0; j < 3; ++j)
+        if (j != refused)
+            QCOMPARE(rows[j]->toolTip(), general);
+
+    // the row's next choice goes with the general tooltip again
+    rows[refused]->setCurrentIndex(rows[refused]->findData(4));
+    QCOMPARE(rows[refused]->toolTip(), general);
 }
 
 void TestMainWindow::driveSelectTableFitsDefaultWindow_data()

@@ -50,6 +50,8 @@ private slots:
     void profilePageButtons_data();
     void profilePageButtons();
     void profileTooLargeIsRefused();
+    void profileFactoryDefaults_data();
+    void profileFactoryDefaults();
     void testSpeed_data();
     void testSpeed();
     void systemStatus_data();
@@ -525,6 +527,42 @@ void TestMessageHandlers::profilePageButtons()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(f->payload) + 4, serial_frame_payload_length(f) - 4), data);
 }
 
+// A profile's factory defaults are asked about first; once the module has
+// taken them, the profile is read again so the page shows what it holds.
+void TestMessageHandlers::profileFactoryDefaults_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QByteArray>("result");   // the module's confirmation, empty: none
+    QTest::addColumn<QList<int>>("after");    // what the confirmation queues
+    QTest::newRow("no: nothing sent") << false << QByteArray() << QList<int>{};
+    QTest::newRow("yes, stored: read again") << true << hex("050000") << QList<int>{ request(0x203) };
+    QTest::newRow("yes, applied: read again") << true << hex("030000") << QList<int>{ request(0x203) };
+    QTest::newRow("yes, refused: nothing read") << true << hex("060100") << QList<int>{};
+}
+
+void TestMessageHandlers::profileFactoryDefaults()
+{
+    QFETCH(bool, yes);
+    QFETCH(QByteArray, result);
+    QFETCH(QList<int>, after);
+    QList<int> asked;
+    m_layer->setProfileDefaultsQuestion([&](int index) {
+        asked << index;
+        return yes;
+    });
+    m_layer->factoryDefaultsMapper()->mappedInt(2);
+    QCOMPARE(asked, QList<int>{ 2 });
+    QCOMPARE(queuedRequests(), yes ? QList<int>{ request(0x203, SERIAL_CMD_DEFAULTS) } : QList<int>{});
+    if (!result.isEmpty()) {
+        deliver(0x203, SERIAL_CMD_CONFIRM, result);
+        QCOMPARE(queuedRequests(), after);
+        // a second confirmation (a store of the page later) reads nothing
+        deliver(0x203, SERIAL_CMD_CONFIRM, result);
+        QCOMPARE(queuedRequests(), QList<int>{});
+    }
+    m_layer->setProfileDefaultsQuestion(nullptr);
+}
+
 // A profile that the link cannot carry is refused with a box; nothing is
 // sent, nothing is cut.
 void TestMessageHandlers::profileTooLargeIsRefused()
@@ -946,15 +984,15 @@ void TestMessageHandlers::profileFileButtonsAskForName()
 }
 
 // Export writes the page's chain and its checksum, replacing what the file
-// held, and says so in the status bar with the profile index.
+// held, and says so in the status bar with the profile number the user sees.
 void TestMessageHandlers::profileFileExport_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("points");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("status");
-    QTest::newRow("profile 1, volume map") << 0 << true << hex(kVolumeFile) << "Profil 0 exportiert";
-    QTest::newRow("profile 4, no point: the seed alone") << 3 << false << hex("30082013") << "Profil 3 exportiert";
+    QTest::newRow("profile 1, volume map") << 0 << true << hex(kVolumeFile) << "Profil 1 exportiert";
+    QTest::newRow("profile 4, no point: the seed alone") << 3 << false << hex("30082013") << "Profil 4 exportiert";
 }
 
 void TestMessageHandlers::profileFileExport()
@@ -1095,7 +1133,8 @@ void TestMessageHandlers::profileFileImport()
     for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
         QCOMPARE(got.maps[type], profile.maps[type]);
     QCOMPARE(statusSpy.count(), 1);
-    QCOMPARE(statusSpy[0][0].toString(), QStringLiteral("Profil 2 importiert"));
+    // the page of profile 3 (index 2) names profile 3
+    QCOMPARE(statusSpy[0][0].toString(), QStringLiteral("Profil 3 importiert"));
     QCOMPARE(statusSpy[0][1].toInt(), 2000);
 }
 
@@ -1276,8 +1315,9 @@ void TestMessageHandlers::profileFileTextsInEnglish()
     const QString unwritable = dir.filePath(QStringLiteral("missing/out.zvp"));
     QVERIFY(!m_layer->exportProfileFile(1, unwritable));
     QCOMPARE(statusSpy.count(), 2);
-    QCOMPARE(statusSpy[0][0].toString(), QStringLiteral("Profile 4 has been imported"));
-    QCOMPARE(statusSpy[1][0].toString(), QStringLiteral("Profile 1 has been exported"));
+    // the profile numbers of the pages (index 4 and 1)
+    QCOMPARE(statusSpy[0][0].toString(), QStringLiteral("Profile 5 has been imported"));
+    QCOMPARE(statusSpy[1][0].toString(), QStringLiteral("Profile 2 has been exported"));
     QCOMPARE(boxes.count(), 3);
     QCOMPARE(boxes[0][1].toString(), QStringLiteral("Import profiledata"));
     QCOMPARE(boxes[0][2].toString(), QStringLiteral("Incompatible or invalid file!"));

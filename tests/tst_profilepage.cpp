@@ -257,7 +257,9 @@ void TestProfilePage::plotSettings()
     QVERIFY(p);
     QCOMPARE(p->chart()->title(), title);
     QCOMPARE(p->chart()->theme(), QtCharts::QChart::ChartThemeDark);
-    QCOMPARE(p->styleSheet(), QStringLiteral("background-color: transparent"));
+    // transparent over the page, but not what it shows in windows of their
+    // own (tooltips): no rule for every widget below it
+    QCOMPARE(p->styleSheet(), QStringLiteral("QGraphicsView, QAbstractItemView { background-color: transparent }"));
     if (tooltipStart.isEmpty())
         QVERIFY(p->toolTip().isEmpty());
     else

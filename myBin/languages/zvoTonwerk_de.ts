@@ -168,6 +168,34 @@
         <translation>Sprache umgestellt zu %1</translation>
     </message>
     <message>
+        <source>&lt;p&gt;Are you sure that you want to load the factory defaults of profile %1?&lt;/p&gt;The profile stored in the module is overwritten; the page then shows the defaults.</source>
+        <translation>&lt;p&gt;Sollen die Werkseinstellungen von Profil %1 wirklich geladen werden?&lt;/p&gt;Das im Modul gespeicherte Profil wird überschrieben; die Seite zeigt danach die Werkseinstellungen.</translation>
+    </message>
+    <message>
+        <source>The drive mode that selects this profile. Each mode can select one profile only.</source>
+        <translation>Der Fahrmodus, der dieses Profil wählt. Jeder Fahrmodus kann nur ein Profil wählen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; already selects %2: each drive mode can select one profile only.</source>
+        <translation>„%1“ wählt schon %2: Jeder Fahrmodus kann nur ein Profil wählen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; now selects %2, so %3 is unassigned again: each drive mode can select one profile only.</source>
+        <translation>„%1“ wählt jetzt %2, daher ist %3 wieder keinem Fahrmodus zugeordnet: Jeder Fahrmodus kann nur ein Profil wählen.</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>How a profile is edited</source>
+        <translation>Wie ein Profil bearbeitet wird</translation>
+    </message>
+    <message>
+        <source>Help: editing a profile</source>
+        <translation>Hilfe: Ein Profil bearbeiten</translation>
+    </message>
+    <message>
         <source>Neustart erforderlich!</source>
         <translation>Neustart erforderlich!</translation>
     </message>

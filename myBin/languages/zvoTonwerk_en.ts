@@ -168,6 +168,34 @@
         <translation>Language set to %1</translation>
     </message>
     <message>
+        <source>&lt;p&gt;Are you sure that you want to load the factory defaults of profile %1?&lt;/p&gt;The profile stored in the module is overwritten; the page then shows the defaults.</source>
+        <translation>&lt;p&gt;Are you sure that you want to load the factory defaults of profile %1?&lt;/p&gt;The profile stored in the module is overwritten; the page then shows the defaults.</translation>
+    </message>
+    <message>
+        <source>The drive mode that selects this profile. Each mode can select one profile only.</source>
+        <translation>The drive mode that selects this profile. Each mode can select one profile only.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; already selects %2: each drive mode can select one profile only.</source>
+        <translation>&quot;%1&quot; already selects %2: each drive mode can select one profile only.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; now selects %2, so %3 is unassigned again: each drive mode can select one profile only.</source>
+        <translation>&quot;%1&quot; now selects %2, so %3 is unassigned again: each drive mode can select one profile only.</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>How a profile is edited</source>
+        <translation>How a profile is edited</translation>
+    </message>
+    <message>
+        <source>Help: editing a profile</source>
+        <translation>Help: editing a profile</translation>
+    </message>
+    <message>
         <source>Neustart erforderlich!</source>
         <translation>Restart required!</translation>
     </message>
