@@ -179,6 +179,22 @@ void QInteractivePlot::setAxesVisible(bool visible)
     repaintScene();
 }
 
+void QInteractivePlot::setAxisTitles(const QString &x, const QString &y)
+{
+    if (!chart())
+        return;
+    QFont font = chart()->font();
+    font.setPixelSize(12);
+    for (QAbstractAxis *axis : chart()->axes()) {
+        axis->setTitleFont(font);
+        axis->setTitleText(axis->orientation() == Qt::Horizontal ? x : y);
+    }
+    applyAxisColors();
+}
+
+// The chart's axes keep their place in the layout when the plot paints its
+// own: their (transparent) labels reserve the room the painted labels take.
+// The titles are the chart's in either case.
 void QInteractivePlot::applyAxisColors()
 {
     if (!chart())
@@ -187,6 +203,7 @@ void QInteractivePlot::applyAxisColors()
     for (QAbstractAxis *axis : chart()->axes()) {
         axis->setLinePenColor(color);
         axis->setLabelsColor(color);
+        axis->setTitleBrush(QBrush(axisColor));
     }
 }
 
@@ -764,16 +781,13 @@ void QInteractivePlot::paintEvent(QPaintEvent *event)
 
     const QFontMetricsF metrics(font());
     const double fontHeight = metrics.height();
-    const double spacingXPixels = gridX ? std::abs(at(xMin + tickSpacingX, yMin).x() - at(xMin, yMin).x()) : 0;
-    const double spacingYPixels = gridY ? std::abs(at(xMin, yMin + tickSpacingY).y() - at(xMin, yMin).y()) : 0;
 
     const auto labelText = [](double value) { return QString::number(qint64(roundHalfUp(value))); };
 
-    // The box an x label at value x occupies (text shown in place of a too wide label included).
+    // The box an x label at value x occupies. Labels are never cut or
+    // replaced: one that would collide with its neighbours is left out below.
     const auto xLabel = [&](double x) {
-        QString text = labelText(x);
-        if (metrics.horizontalAdvance(text) > 2 * spacingXPixels)
-            text = QStringLiteral("...");
+        const QString text = labelText(x);
         const QPointF tickEnd = at(x, yMin) + QPointF(0, 2);
         const double width = metrics.horizontalAdvance(text);
         const double baseline = tickEnd.y() + fontHeight + 0.5;
@@ -781,9 +795,7 @@ void QInteractivePlot::paintEvent(QPaintEvent *event)
         return qMakePair(text, box);
     };
     const auto yLabel = [&](double y) {
-        QString text = labelText(y);
-        if (fontHeight >= 2 * spacingYPixels)
-            text = QStringLiteral("...");
+        const QString text = labelText(y);
         const QPointF axisPoint = at(xMin, y);
         const QPointF tickEnd = axisPoint - QPointF(2, 0);
         const double width = metrics.horizontalAdvance(text);

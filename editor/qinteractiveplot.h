@@ -69,6 +69,9 @@ public:
     void setTickSpacing(int x, int y);
     void setChartTheme(QtCharts::QChart::ChartTheme theme);
     void setAxesVisible(bool visible);
+    // Titles of the horizontal and the vertical axis (with their units),
+    // shown whether the chart's axes or the plot's own are drawn.
+    void setAxisTitles(const QString &x, const QString &y);
     void setDangerZone(const QMap<double, double> &upper, const QMap<double, double> &lower);
 
     // Data.

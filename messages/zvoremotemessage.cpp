@@ -389,7 +389,7 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
     const int major = dataByte(msg, 0), minor = dataByte(msg, 1);
     const int year = dataByte(msg, 2), month = dataByte(msg, 3), day = dataByte(msg, 4);
     emit moduleVersionChanged(
-        QString::asprintf("Module: %d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000));
+        tr("Module: %1").arg(QString::asprintf("%d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000)));
     if (major * 256 + minor > int(ZVO_MIN_MODULE_VERSION)) {
         requestRead(ZVO_OBJ_REQUIRED_APP);
         const QString offered = m_updater->availableFirmwareText(m_articleNumber);
@@ -505,13 +505,13 @@ int zvoRemoteMessage::onSupportedCars(uint8_t *msg)
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
     QList<zvoListEntry> cars;
-    cars.append({ 0xFFFE, carLabel(m_dataset, 0xFFFE) });
+    cars.append({ 0xFFFE, shownCarLabel(0xFFFE) });
     const int count = countedEntries(msg, 4, 2);
     for (int i = 0; i < count; ++i) {
         const int id = (dataByte(msg, 4 + 2 * i) << 8) | dataByte(msg, 5 + 2 * i);
         if (id == 0xFFFF)
             continue;
-        cars.append({ id, carLabel(m_dataset, id) });
+        cars.append({ id, shownCarLabel(id) });
     }
     emit supportedCarsChanged(cars);
     return 0;
@@ -524,7 +524,7 @@ int zvoRemoteMessage::onSystemStatus(uint8_t *msg)
     m_carId = quint16((dataByte(msg, 0) << 8) | dataByte(msg, 1));
     s.carId = m_carId;
     s.carDetected = m_carId != 0;
-    s.carText = s.carDetected ? carLabel(m_dataset, m_carId) : tr("No car detected!");
+    s.carText = s.carDetected ? shownCarLabel(m_carId) : tr("No car detected!");
     s.connections = dataByte(msg, 2);
     s.signalBits = dataByte(msg, 5);
 
@@ -677,7 +677,7 @@ void zvoRemoteMessage::removeModuleTabs()
 
 void zvoRemoteMessage::startOnlineUpdate()
 {
-    emit firmwareStatusStarted(QStringLiteral("trying to download firmware..."));
+    emit firmwareStatusStarted(tr("trying to download firmware..."));
     m_updater->downloadFirmware(m_articleNumber);
     // A failed compatibility check no longer ends the connection.
     m_closeAfterSend = false;
@@ -698,12 +698,24 @@ void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QStri
         // The module restarts as its update drive; the updater takes over.
         const uint8_t zero = 0;
         send(0, ZVO_OBJ_UPDATE_MODE, SERIAL_CMD_WRITE, 1, &zero, 0);
-        OnlineUpdaterNotifications(QStringLiteral("Waiting for Bootloader"));
+        OnlineUpdaterNotifications(tr("Waiting for Bootloader"));
         m_closeAfterSend = true;
         // the module comes back as a serial port once it has installed the file
         m_reconnectAfterClose = true;
         m_updater->startInstallation();
     }
+}
+
+// The car list's labels are the data's own; the label of the entry "no car
+// chosen" of the built-in list is a text of the interface and is shown in
+// the interface's language.
+QString zvoRemoteMessage::shownCarLabel(int id) const
+{
+    static const char *const kChooseCar = QT_TR_NOOP("-- Bitte Fahrzeug wählen --");
+    const QString label = carLabel(m_dataset, id);
+    if (id == 0xFFFE && label == QString::fromUtf8(kChooseCar))
+        return tr(kChooseCar);
+    return label;
 }
 
 QString zvoRemoteMessage::datasetText()

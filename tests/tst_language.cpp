@@ -153,7 +153,7 @@ void TestLanguage::chooseLanguage()
     actionFor(w.get(), chosen)->trigger();
     QCOMPARE(catcher.seen, 1);
     QCOMPARE(catcher.text, boxText);
-    QCOMPARE(catcher.buttons, QStringList(QStringLiteral("&Ok")));
+    QCOMPARE(catcher.buttons, QStringList(QStringLiteral("&OK")));
     QVERIFY(!w->isVisible());
     QCOMPARE(w->currentLanguage(), chosen);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
@@ -241,7 +241,7 @@ void TestLanguage::retranslateKeepsModuleTexts()
     QCoreApplication::sendEvent(w.get(), &change);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("label_2"))->text(), QStringLiteral("Artikel-Nummer:"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("label_2"))->text(), QStringLiteral("Artikelnummer:"));
     QCOMPARE(article->text(), QStringLiteral("64358"));
     QCOMPARE(software->text(), QStringLiteral("Module: 4.60 / 08-04-2016"));
 }
