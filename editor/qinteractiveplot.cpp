@@ -1,6 +1,7 @@
 #include "qinteractiveplot.h"
 
 #include <QBrush>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
@@ -35,6 +36,14 @@ constexpr int kFewPoints = 16;
 // More grid lines than this in one direction are not drawn: they would be
 // closer than a pixel on any screen.
 constexpr double maxGridLines = 20000.0;
+
+// The font of the axis titles: smaller than the labels.
+QFont titleFont()
+{
+    QFont font;
+    font.setPixelSize(12);
+    return font;
+}
 
 // The first multiple of `spacing` strictly greater than `min`.
 double firstGridLine(double min, int spacing)
@@ -183,18 +192,18 @@ void QInteractivePlot::setAxisTitles(const QString &x, const QString &y)
 {
     if (!chart())
         return;
-    QFont font = chart()->font();
-    font.setPixelSize(12);
-    for (QAbstractAxis *axis : chart()->axes()) {
-        axis->setTitleFont(font);
-        axis->setTitleText(axis->orientation() == Qt::Horizontal ? x : y);
+    // Room for them below and left of the chart's labels, once.
+    if (m_xTitle.isEmpty() && m_yTitle.isEmpty()) {
+        const int room = QFontMetrics(titleFont()).height() + 4;
+        chart()->setMargins(chart()->margins() + QMargins(room, 0, 0, room));
     }
-    applyAxisColors();
+    m_xTitle = x;
+    m_yTitle = y;
+    viewport()->update();
 }
 
 // The chart's axes keep their place in the layout when the plot paints its
 // own: their (transparent) labels reserve the room the painted labels take.
-// The titles are the chart's in either case.
 void QInteractivePlot::applyAxisColors()
 {
     if (!chart())
@@ -203,7 +212,6 @@ void QInteractivePlot::applyAxisColors()
     for (QAbstractAxis *axis : chart()->axes()) {
         axis->setLinePenColor(color);
         axis->setLabelsColor(color);
-        axis->setTitleBrush(QBrush(axisColor));
     }
 }
 
@@ -743,6 +751,32 @@ void QInteractivePlot::shiftIntoRange()
 // ---------------------------------------------------------------------------
 // Painting
 
+// The x title centred at the bottom edge of the view, the y title turned
+// upwards along its left edge, each whole, in the axes' colour.
+void QInteractivePlot::paintAxisTitles(QPainter &painter)
+{
+    if ((m_xTitle.isEmpty() && m_yTitle.isEmpty()) || !chart())
+        return;
+    painter.save();
+    painter.setFont(titleFont());
+    painter.setPen(axisColor);
+    const QFontMetrics metrics(titleFont());
+    const QRectF area = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();
+    const QRect view = viewport()->rect();
+    if (!m_xTitle.isEmpty()) {
+        const QRect box(view.left(), view.bottom() - metrics.height() - 6, view.width(), metrics.height());
+        painter.drawText(QRect(int(area.left()), box.top(), int(area.width()), box.height()), Qt::AlignCenter,
+                         m_xTitle);
+    }
+    if (!m_yTitle.isEmpty()) {
+        painter.translate(view.left() + 6, area.center().y());
+        painter.rotate(-90);
+        const int width = metrics.horizontalAdvance(m_yTitle);
+        painter.drawText(QRect(-width / 2, 0, width, metrics.height()), Qt::AlignCenter, m_yTitle);
+    }
+    painter.restore();
+}
+
 void QInteractivePlot::paintEvent(QPaintEvent *event)
 {
     QChartView::paintEvent(event);
@@ -763,6 +797,7 @@ void QInteractivePlot::paintEvent(QPaintEvent *event)
     const double firstX = gridX ? firstGridLine(xMin, tickSpacingX) : 0;
     const double firstY = gridY ? firstGridLine(yMin, tickSpacingY) : 0;
 
+    paintAxisTitles(painter);
     painter.setPen(QPen(QBrush(gridColor, Qt::SolidPattern), 1.0, gridPenStyle, Qt::RoundCap, Qt::RoundJoin));
     if (gridX)
         for (double g = firstX; g < xMax; g += tickSpacingX)

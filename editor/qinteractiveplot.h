@@ -177,6 +177,11 @@ private:
     int tickSpacingY = 100;
     Qt::MouseButtons pressButtons;
     bool axesVisible = true;
+    // Axis titles, painted by the plot (the chart's own titles cost a layout
+    // of the chart each, too slow for pages built while the link runs).
+    QString m_xTitle;
+    QString m_yTitle;
+    void paintAxisTitles(QPainter &painter);
     QColor gridColor = QColor(0xc0, 0xc0, 0xc0);
     QColor axisColor = QColor(0xc0, 0xc0, 0xc0);
     Qt::PenStyle gridPenStyle = Qt::DotLine;
