@@ -3,6 +3,7 @@
 // bar and the page tabs, each menu, each dialog) never share a mnemonic, and
 // at the minimum window size every text shows whole.
 #include "backupsdialog.h"
+#include "qtcatalogues.h"
 #include "soakround.h"
 #include "tst_mainwindow_fixture.h"
 
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -31,6 +33,8 @@ private slots:
     void textsWholeAtMinimumSize_data();
     void textsWholeAtMinimumSize();
     void sliderKeepsItsLength();
+    void qtTextsFollowTheLanguage_data();
+    void qtTextsFollowTheLanguage();
 
 private:
     // Connects a window in `language` and waits for the six profile pages
@@ -294,6 +298,30 @@ void TestControls::sliderKeepsItsLength()
     QCOMPARE(title->buddy(), slider);
     slider->setValue(0);
     settle();
+}
+
+// Qt's own dialogs and buttons speak the interface's language: Qt's
+// catalogues come and go with it.
+void TestControls::qtTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("lookIn");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("German") << "de" << "Suchen in:" << "Abbrechen";
+    QTest::newRow("English") << "en" << "Look in:" << "Cancel";
+}
+
+void TestControls::qtTextsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, lookIn);
+    QFETCH(QString, cancel);
+    QVERIFY(zvoQtCatalogues::folders().contains(QLibraryInfo::location(QLibraryInfo::TranslationsPath)));
+    auto w = windowIn(language);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    QCOMPARE(zvoQtCatalogues::install(language).isEmpty(), language == QLatin1String("en"));
+    w.reset();
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestControls, )
