@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "devicefollow.h"
+#include "qtcatalogues.h"
 
 #include "ui_mainwindow.h"
 #include "zvo_version.h"
@@ -258,6 +259,7 @@ void MainWindow::loadLanguage(const QString &language)
         return;
     m_currLang = language;
     QLocale::setDefault(QLocale(language));
+    zvoQtCatalogues::install(language);   // Qt's dialogs and buttons in the same language
     switchTranslator(m_translator, file);
     ui->statusbar->showMessage(tr("Sprache umgestellt zu %1").arg(languageName(language)));
 }

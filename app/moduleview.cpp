@@ -265,7 +265,7 @@ void MainWindow::showDriveSelectTable(const QVector<int> &values, const QList<zv
                 QOverload<>::of(&QSignalMapper::map));
         mapper->setMapping(box, j);
         table->setCellWidget(j, 0, box);
-        table->setVerticalHeaderItem(j, new QTableWidgetItem(j == 0 ? QStringLiteral("Passive")
+        table->setVerticalHeaderItem(j, new QTableWidgetItem(j == 0 ? zvoRemoteMessage::tr("Passive")
                                                                     : zvoRemoteMessage::tr("Map %1").arg(j)));
         // A mode the list does not offer is what the combo box shows now.
         m_messages->setSelectorValue(j, box->currentData(Qt::UserRole).toInt());

@@ -1,6 +1,7 @@
 #include "qinteractiveplot.h"
 
 #include <QBrush>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
@@ -38,6 +39,14 @@ constexpr int kFewPoints = 16;
 // More grid lines than this in one direction are not drawn: they would be
 // closer than a pixel on any screen.
 constexpr double maxGridLines = 20000.0;
+
+// The font of the axis titles: smaller than the labels.
+QFont titleFont()
+{
+    QFont font;
+    font.setPixelSize(12);
+    return font;
+}
 
 // The first multiple of `spacing` strictly greater than `min`.
 double firstGridLine(double min, int spacing)
@@ -182,6 +191,22 @@ void QInteractivePlot::setAxesVisible(bool visible)
     repaintScene();
 }
 
+void QInteractivePlot::setAxisTitles(const QString &x, const QString &y)
+{
+    if (!chart())
+        return;
+    // Room for them below and left of the chart's labels, once.
+    if (m_xTitle.isEmpty() && m_yTitle.isEmpty()) {
+        const int room = QFontMetrics(titleFont()).height() + 4;
+        chart()->setMargins(chart()->margins() + QMargins(room, 0, 0, room));
+    }
+    m_xTitle = x;
+    m_yTitle = y;
+    viewport()->update();
+}
+
+// The chart's axes keep their place in the layout when the plot paints its
+// own: their (transparent) labels reserve the room the painted labels take.
 void QInteractivePlot::applyAxisColors()
 {
     if (!chart())
@@ -761,6 +786,32 @@ void QInteractivePlot::shiftIntoRange()
 // ---------------------------------------------------------------------------
 // Painting
 
+// The x title centred at the bottom edge of the view, the y title turned
+// upwards along its left edge, each whole, in the axes' colour.
+void QInteractivePlot::paintAxisTitles(QPainter &painter)
+{
+    if ((m_xTitle.isEmpty() && m_yTitle.isEmpty()) || !chart())
+        return;
+    painter.save();
+    painter.setFont(titleFont());
+    painter.setPen(axisColor);
+    const QFontMetrics metrics(titleFont());
+    const QRectF area = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();
+    const QRect view = viewport()->rect();
+    if (!m_xTitle.isEmpty()) {
+        const QRect box(view.left(), view.bottom() - metrics.height() - 6, view.width(), metrics.height());
+        painter.drawText(QRect(int(area.left()), box.top(), int(area.width()), box.height()), Qt::AlignCenter,
+                         m_xTitle);
+    }
+    if (!m_yTitle.isEmpty()) {
+        painter.translate(view.left() + 6, area.center().y());
+        painter.rotate(-90);
+        const int width = metrics.horizontalAdvance(m_yTitle);
+        painter.drawText(QRect(-width / 2, 0, width, metrics.height()), Qt::AlignCenter, m_yTitle);
+    }
+    painter.restore();
+}
+
 void QInteractivePlot::paintEvent(QPaintEvent *event)
 {
     QChartView::paintEvent(event);
@@ -781,6 +832,7 @@ void QInteractivePlot::paintEvent(QPaintEvent *event)
     const double firstX = gridX ? firstGridLine(xMin, tickSpacingX) : 0;
     const double firstY = gridY ? firstGridLine(yMin, tickSpacingY) : 0;
 
+    paintAxisTitles(painter);
     painter.setPen(QPen(QBrush(gridColor, Qt::SolidPattern), 1.0, gridPenStyle, Qt::RoundCap, Qt::RoundJoin));
     if (gridX)
         for (double g = firstX; g < xMax; g += tickSpacingX)
@@ -799,16 +851,13 @@ void QInteractivePlot::paintEvent(QPaintEvent *event)
 
     const QFontMetricsF metrics(font());
     const double fontHeight = metrics.height();
-    const double spacingXPixels = gridX ? std::abs(at(xMin + tickSpacingX, yMin).x() - at(xMin, yMin).x()) : 0;
-    const double spacingYPixels = gridY ? std::abs(at(xMin, yMin + tickSpacingY).y() - at(xMin, yMin).y()) : 0;
 
     const auto labelText = [](double value) { return QString::number(qint64(roundHalfUp(value))); };
 
-    // The box an x label at value x occupies (text shown in place of a too wide label included).
+    // The box an x label at value x occupies. Labels are never cut or
+    // replaced: one that would collide with its neighbours is left out below.
     const auto xLabel = [&](double x) {
-        QString text = labelText(x);
-        if (metrics.horizontalAdvance(text) > 2 * spacingXPixels)
-            text = QStringLiteral("...");
+        const QString text = labelText(x);
         const QPointF tickEnd = at(x, yMin) + QPointF(0, 2);
         const double width = metrics.horizontalAdvance(text);
         const double baseline = tickEnd.y() + fontHeight + 0.5;
@@ -816,9 +865,7 @@ void QInteractivePlot::paintEvent(QPaintEvent *event)
         return qMakePair(text, box);
     };
     const auto yLabel = [&](double y) {
-        QString text = labelText(y);
-        if (fontHeight >= 2 * spacingYPixels)
-            text = QStringLiteral("...");
+        const QString text = labelText(y);
         const QPointF axisPoint = at(xMin, y);
         const QPointF tickEnd = axisPoint - QPointF(2, 0);
         const double width = metrics.horizontalAdvance(text);

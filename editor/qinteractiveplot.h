@@ -69,6 +69,9 @@ public:
     void setTickSpacing(int x, int y);
     void setChartTheme(QtCharts::QChart::ChartTheme theme);
     void setAxesVisible(bool visible);
+    // Titles of the horizontal and the vertical axis (with their units),
+    // shown whether the chart's axes or the plot's own are drawn.
+    void setAxisTitles(const QString &x, const QString &y);
     void setDangerZone(const QMap<double, double> &upper, const QMap<double, double> &lower);
 
     // Data.
@@ -177,6 +180,11 @@ private:
     int tickSpacingY = 100;
     Qt::MouseButtons pressButtons;
     bool axesVisible = true;
+    // Axis titles, painted by the plot (the chart's own titles cost a layout
+    // of the chart each, too slow for pages built while the link runs).
+    QString m_xTitle;
+    QString m_yTitle;
+    void paintAxisTitles(QPainter &painter);
     QColor gridColor = QColor(0xc0, 0xc0, 0xc0);
     QColor axisColor = QColor(0xc0, 0xc0, 0xc0);
     Qt::PenStyle gridPenStyle = Qt::DotLine;

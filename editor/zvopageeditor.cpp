@@ -1,4 +1,5 @@
 #include "zvopageeditor.h"
+#include "zvowrappingrow.h"
 
 #include "qinteractiveplot.h"
 #include "zvopointtablemodel.h"
@@ -252,7 +253,7 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 4, 4, 4);
     // The comparison switches, the same on every panel of the page.
-    auto *compareRow = new QHBoxLayout;
+    auto *compareRow = new zvoWrappingRow;
     auto *compare = new QToolButton;
     compare->setObjectName(QStringLiteral("CompareModule"));
     compare->setCheckable(true);

@@ -2,6 +2,7 @@
 
 #include "qinteractiveplot.h"
 #include "zvopageeditor.h"
+#include "zvowrappingrow.h"
 #include "zvoremotemessage.h"
 
 #include <QCheckBox>
@@ -138,6 +139,30 @@ const PlotRow kPlots[] = {
       1000, 4, PowerStartHelp },
 };
 
+// The axes of each map: what they measure, with the unit. The vertical ones
+// are short, so that they show whole on the low plots of a small window.
+struct AxisTitles {
+    int mapType;
+    const char *x;
+    const char *y;
+};
+const AxisTitles kAxisTitles[] = {
+    { zvoMapRpmTranslation, QT_TRANSLATE_NOOP("zvoRemoteMessage", "Engine speed (rpm)"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Output (rpm)") },
+    { zvoMapVolume, QT_TRANSLATE_NOOP("zvoRemoteMessage", "Engine speed (rpm)"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Volume (%)") },
+    { zvoMapIrregularRun, QT_TRANSLATE_NOOP("zvoRemoteMessage", "Engine speed (rpm)"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Spread (rpm)") },
+    { zvoMapLoadFluctuation, QT_TRANSLATE_NOOP("zvoRemoteMessage", "Engine speed (rpm)"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Fluctuation (%)") },
+    { zvoMapSpeedVolume, QT_TRANSLATE_NOOP("zvoRemoteMessage", "Vehicle speed (km/h)"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Volume (%)") },
+    { zvoMapThrottleVolume, QT_TRANSLATE_NOOP("zvoRemoteMessage", "Throttle position (%)"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Volume (%)") },
+    { zvoMapEngineRoar, QT_TRANSLATE_NOOP("zvoRemoteMessage", "Time (ms)"),
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Speed (rpm)") },
+};
+
 // Order in which a refresh reloads the plots.
 const char *const kRefreshOrder[] = { "PlotSpeedVolume", "PlotVolume", "RPMTranslation", "irregularRun",
                                       "irregularLoad", "PlotThrottleVolume", "EngineRoarMap" };
@@ -220,6 +245,9 @@ Interactive::QInteractivePlot *makePlot(const PlotRow &row, const zvoProfile &pr
     plot->setLimitPanning(true);
     plot->setLineColor(QColor(106, 128, 188, 255));
     plot->setAxesVisible(false);
+    for (const AxisTitles &axes : kAxisTitles)
+        if (axes.mapType == row.mapType)
+            plot->setAxisTitles(tx(axes.x), tx(axes.y));
     plot->setEndPointsFree(false);
     if (row.mapType == zvoMapRpmTranslation || row.mapType == zvoMapIrregularRun) {
         plot->setMarkerSize(10);
@@ -268,7 +296,8 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
     mapTabs->setStyleSheet(QStringLiteral("QTabWidget::pane {background-color: #1c2f56}"));
     auto *grid = new QGridLayout;
     auto *optionColumn = new QVBoxLayout;
-    auto *buttonRow = new QHBoxLayout;
+    // The buttons wrap into a second line when the window is narrow.
+    auto *buttonRow = new zvoWrappingRow;
     optionColumn->setAlignment(Qt::AlignTop);
     buttonRow->setAlignment(Qt::AlignTop);
     page->setLayout(grid);
@@ -326,14 +355,28 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         auto *sliderGrid = new QGridLayout;
         auto *label = new QLabel(QStringLiteral("-"));
         label->setObjectName(QStringLiteral("SliderValue"));
-        sliderGrid->addWidget(slider, 0, 0, 10, 1);
-        sliderGrid->addWidget(label, 5, 1, Qt::AlignTop);
+        // What the slider sets, before it.
+        auto *title = new QLabel(tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "Test-Dreh&zahl:")));
+        title->setObjectName(QStringLiteral("SliderTitle"));
+        title->setBuddy(slider);
+        sliderGrid->addWidget(title, 0, 0, 10, 1, Qt::AlignVCenter);
+        sliderGrid->addWidget(slider, 0, 1, 10, 1);
+        sliderGrid->addWidget(label, 5, 2, Qt::AlignTop);
         grid->addLayout(sliderGrid, 2, 1);
     }
 
     page->setProperty(kSupportMailProperty, options.supportMail);
     zvoPageEditor::attach(page, tabTitle, profile);
     tabs->addTab(page, tabTitle);
+    // In the window the page has its font: the value label is made as wide
+    // as its widest text, so the slider keeps its length when a value shows.
+    if (auto *value = page->findChild<QLabel *>(QStringLiteral("SliderValue"))) {
+        value->ensurePolished();
+        const QString shown = value->text();
+        value->setText(tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "%1 u/min")).arg(7200));
+        value->setMinimumWidth(value->sizeHint().width());
+        value->setText(shown);
+    }
     return page;
 }
 

@@ -380,7 +380,7 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
     m_moduleMajor = major;
     m_moduleMinor = minor;
     emit moduleVersionChanged(
-        QString::asprintf("Module: %d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000));
+        tr("Module: %1").arg(QString::asprintf("%d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000)));
     // After an installation only the version that was installed is a success.
     m_updater->moduleVersionReported(major, minor);
     if (version.compatible()) {
@@ -499,9 +499,9 @@ int zvoRemoteMessage::onSupportedCars(uint8_t *msg)
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
     QList<zvoListEntry> cars;
-    cars.append({ int(ZVO_CAR_CHOOSE), carLabel(m_dataset, ZVO_CAR_CHOOSE) });
+    cars.append({ int(ZVO_CAR_CHOOSE), shownCarLabel(ZVO_CAR_CHOOSE) });
     for (const quint16 id : zvoDecodeSupportedCars(messageData(msg)).carIds)
-        cars.append({ id, carLabel(m_dataset, id) });
+        cars.append({ id, shownCarLabel(id) });
     emit supportedCarsChanged(cars);
     return 0;
 }
@@ -514,7 +514,7 @@ int zvoRemoteMessage::onSystemStatus(uint8_t *msg)
     m_carId = record.carId;
     s.carId = m_carId;
     s.carDetected = m_carId != 0;
-    s.carText = s.carDetected ? carLabel(m_dataset, m_carId) : tr("No car detected!");
+    s.carText = s.carDetected ? shownCarLabel(m_carId) : tr("No car detected!");
     s.connections = record.connections;
     s.signalBits = record.signalBits;
 
@@ -687,7 +687,7 @@ void zvoRemoteMessage::startManualUpdate()
     }
     send(zvoEncodeUpdateMode());
     m_closeAfterSend = true;
-    emit firmwareStatusStarted(QStringLiteral("Waiting for Bootloader"));
+    emit firmwareStatusStarted(tr("Waiting for Bootloader"));
     m_updater->startManualInstallation(m_moduleMajor, m_moduleMinor);
 }
 
@@ -698,7 +698,7 @@ void zvoRemoteMessage::startOnlineUpdate()
         m_updater->downloadFirmware(m_articleNumber);
         return;
     }
-    emit firmwareStatusStarted(QStringLiteral("trying to download firmware..."));
+    emit firmwareStatusStarted(tr("trying to download firmware..."));
     m_updater->downloadFirmware(m_articleNumber);
     // A failed compatibility check no longer ends the connection.
     m_closeAfterSend = false;
@@ -718,12 +718,24 @@ void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QStri
     } else if (state == DownloadFinished) {
         // The module restarts as its update drive; the updater takes over.
         send(zvoEncodeUpdateMode());
-        OnlineUpdaterNotifications(QStringLiteral("Waiting for Bootloader"));
+        OnlineUpdaterNotifications(tr("Waiting for Bootloader"));
         m_closeAfterSend = true;
         // the module comes back as a serial port once it has installed the file
         m_reconnectAfterClose = true;
         m_updater->startInstallation();
     }
+}
+
+// The car list's labels are the data's own; the label of the entry "no car
+// chosen" of the built-in list is a text of the interface and is shown in
+// the interface's language.
+QString zvoRemoteMessage::shownCarLabel(int id) const
+{
+    static const char *const kChooseCar = QT_TR_NOOP("-- Bitte Fahrzeug wählen --");
+    const QString label = carLabel(m_dataset, id);
+    if (id == ZVO_CAR_CHOOSE && label == QString::fromUtf8(kChooseCar))
+        return tr(kChooseCar);
+    return label;
 }
 
 QString zvoRemoteMessage::datasetText()

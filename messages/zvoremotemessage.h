@@ -123,6 +123,8 @@ public:
     bool testSliderOffered() const { return m_testSliderOffered; }
     const QJsonObject &dataset() const { return m_dataset; }
     QString datasetText();   // the list in use, encoded for the settings store
+    // The label the interface shows for car `id` of the list in use.
+    QString shownCarLabel(int id) const;
     const zvoConfiguration &configuration() const { return m_config; }
     QMainWindow *window() const { return m_window; }
     onlineupdate *updater() const { return m_updater; }

@@ -22,8 +22,9 @@ public:
     zvoStreamLog &operator=(const zvoStreamLog &) = delete;
     ~zvoStreamLog() { close(); }
 
-    // The name used before the user chose one.
-    static QString defaultFileName() { return QStringLiteral("stream.zvf"); }
+    // The name offered before the user chose one; it ends in ".zvs" like
+    // every chosen name, so that it matches the dialog's filter.
+    static QString defaultFileName() { return QStringLiteral("stream.zvs"); }
     // The user's choice as a stream file: the file name's extension (from its
     // last '.', a leading dot does not count) is replaced by ".zvs", or
     // ".zvs" is appended when there is none. Dots in folder names stay.

@@ -43,9 +43,11 @@ deb="$work/out/zvotonwerk_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { ls -l "$work/out" >&2; echo "FAIL: no $(basename "$deb")" >&2; exit 1; }
 
 # Dependencies as dpkg-shlibdeps found them: the Qt 5 runtime packages and
-# libudev (the device watch).
+# libudev (the device watch); and Qt's own catalogues, for German file
+# dialogs and buttons.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libqt5charts5 libqt5network5 libqt5xml5 libudev1; do
+for package in libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libqt5charts5 libqt5network5 libqt5xml5 libudev1 \
+               qttranslations5-l10n; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = zvotonwerk ] || fail "package name"

@@ -32,3 +32,8 @@ set_target_properties(tst_editsession PROPERTIES AUTOUIC OFF)
 # The program's command line.
 zvo_add_qtest(tst_commandline)
 target_link_libraries(tst_commandline PRIVATE zvo_app)
+# Mnemonics distinct and texts whole at the minimum size, in both languages,
+# against the emulated module on an in-memory line.
+zvo_add_qtest(tst_controls soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_controls PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_controls PROPERTIES AUTOUIC OFF)

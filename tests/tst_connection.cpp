@@ -289,12 +289,12 @@ void TestConnection::selectorStoreGivesOneBox_data()
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("all taken") << false << int(QMessageBox::Information)
                                << QStringList{"Comfort profile selector: All settings were stored permanently.",
-                                              "Cruise control stalk: Profilesettings stored temporarily in ECU.",
-                                              "Ignore drive select: Profilesettings stored temporarily in ECU."};
+                                              "Cruise control stalk: Profile settings stored temporarily in the module.",
+                                              "Ignore drive select: Profile settings stored temporarily in the module."};
     QTest::newRow("store refused") << true << int(QMessageBox::Critical)
-                                   << QStringList{"Comfort profile selector: Error on transfer! Errorcode:6 1 0",
-                                                  "Cruise control stalk: Profilesettings stored temporarily in ECU.",
-                                                  "Ignore drive select: Profilesettings stored temporarily in ECU."};
+                                   << QStringList{"Comfort profile selector: Error on transfer! Error code:6 1 0",
+                                                  "Cruise control stalk: Profile settings stored temporarily in the module.",
+                                                  "Ignore drive select: Profile settings stored temporarily in the module."};
 }
 
 void TestConnection::selectorStoreGivesOneBox()
@@ -315,7 +315,7 @@ void TestConnection::selectorStoreGivesOneBox()
     QTest::mouseClick(w<QPushButton>("DSStore_Button"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(catcher.boxes.size() == 1, 5000);
     QCOMPARE(int(catcher.boxes[0].icon), icon);
-    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Datatransfer to ECU"));
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Data transfer to the module"));
     QCOMPARE(catcher.boxes[0].text.split(QLatin1Char('\n')), lines);
     QVERIFY(noFurtherBox(catcher, 1));
 }
@@ -365,7 +365,7 @@ void TestConnection::moduleKilledWhileConnected()
     m_sim.stop();   // the device goes away under the open port
     QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 10000);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("zvoTonwerk"));
-    QCOMPARE(catcher.boxes[0].text, QStringLiteral("Communicationerror The module was removed."));
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("Communication error The module was removed."));
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("&Connect"));
     QVERIFY(w<QPushButton>("Rescan_Button")->isEnabled());
     QCOMPARE(w<QLabel>("label_sw_info")->text(), QString());
@@ -395,7 +395,7 @@ void TestConnection::pulledModuleIsListedWhenBack()
     BoxCatcher catcher;
     QVERIFY(m_window->messageLayer()->sendTerminalLine(QStringLiteral("unplug")));
     QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 10000);
-    QCOMPARE(catcher.boxes[0].text, QStringLiteral("Communicationerror The module was removed."));
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("Communication error The module was removed."));
     QVERIFY(m_sim.waitForPort());
     QComboBox *list = w<QComboBox>("comboBox_Serialports");
     QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 5000);
@@ -432,7 +432,7 @@ void TestConnection::restartedModuleReconnectsByItself()
     QCOMPARE(w<QComboBox>("comboBox_Serialports")->currentData().toString(), m_sim.port);
     QVERIFY(other.requests().isEmpty());
     for (const CaughtBox &box : catcher.boxes)
-        QVERIFY2(!box.text.contains(QStringLiteral("Communicationerror")), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(QStringLiteral("Communication error")), qPrintable(box.text));
 }
 
 // A module that was asked to restart and never comes back is reported once
@@ -512,7 +512,7 @@ void TestConnection::updateDriveNoticeFollowsDrive()
     BoxCatcher catcher;
     QVERIFY(plugIn());
     QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 5000);
-    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Module is in updatemode"));
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Module is in update mode"));
     QVERIFY(catcher.boxes[0].text.contains(QStringLiteral("Copy valid firmware to usb drive")));
 
     // gone and back: noticed again
@@ -562,7 +562,7 @@ void TestConnection::rescanWithUpdateDrive()
     w<QPushButton>("Rescan_Button")->click();
     QCOMPARE(catcher.boxes.size(), boxes);
     if (boxes) {
-        QCOMPARE(catcher.boxes[0].title, QStringLiteral("Module is in updatemode"));
+        QCOMPARE(catcher.boxes[0].title, QStringLiteral("Module is in update mode"));
         QVERIFY(catcher.boxes[0].text.contains(QStringLiteral("Copy valid firmware to usb drive")));
     }
 }

@@ -210,7 +210,7 @@ void TestDiagnosticsFlow::terminalAndStreamLog()
     stream->click();
     QCOMPARE(save.asked, 1);
     QCOMPARE(save.caption, QStringLiteral("Export data"));
-    QCOMPARE(save.start, QStringLiteral("stream.zvf"));
+    QCOMPARE(save.start, QStringLiteral("stream.zvs"));
     QCOMPARE(save.filter, QStringLiteral("*.zvs"));
     QVERIFY(stream->isChecked());
     QVERIFY(!window.messageLayer()->isStreaming());

@@ -247,7 +247,7 @@ void TestLanguage::retranslateKeepsModuleTexts()
     QCoreApplication::sendEvent(w.get(), &change);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("label_2"))->text(), QStringLiteral("Artikel-Nummer:"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("label_2"))->text(), QStringLiteral("Artikelnummer:"));
     QCOMPARE(article->text(), QStringLiteral("64358"));
     QCOMPARE(software->text(), QStringLiteral("Module: 4.60 / 08-04-2016"));
 }

@@ -175,38 +175,38 @@ void TestMainWindow::controlPanel_data()
     row("Rescan_Button", "QPushButton", 0, 1, text, QStringLiteral("&Suchen"), QStringLiteral("&Search"), true);
     row("comboBox_Serialports", "QComboBox", 0, 2, QString(), QString(), QString(), true);
     row("Connect_Button", "QPushButton", 0, 3, text, QStringLiteral("&Verbinden"), QStringLiteral("&Connect"), true);
-    row("label_2", "QLabel", 1, 0, text, QStringLiteral("Artikel-Nummer:"), QStringLiteral("Articlenumber:"), true);
+    row("label_2", "QLabel", 1, 0, text, QStringLiteral("Artikelnummer:"), QStringLiteral("Article number:"), true);
     row("label_article_id", "QLabel", 1, 1, text, QString(), QString(), true);
     row("Update_Button", "QPushButton", 1, 3, text, QStringLiteral("SW-&Update"), QStringLiteral("SW-&Update"), true);
     row("label_3", "QLabel", 2, 0, text, QStringLiteral("Software:"), QStringLiteral("Software:"), true);
     row("label_sw_info", "QLabel", 2, 1, text, QString(), QString(), true);
     row("label_OnlineAvailable", "QLabel", 2, 2, text, QString(), QString(), true);
-    row("OnlineUpdate_Button", "QPushButton", 2, 3, text, QStringLiteral("&Online-Update"),
-        QStringLiteral("&Online-Update"), true);
+    row("OnlineUpdate_Button", "QPushButton", 2, 3, text, QStringLiteral("O&nline-Update"),
+        QStringLiteral("O&nline-Update"), true);
     row("label_7", "QLabel", 3, 0, text, QStringLiteral("Aktives Profil:"), QStringLiteral("Active profile:"), true);
     row("label_activeProfile", "QLabel", 3, 1, text, QString(), QString(), true);
     row("FactoryDefault_Button", "QPushButton", 3, 3, text, QStringLiteral("&Werkseinstellungen"),
         QStringLiteral("&Factory Defaults"), true);
-    row("label_5", "QLabel", 4, 0, text, QStringLiteral("System-Status:"), QStringLiteral("Systemstate:"), true);
+    row("label_5", "QLabel", 4, 0, text, QStringLiteral("System-Status:"), QStringLiteral("System state:"), true);
     row("label_sysstate", "QLabel", 4, 1, text, QString(), QString(), true);
     row("label_8", "QLabel", 6, 0, text, QStringLiteral("Fahrzeug:"), QStringLiteral("Car:"), true);
     row("label_activeCarType", "QLabel", 6, 1, text, QString(), QString(), true);
     row("comboBox_manual_supportedCars", "QComboBox", 6, 2, tip,
         QStringLiteral("Fahrzeug manuell einstellen. Achtung: Sobald das Fahrzeug automatisch erkannt wird, wird "
                        "dieser Wert im Modul überschrieben."),
-        QStringLiteral("Setup car manually. Warning: Once a valid VIN is detected, this settings will be "
-                       "overwritten."),
+        QStringLiteral("Set up the car manually. Warning: once the car is detected automatically, the module "
+                       "overwrites this setting."),
         false);
-    row("ManualSet_Button", "QPushButton", 6, 3, text, QStringLiteral("&Fahrzeug Speichern"),
+    row("ManualSet_Button", "QPushButton", 6, 3, text, QStringLiteral("&Fahrzeug speichern"),
         QStringLiteral("S&ave Car"), false);
     row("label_4", "QLabel", 7, 0, text, QStringLiteral("ESM"), QStringLiteral("ESM"), true);
     row("comboBox_ESM", "QComboBox", 7, 2, QString(), QString(), QString(), false);
-    row("ESM_Button", "QPushButton", 7, 3, text, QStringLiteral("&ESM Speichern"), QStringLiteral("Save &ESM"), false);
-    row("label_profileSelector", "QLabel", 11, 0, text, QStringLiteral("Komfort Profilselektor"),
-        QStringLiteral("Comfort Profileselector"), true);
+    row("ESM_Button", "QPushButton", 7, 3, text, QStringLiteral("&ESM speichern"), QStringLiteral("Sa&ve ESM"), false);
+    row("label_profileSelector", "QLabel", 11, 0, text, QStringLiteral("Komfort-Profilselektor"),
+        QStringLiteral("Comfort profile selector"), true);
     row("profile_select", "QTableWidget", 11, 1, QString(), QString(), QString(), false);
-    row("DSStore_Button", "QPushButton", 11, 3, text, QStringLiteral("Selekt&or Speichern"),
-        QStringLiteral("Save Select&or"), true);
+    row("DSStore_Button", "QPushButton", 11, 3, text, QStringLiteral("Se&lektor speichern"),
+        QStringLiteral("Save Se&lector"), true);
 }
 
 void TestMainWindow::controlPanel()
@@ -273,10 +273,10 @@ void TestMainWindow::statusBoxes_data()
     row("cb_EcuConnected", "verticalLayout", 2, 4, 2, "ESM", "ESM", false);
     row("cb_RPMDetected", "verticalLayout", 3, 4, 2, "Motordrehzahl", "RPM - Data", true);
     row("cb_ThrottleDetected", "verticalLayout_2", 0, 4, 3, "Gaspedalstellung", "Throttle - Data", true);
-    row("cb_SpeedSignalDetected", "verticalLayout_2", 1, 4, 3, "Fahrzeug-Geschwindigkeit", "Speed-Data", true);
-    row("cb_DriveSelectDetected", "verticalLayout_2", 2, 4, 3, "Fahrprofil-Info", "Driveselect - Data", false);
+    row("cb_SpeedSignalDetected", "verticalLayout_2", 1, 4, 3, "Geschwindigkeit", "Speed - Data", true);
+    row("cb_DriveSelectDetected", "verticalLayout_2", 2, 4, 3, "Fahrprofil-Info", "Drive select - Data", false);
     row("cb_CCDetected", "verticalLayout_2", 3, 4, 3, "Tempomat-Info", "ACC/CC - Data", false);
-    row("cb_IgnoreDriveSelect", "verticalLayout_3", 0, 11, 2, "Driveselect ignorieren", "Ignore Driveselect", true);
+    row("cb_IgnoreDriveSelect", "verticalLayout_3", 0, 11, 2, "Driveselect ignorieren", "Ignore drive select", true);
     row("cb_CControl", "verticalLayout_3", 1, 11, 2, "Tempomathebel", "Cruise Control Stalk", true);
 }
 
@@ -829,7 +829,7 @@ void TestMainWindow::localeWithoutCatalogueKeepsLanguage()
     QCoreApplication::sendEvent(w.get(), &change);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QCOMPARE(w->currentLanguage(), QStringLiteral("en"));
-    QCOMPARE(child<QLabel>(w.get(), "label_2")->text(), QStringLiteral("Articlenumber:"));
+    QCOMPARE(child<QLabel>(w.get(), "label_2")->text(), QStringLiteral("Article number:"));
     QCOMPARE(w->statusBar()->currentMessage(), before);   // nothing was loaded
 }
 
@@ -885,7 +885,7 @@ void TestMainWindow::moduleViews_data()
     QTest::newRow("cars listed, offered once the status is known")
         << QList<ModuleMessage>{response(ZVO_OBJ_CARS, "0000000210051069")}
         << QVariantMap{{"comboBox_manual_supportedCars/items",
-                        QStringList{"65534:-- Bitte Fahrzeug wählen --", "4101:Audi A6 4G", "4201:VW Touareg 7P"}},
+                        QStringList{"65534:-- Please choose a car --", "4101:Audi A6 4G", "4201:VW Touareg 7P"}},
                        {"comboBox_manual_supportedCars/enabled", false}};
     QTest::newRow("cars and status")
         << QList<ModuleMessage>{response(ZVO_OBJ_CARS, "000000011005"), response(ZVO_OBJ_SYSTEM_STATUS, "100507ffff1f")}
@@ -936,9 +936,9 @@ void TestMainWindow::moduleBoxes_data()
     QTest::addColumn<QString>("status");      // in the status bar afterwards
     const int info = QMessageBox::Information, warning = QMessageBox::Warning, critical = QMessageBox::Critical;
     QTest::newRow("stored") << QList<ModuleMessage>{{ZVO_OBJ_CARS, SERIAL_CMD_CONFIRM, "050000"}} << -1 << info
-                            << "Datatransfer to ECU" << "";
+                            << "Data transfer to the module" << "";
     QTest::newRow("transfer failed") << QList<ModuleMessage>{{ZVO_OBJ_ESM, SERIAL_CMD_CONFIRM, "040100"}} << -1
-                                     << critical << "Datatransfer to ECU" << "";
+                                     << critical << "Data transfer to the module" << "";
     QTest::newRow("application too old") << QList<ModuleMessage>{response(ZVO_OBJ_REQUIRED_APP, "020000110101")}
                                          << -1 << warning << "zvoTonwerk Software" << "";
     QTest::newRow("write given up") << QList<ModuleMessage>{} << int(SERIAL_CMD_STORE) << warning << "zvoTonwerk"
@@ -975,7 +975,7 @@ void TestMainWindow::incompatibleModuleBox_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("updateModeSent");
     QTest::newRow("ok") << "OK" << false;
-    QTest::newRow("update mode") << "Activate &Updatemode" << true;
+    QTest::newRow("update mode") << "Activate &update mode" << true;
 }
 
 void TestMainWindow::incompatibleModuleBox()
@@ -988,7 +988,7 @@ void TestMainWindow::incompatibleModuleBox()
     QCOMPARE(catcher.boxes.size(), 1);
     QVERIFY(catcher.boxes[0].informativeText.contains(QLatin1String("Current Software: <b>4.51</b>")));
     const QStringList buttons = catcher.boxes[0].buttons;
-    QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()), (QSet<QString>{"OK", "Activate &Updatemode"}));
+    QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()), (QSet<QString>{"OK", "Activate &update mode"}));
     zvoRemoteMessage *layer = w->messageLayer();
     QVERIFY(layer->closeAfterSend());
     bool sent = false;

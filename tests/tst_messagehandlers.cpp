@@ -1294,8 +1294,8 @@ void TestMessageHandlers::profileFileTextsInEnglish()
     } installed{ &english };
     QVERIFY(QCoreApplication::installTranslator(&english));
 
-    QCOMPARE(zvoRemoteMessage::profileFileTitle(true), QStringLiteral("Export profiledata"));
-    QCOMPARE(zvoRemoteMessage::profileFileTitle(false), QStringLiteral("Import profiledata"));
+    QCOMPARE(zvoRemoteMessage::profileFileTitle(true), QStringLiteral("Export profile data"));
+    QCOMPARE(zvoRemoteMessage::profileFileTitle(false), QStringLiteral("Import profile data"));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString good = dir.filePath(QStringLiteral("good.zvp"));
@@ -1319,11 +1319,11 @@ void TestMessageHandlers::profileFileTextsInEnglish()
     QCOMPARE(statusSpy[0][0].toString(), QStringLiteral("Profile 5 has been imported"));
     QCOMPARE(statusSpy[1][0].toString(), QStringLiteral("Profile 2 has been exported"));
     QCOMPARE(boxes.count(), 3);
-    QCOMPARE(boxes[0][1].toString(), QStringLiteral("Import profiledata"));
+    QCOMPARE(boxes[0][1].toString(), QStringLiteral("Import profile data"));
     QCOMPARE(boxes[0][2].toString(), QStringLiteral("Incompatible or invalid file!"));
     QVERIFY2(boxes[1][2].toString().startsWith(QStringLiteral("Error reading %1: ").arg(dir.filePath("gone.zvp"))),
              qPrintable(boxes[1][2].toString()));
-    QCOMPARE(boxes[2][1].toString(), QStringLiteral("Export profiledata"));
+    QCOMPARE(boxes[2][1].toString(), QStringLiteral("Export profile data"));
     QVERIFY2(boxes[2][2].toString().startsWith(QStringLiteral("Write error %1:").arg(unwritable)),
              qPrintable(boxes[2][2].toString()));
     QVERIFY(!boxes[2][2].toString().contains(QLatin1Char('\n')));

@@ -408,12 +408,12 @@ void TestOnlineUpdateFlow::certificateProblemIsShown()
 
 void TestOnlineUpdateFlow::incompatibleModuleOffersTheOnlineUpdate()
 {
-    BoxCatcher catcher(QStringLiteral("Start &Onlineupdate"));
+    BoxCatcher catcher(QStringLiteral("Start &online update"));
     QVERIFY(waitForIndex());
     QVERIFY(m_sim.start({ QStringLiteral("--sw-version"), QStringLiteral("4.51") }));
     connectToSim();
     QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 10000);
-    QVERIFY(catcher.boxes.at(0).buttons.contains(QStringLiteral("Start &Onlineupdate")));
+    QVERIFY(catcher.boxes.at(0).buttons.contains(QStringLiteral("Start &online update")));
     // The online update keeps the connection and downloads at once.
     QTRY_VERIFY_WITH_TIMEOUT(statusLines().contains(QStringLiteral("Download finished")), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(statusLines().contains(QStringLiteral("Update successfull. Done.")), 30000);

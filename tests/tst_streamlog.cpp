@@ -110,7 +110,7 @@ void TestStreamLog::streamFileName()
 void TestStreamLog::recordsChunksAsGiven()
 {
     zvoStreamLog log;
-    QCOMPARE(log.fileName(), QStringLiteral("stream.zvf"));
+    QCOMPARE(log.fileName(), QStringLiteral("stream.zvs"));
     QVERIFY(!log.isRecording());
     QVERIFY(!log.write("dropped"));   // nothing records yet
 
@@ -240,10 +240,10 @@ void TestStreamLog::streamSwitch()
 
     m_layer->cb_streamFile(true);
     QCOMPARE(asked.count(), 1);
-    QCOMPARE(asked[0][0].toString(), QStringLiteral("stream.zvf"));
+    QCOMPARE(asked[0][0].toString(), QStringLiteral("stream.zvs"));
     // (cancelled: the view does not answer)
     QVERIFY(!m_layer->isStreaming());
-    QCOMPARE(m_layer->streamFileName(), QStringLiteral("stream.zvf"));
+    QCOMPARE(m_layer->streamFileName(), QStringLiteral("stream.zvs"));
 
     m_layer->openStreamFileDiag();
     QCOMPARE(asked.count(), 2);
@@ -388,7 +388,7 @@ void TestStreamLog::englishTexts()
     QVERIFY(QCoreApplication::installTranslator(&english));
 
     QCOMPARE(zvoRemoteMessage::streamFileTitle(), QStringLiteral("Export data"));
-    QCOMPARE(zvoRemoteMessage::streamFileBoxTitle(), QStringLiteral("logfile"));
+    QCOMPARE(zvoRemoteMessage::streamFileBoxTitle(), QStringLiteral("Stream log"));
     QCOMPARE(zvoRemoteMessage::streamFileErrorText(QStringLiteral("a.zvs"), QStringLiteral("No space")),
              QStringLiteral("Error writing a.zvs:\nNo space."));
     QCOMPARE(zvoRemoteMessage::tr("&stream"), QStringLiteral("&stream"));

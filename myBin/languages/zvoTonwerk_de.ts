@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>Artikel-Nummer:</source>
-        <translation>Artikel-Nummer:</translation>
+        <translation>Artikelnummer:</translation>
     </message>
     <message>
         <source>SW-&amp;Update</source>
@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>&amp;Online-Update</source>
-        <translation>&amp;Online-Update</translation>
+        <translation>O&amp;nline-Update</translation>
     </message>
     <message>
         <source>Aktives Profil:</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>Fahrzeug-Geschwindigkeit</source>
-        <translation>Fahrzeug-Geschwindigkeit</translation>
+        <translation>Geschwindigkeit</translation>
     </message>
     <message>
         <source>Fahrprofil-Info</source>
@@ -97,15 +97,15 @@
     </message>
     <message>
         <source>&amp;Fahrzeug Speichern</source>
-        <translation>&amp;Fahrzeug Speichern</translation>
+        <translation>&amp;Fahrzeug speichern</translation>
     </message>
     <message>
         <source>&amp;ESM Speichern</source>
-        <translation>&amp;ESM Speichern</translation>
+        <translation>&amp;ESM speichern</translation>
     </message>
     <message>
         <source>Komfort Profilselektor</source>
-        <translation>Komfort Profilselektor</translation>
+        <translation>Komfort-Profilselektor</translation>
     </message>
     <message>
         <source>Driveselect ignorieren</source>
@@ -121,7 +121,7 @@
     </message>
     <message>
         <source>Selekt&amp;or Speichern</source>
-        <translation>Selekt&amp;or Speichern</translation>
+        <translation>Se&amp;lektor speichern</translation>
     </message>
     <message>
         <source>&amp;Programm</source>
@@ -201,7 +201,7 @@
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation>&amp;Ok</translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;zvoTonwerk v %1.%2.%3.0&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;</source>
@@ -225,7 +225,7 @@
     </message>
     <message>
         <source>&lt;p&gt;Module is in update-mode.&lt;br&gt;In order to exit from this mode, please follow these instructions:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;&lt;p&gt;Copy valid firmware to usb drive&lt;/p&gt;&lt;/li&gt;&lt;li&gt;or remove power from module. For this, remove USB cable AND turn off ignition&lt;/li&gt;&lt;/ul&gt;In order to use this application you always need to turn on ignition first and &lt;b&gt;then&lt;/b&gt; connect by USB. Otherwise the module will always start in Updatemode.</source>
-        <translation>&lt;p&gt;Modul befindet sich im Update-Modus.&lt;br&gt;Um den Update-Modus zu beenden bitte folgendermassen vorgehen:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;&lt;p&gt;Entweder eine gültige Updatedatei auf das USB-Laufwerk kopieren&lt;/p&gt;&lt;/li&gt;&lt;li&gt;oder das Modul vollständig stromlos machen, d.h. USB-Kabel abziehen und auch die Zündung ausschalten&lt;/li&gt;&lt;/ul&gt;Beachten Sie bitte, dass zuerst die Zündung eingeschaltet und &lt;b&gt;dann&lt;/b&gt; das Modul per USB verbunden werden muss, ansonsten wird das Modul im Updatemodus gestartet.</translation>
+        <translation>&lt;p&gt;Modul befindet sich im Update-Modus.&lt;br&gt;Um den Update-Modus zu beenden, bitte folgendermaßen vorgehen:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;&lt;p&gt;Entweder eine gültige Updatedatei auf das USB-Laufwerk kopieren&lt;/p&gt;&lt;/li&gt;&lt;li&gt;oder das Modul vollständig stromlos machen, d.h. USB-Kabel abziehen und auch die Zündung ausschalten&lt;/li&gt;&lt;/ul&gt;Beachten Sie bitte, dass zuerst die Zündung eingeschaltet und &lt;b&gt;dann&lt;/b&gt; das Modul per USB verbunden werden muss, ansonsten wird das Modul im Updatemodus gestartet.</translation>
     </message>
     <message>
         <source>Verbunden!</source>
@@ -287,7 +287,7 @@ Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</translation>
     </message>
     <message>
         <source>&amp;Backups...</source>
-        <translation>&amp;Sicherungen...</translation>
+        <translation>S&amp;icherungen...</translation>
     </message>
     <message>
         <source>The module restarts: waiting for it to come back...</source>
@@ -384,7 +384,7 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     </message>
     <message>
         <source>Profilesettings stored temporarily in ECU.</source>
-        <translation>Profil Einstellungen wurden im Steuergerät temporär abgelegt.</translation>
+        <translation>Profileinstellungen wurden im Steuergerät temporär abgelegt.</translation>
     </message>
     <message>
         <source>Factory Defaults</source>
@@ -400,7 +400,7 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     </message>
     <message>
         <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;Incompatible ECU Software&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;In order to use this application a newer software needs to be installed on the Zelvano ECU..&lt;/p&gt;&lt;p&gt;Current Software: &lt;b&gt;%1.%2&lt;/b&gt;&lt;br/&gt;Required Software: &lt;b&gt;%3.%4&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates are only available under this URL:&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;center&gt;&lt;b&gt;Steuergerätesoftware inkompatibel&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Um dieses Konfigurationstool verwenden zu können, muss ein Software-Update auf dem Zelvano-Steuergerät durchgeführt werden.&lt;/p&gt;&lt;p&gt;Aktuelle Software: &lt;b&gt;%1.%2&lt;/b&gt;&lt;br/&gt;Benötigte Software: &lt;b&gt;%3.%4&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates erhalten Sie ausschliesslich unter&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;&lt;center&gt;&lt;b&gt;Steuergerätesoftware inkompatibel&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Um dieses Konfigurationstool verwenden zu können, muss ein Software-Update auf dem Zelvano-Steuergerät durchgeführt werden.&lt;/p&gt;&lt;p&gt;Aktuelle Software: &lt;b&gt;%1.%2&lt;/b&gt;&lt;br/&gt;Benötigte Software: &lt;b&gt;%3.%4&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates erhalten Sie ausschließlich unter&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Start &amp;Onlineupdate</source>
@@ -412,7 +412,7 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     </message>
     <message>
         <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;Application too old&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;A newer version of this application is required in order to be able to connect to this ECU.&lt;/p&gt;&lt;p&gt;Current Software: &lt;b&gt;%1.%2.%3&lt;/b&gt;&lt;br/&gt;Required Software: &lt;b&gt;%4.%5.%6&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates are only available under this URL:&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;center&gt;&lt;b&gt;Konfigurationstool zu alt&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Es wird eine neuere Version dieses Programmes benötigt, damit dieses Steuergerät konfiguriert werden kann.&lt;/p&gt;&lt;p&gt;Aktuelle Software: &lt;b&gt;%1.%2.%3&lt;/b&gt;&lt;br/&gt;Benötigte Software: &lt;b&gt;%4.%5.%6&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates erhalten Sie ausschliesslich unter&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;&lt;center&gt;&lt;b&gt;Konfigurationstool zu alt&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Es wird eine neuere Version dieses Programms benötigt, damit dieses Steuergerät konfiguriert werden kann.&lt;/p&gt;&lt;p&gt;Aktuelle Software: &lt;b&gt;%1.%2.%3&lt;/b&gt;&lt;br/&gt;Benötigte Software: &lt;b&gt;%4.%5.%6&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates erhalten Sie ausschließlich unter&lt;/p&gt;</translation>
     </message>
     <message>
         <source>&lt;font color=red&gt;%1&lt;/font&gt; - Modul passiv!</source>
@@ -424,7 +424,7 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     </message>
     <message>
         <source>Connections ok</source>
-        <translation>Anschlüsse i.O</translation>
+        <translation>Anschlüsse in Ordnung</translation>
     </message>
     <message>
         <source>Please check connection to CAN 1&lt;br&gt;</source>
@@ -441,6 +441,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     <message>
         <source>Online: </source>
         <translation>Online: </translation>
+    </message>
+    <message>
+        <source>Module: %1</source>
+        <translation>Modul: %1</translation>
     </message>
     <message>
         <source>Selektor</source>
@@ -477,13 +481,13 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     <message>
         <source>Fehler beim schreiben von %1:
 %2.</source>
-        <translation>Fehler beim schreiben von %1:
+        <translation>Fehler beim Schreiben von %1:
 %2.</translation>
     </message>
     <message>
         <source>Fehler beim lesen von %1:
 %2.</source>
-        <translation>Fehler beim lesen von %1:
+        <translation>Fehler beim Lesen von %1:
 %2.</translation>
     </message>
     <message>
@@ -492,29 +496,33 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     </message>
     <message>
         <source>&amp;stream</source>
-        <translation>&amp;stream</translation>
+        <translation>&amp;Mitschnitt</translation>
     </message>
     <message>
         <source>&amp;Clear</source>
-        <translation>&amp;Clear</translation>
+        <translation>&amp;Leeren</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation>&amp;File</translation>
+        <translation>Da&amp;tei…</translation>
     </message>
     <message>
         <source>Daten export</source>
-        <translation>Daten export</translation>
+        <translation>Daten exportieren</translation>
+    </message>
+    <message>
+        <source>-- Bitte Fahrzeug wählen --</source>
+        <translation>-- Bitte Fahrzeug wählen --</translation>
     </message>
     <message>
         <source>logfile</source>
-        <translation>logfile</translation>
+        <translation>Mitschnittdatei</translation>
     </message>
     <message>
         <source>Fehler beim schreiben von %1:
 %2.</source>
         <comment>stream file</comment>
-        <translation>Fehler beim schreiben von %1:
+        <translation>Fehler beim Schreiben von %1:
 %2.</translation>
     </message>
     <message>
@@ -539,7 +547,7 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     </message>
     <message>
         <source>Nur bei A6 4G, A7 4G, Q5 8R: Motor dreht beim Starten hoch, wenn unter Fahrprofilauswahl Motor auf dynamik gestellt ist</source>
-        <translation>Nur bei A6 4G, A7 4G, Q5 8R: Motor dreht beim Starten hoch, wenn unter Fahrprofilauswahl Motor auf dynamik gestellt ist</translation>
+        <translation>Nur bei A6 4G, A7 4G, Q5 8R: Der Motor dreht beim Starten hoch, wenn in der Fahrprofilauswahl der Motor auf Dynamik gestellt ist.</translation>
     </message>
     <message>
         <source>Bei allen anderen Fahrzeugen: Motor dreht beim Starten hoch. Diese Einstellung hat Vorrang zu PowerStart-1.</source>
@@ -579,7 +587,7 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     </message>
     <message>
         <source>&amp;Werkseinstellung Laden</source>
-        <translation>&amp;Werkseinstellung Laden</translation>
+        <translation>&amp;Werkseinstellung laden</translation>
     </message>
     <message>
         <source>Werkseinstellungen für dieses Profil laden. Achtung: Die Werte müssen gespeichert werden, sofern diese permanent wiederhergestellt werden sollen.</source>
@@ -643,27 +651,67 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     </message>
     <message>
         <source>Virtual throttle. Please turn on only Ignition!</source>
-        <translation>Virtuelles Gaspedal. Bitte zum testen nur die Zündung einschalten!</translation>
+        <translation>Virtuelles Gaspedal. Bitte zum Testen nur die Zündung einschalten!</translation>
+    </message>
+    <message>
+        <source>Test-Dreh&amp;zahl:</source>
+        <translation>Test-Dreh&amp;zahl:</translation>
+    </message>
+    <message>
+        <source>Engine speed (rpm)</source>
+        <translation>Motordrehzahl (U/min)</translation>
+    </message>
+    <message>
+        <source>Output (rpm)</source>
+        <translation>Ausgabe (U/min)</translation>
+    </message>
+    <message>
+        <source>Volume (%)</source>
+        <translation>Lautstärke (%)</translation>
+    </message>
+    <message>
+        <source>Spread (rpm)</source>
+        <translation>Spreizung (U/min)</translation>
+    </message>
+    <message>
+        <source>Fluctuation (%)</source>
+        <translation>Schwankung (%)</translation>
+    </message>
+    <message>
+        <source>Vehicle speed (km/h)</source>
+        <translation>Fahrzeuggeschwindigkeit (km/h)</translation>
+    </message>
+    <message>
+        <source>Throttle position (%)</source>
+        <translation>Gaspedalstellung (%)</translation>
+    </message>
+    <message>
+        <source>Time (ms)</source>
+        <translation>Zeit (ms)</translation>
+    </message>
+    <message>
+        <source>Speed (rpm)</source>
+        <translation>Drehzahl (U/min)</translation>
     </message>
     <message>
         <source>&lt;p&gt;&lt;center&gt;Volume map&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Try not to use the &lt;font color=red&gt;&lt;b&gt;red&lt;/b&gt;&lt;/font&gt; marked area . If you still want to use it, the volume will be dropped if the engine RPM lasts more than &lt;font color=red&gt;&lt;b&gt;30&lt;/b&gt;&lt;/font&gt; seconds in this area.. This limitation is &lt;font color=red&gt;&lt;b&gt;required&lt;/b&gt;&lt;/font&gt; otherwise the external noise generator will be damaged.&lt;/p&gt;&lt;p&gt;In order to use this area, set a new spot outside the area and move it into the area.&lt;/p&gt;&lt;p&gt;Left mousebutton: Creates a new spot&lt;br/&gt;Right mousebutton:  Removes existing spot close to the mouse pointer&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;center&gt;Kennfeld für die Lautstärke&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Der &lt;font color=red&gt;&lt;b&gt;rot&lt;/b&gt;&lt;/font&gt; schraffierte Bereich sollte nach Möglichkeit nicht genutzt werden. Es erfolgt eine Absenkung der Lautstärke, wenn die Motordrehlzahl länger wie &lt;font color=red&gt;&lt;b&gt;30&lt;/b&gt;&lt;/font&gt; Sekunden in dem Bereich ist. Diese Absenkung ist &lt;font color=red&gt;&lt;b&gt;notwendig&lt;/b&gt;&lt;/font&gt;, ansonsten wird der Aussgeräuscherzeuger beschädigt.&lt;/p&gt;&lt;p&gt;Um diesen Bereich zu nutzen, müssen die Punkte ausserhalb der markierten Fläche erstellt und dann entsprechend platziert werden.&lt;/p&gt;&lt;p&gt;Linke Maustaste: Erstellt einen neuen Kontenpunkt&lt;br/&gt;Rechte Maustaste: Entfernt den Knotenpunkt im Bereich des Mauszeigers&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;&lt;center&gt;Kennfeld für die Lautstärke&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Der &lt;font color=red&gt;&lt;b&gt;rot&lt;/b&gt;&lt;/font&gt; schraffierte Bereich sollte nach Möglichkeit nicht genutzt werden. Es erfolgt eine Absenkung der Lautstärke, wenn die Motordrehzahl länger als &lt;font color=red&gt;&lt;b&gt;30&lt;/b&gt;&lt;/font&gt; Sekunden in dem Bereich ist. Diese Absenkung ist &lt;font color=red&gt;&lt;b&gt;notwendig&lt;/b&gt;&lt;/font&gt;, ansonsten wird der Außengeräuscherzeuger beschädigt.&lt;/p&gt;&lt;p&gt;Um diesen Bereich zu nutzen, müssen die Punkte außerhalb der markierten Fläche erstellt und dann entsprechend platziert werden.&lt;/p&gt;&lt;p&gt;Linke Maustaste: Erstellt einen neuen Knotenpunkt&lt;br/&gt;Rechte Maustaste: Entfernt den Knotenpunkt im Bereich des Mauszeigers&lt;/p&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;This map adjust the overall volume of the module as a function of the vehicle speed.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the speed signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</source>
-        <translation>&lt;p&gt;Dieses Kennfeld steuert die Gesamtlautstärke des Moduls in Abhängigkeit zur Fahrzeuggeschwindigkeit.&lt;/p&gt;&lt;p&gt;Achtung: Wird nur bei Fahrzeugen unterstützt, bei denen das Geschwindigkeitssignal erkannt ist.&lt;/p&gt;&lt;p&gt;Sollte dieses Signal bei ihrem Fahrzeug nicht unterstützt sein, so kontaktieren Sie uns per E-Mail &lt;b&gt;</translation>
+        <translation>&lt;p&gt;Dieses Kennfeld steuert die Gesamtlautstärke des Moduls in Abhängigkeit von der Fahrzeuggeschwindigkeit.&lt;/p&gt;&lt;p&gt;Achtung: Wird nur bei Fahrzeugen unterstützt, bei denen das Geschwindigkeitssignal erkannt ist.&lt;/p&gt;&lt;p&gt;Sollte dieses Signal bei Ihrem Fahrzeug nicht unterstützt sein, so kontaktieren Sie uns per E-Mail: &lt;b&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;This map adjust the overall volume of the module as a function of the throttle position.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the throttle signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</source>
-        <translation>&lt;p&gt;Dieses Kennfeld steuert die Gesamtlautstärke des Moduls in Abhängigkeit zur Gaspedalstellung.&lt;/p&gt;&lt;p&gt;Achtung: Wird nur bei Fahrzeugen unterstützt, bei denen die Gaspedalstellung erkannt ist.&lt;/p&gt;&lt;p&gt;Sollte dieses Signal bei ihrem Fahrzeug nicht unterstützt sein, so kontaktieren Sie uns per E-Mail &lt;b&gt;</translation>
+        <translation>&lt;p&gt;Dieses Kennfeld steuert die Gesamtlautstärke des Moduls in Abhängigkeit von der Gaspedalstellung.&lt;/p&gt;&lt;p&gt;Achtung: Wird nur bei Fahrzeugen unterstützt, bei denen die Gaspedalstellung erkannt ist.&lt;/p&gt;&lt;p&gt;Sollte dieses Signal bei Ihrem Fahrzeug nicht unterstützt sein, so kontaktieren Sie uns per E-Mail: &lt;b&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;This map defines the power start behaviour.&lt;/p&gt;&lt;p&gt;Make sure that powerstart 1 or 2 are enabled. If the car has a delay on ignition line, one should move the map to a later point in order to get proper roar sound. Time is defined in milliseconds&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Dieses Kennfeld steuert das Motor Brüllen.&lt;/p&gt;&lt;p&gt;Hierzu muss Powerstart-1 oder -2 aktiviert sein. Wenn das brüllen des Motors beim Starten verzögert kommt, muss das Kennfeld entsprechend nach rechts verschoben werden. Die Zeitangabe ist in millisekunden.&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;Dieses Kennfeld steuert das Motorbrüllen.&lt;/p&gt;&lt;p&gt;Hierzu muss Powerstart-1 oder -2 aktiviert sein. Wenn das Brüllen des Motors beim Starten verzögert kommt, muss das Kennfeld entsprechend nach rechts verschoben werden. Die Zeitangabe ist in Millisekunden.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>looking for %1</source>
-        <translation>suche nach %1</translation>
+        <translation>Suche nach %1</translation>
     </message>
     <message>
         <source>Using 68924 as update</source>
@@ -686,8 +734,16 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <translation>Download abgeschlossen</translation>
     </message>
     <message>
+        <source>Waiting for Bootloader</source>
+        <translation>Warte auf den Bootloader</translation>
+    </message>
+    <message>
+        <source>trying to download firmware...</source>
+        <translation>Firmware wird heruntergeladen...</translation>
+    </message>
+    <message>
         <source>Trying to remove old Firmware [..%1]</source>
-        <translation>Versuche alte Firmware zu entfernen [..%1]</translation>
+        <translation>Versuche, die alte Firmware zu entfernen [..%1]</translation>
     </message>
     <message>
         <source>Old Firmware removed [..%1]</source>
@@ -1024,7 +1080,7 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     </message>
     <message>
         <source>With &amp;file…</source>
-        <translation>Mit &amp;Datei…</translation>
+        <translation>&amp;Mit Datei…</translation>
     </message>
     <message>
         <source>Compares the page with a profile file.</source>

@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>Artikel-Nummer:</source>
-        <translation>Articlenumber:</translation>
+        <translation>Article number:</translation>
     </message>
     <message>
         <source>SW-&amp;Update</source>
@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>&amp;Online-Update</source>
-        <translation>&amp;Online-Update</translation>
+        <translation>O&amp;nline-Update</translation>
     </message>
     <message>
         <source>Aktives Profil:</source>
@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>System-Status:</source>
-        <translation>Systemstate:</translation>
+        <translation>System state:</translation>
     </message>
     <message>
         <source>CAN 1 - Daten</source>
@@ -77,11 +77,11 @@
     </message>
     <message>
         <source>Fahrzeug-Geschwindigkeit</source>
-        <translation>Speed-Data</translation>
+        <translation>Speed - Data</translation>
     </message>
     <message>
         <source>Fahrprofil-Info</source>
-        <translation>Driveselect - Data</translation>
+        <translation>Drive select - Data</translation>
     </message>
     <message>
         <source>Tempomat-Info</source>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>Fahrzeug manuell einstellen. Achtung: Sobald das Fahrzeug automatisch erkannt wird, wird dieser Wert im Modul überschrieben.</source>
-        <translation>Setup car manually. Warning: Once a valid VIN is detected, this settings will be overwritten.</translation>
+        <translation>Set up the car manually. Warning: once the car is detected automatically, the module overwrites this setting.</translation>
     </message>
     <message>
         <source>&amp;Fahrzeug Speichern</source>
@@ -101,15 +101,15 @@
     </message>
     <message>
         <source>&amp;ESM Speichern</source>
-        <translation>Save &amp;ESM</translation>
+        <translation>Sa&amp;ve ESM</translation>
     </message>
     <message>
         <source>Komfort Profilselektor</source>
-        <translation>Comfort Profileselector</translation>
+        <translation>Comfort profile selector</translation>
     </message>
     <message>
         <source>Driveselect ignorieren</source>
-        <translation>Ignore Driveselect</translation>
+        <translation>Ignore drive select</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nur für &lt;span style=&quot; font-weight:600;&quot;&gt;A6 4G, A7 4G, SQ5,SQ7&lt;/span&gt; - bei allen anderen Fahrzeugen hat diese Einstellung keinen Einfluss.&lt;/p&gt;&lt;p&gt;Falls kein Driveselect verbaut ist, muss diese Option aktiviert werden, ansonsten funktioniert das System nicht.&lt;/p&gt;&lt;p&gt;&lt;br/&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -121,7 +121,7 @@
     </message>
     <message>
         <source>Selekt&amp;or Speichern</source>
-        <translation>Save Select&amp;or</translation>
+        <translation>Save Se&amp;lector</translation>
     </message>
     <message>
         <source>&amp;Programm</source>
@@ -201,7 +201,7 @@
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation>&amp;Ok</translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;zvoTonwerk v %1.%2.%3.0&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;</source>
@@ -221,7 +221,7 @@
     </message>
     <message>
         <source>Module is in updatemode</source>
-        <translation>Module is in updatemode</translation>
+        <translation>Module is in update mode</translation>
     </message>
     <message>
         <source>&lt;p&gt;Module is in update-mode.&lt;br&gt;In order to exit from this mode, please follow these instructions:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;&lt;p&gt;Copy valid firmware to usb drive&lt;/p&gt;&lt;/li&gt;&lt;li&gt;or remove power from module. For this, remove USB cable AND turn off ignition&lt;/li&gt;&lt;/ul&gt;In order to use this application you always need to turn on ignition first and &lt;b&gt;then&lt;/b&gt; connect by USB. Otherwise the module will always start in Updatemode.</source>
@@ -245,7 +245,7 @@
     </message>
     <message>
         <source>Kommunikationsfehler %1</source>
-        <translation>Communicationerror %1</translation>
+        <translation>Communication error %1</translation>
     </message>
     <message>
         <source>&amp;Verbindung trennen</source>
@@ -258,8 +258,8 @@
     <message>
         <source>&lt;p&gt;Sind Sie sicher, dass die Werkseinstellungen geladen werden sollen ?&lt;/p&gt;
 Alle Einstellungen inkl. Kennfelder werden zurückgesetzt!</source>
-        <translation>&lt;P&gt;Are you sure that you want to reset to factory defaults ?&lt;/p&gt;
-All settings including maps will be resetted!</translation>
+        <translation>&lt;p&gt;Are you sure that you want to reset to factory defaults?&lt;/p&gt;
+All settings including maps will be reset!</translation>
     </message>
     <message>
         <source>&amp;Ja</source>
@@ -279,7 +279,7 @@ All settings including maps will be resetted!</translation>
     </message>
     <message>
         <source>Are you sure that you want to enter Updatemode ? You need to have a valid firmware.</source>
-        <translation>Are you sure that you want to enter Updatemode ? You need to have a valid firmware.</translation>
+        <translation>Are you sure that you want to enter update mode? You need a valid firmware file.</translation>
     </message>
     <message>
         <source>The module was removed.</source>
@@ -364,7 +364,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     <name>zvoRemoteMessage</name>
     <message>
         <source>Datatransfer to ECU</source>
-        <translation>Datatransfer to ECU</translation>
+        <translation>Data transfer to the module</translation>
     </message>
     <message>
         <source>All settings were stored temporarily.</source>
@@ -376,7 +376,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Profilesettings stored temporarily in ECU.</source>
-        <translation>Profilesettings stored temporarily in ECU.</translation>
+        <translation>Profile settings stored temporarily in the module.</translation>
     </message>
     <message>
         <source>Factory Defaults</source>
@@ -388,7 +388,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Error on transfer! Errorcode:</source>
-        <translation>Error on transfer! Errorcode:</translation>
+        <translation>Error on transfer! Error code:</translation>
     </message>
     <message>
         <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;Incompatible ECU Software&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;In order to use this application a newer software needs to be installed on the Zelvano ECU..&lt;/p&gt;&lt;p&gt;Current Software: &lt;b&gt;%1.%2&lt;/b&gt;&lt;br/&gt;Required Software: &lt;b&gt;%3.%4&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates are only available under this URL:&lt;/p&gt;</source>
@@ -396,11 +396,11 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Start &amp;Onlineupdate</source>
-        <translation>Start &amp;Onlineupdate</translation>
+        <translation>Start &amp;online update</translation>
     </message>
     <message>
         <source>Activate &amp;Updatemode</source>
-        <translation>Activate &amp;Updatemode</translation>
+        <translation>Activate &amp;update mode</translation>
     </message>
     <message>
         <source>&lt;p&gt;&lt;center&gt;&lt;b&gt;Application too old&lt;/b&gt;&lt;/center&gt;&lt;/p&gt;&lt;p&gt;A newer version of this application is required in order to be able to connect to this ECU.&lt;/p&gt;&lt;p&gt;Current Software: &lt;b&gt;%1.%2.%3&lt;/b&gt;&lt;br/&gt;Required Software: &lt;b&gt;%4.%5.%6&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Updates are only available under this URL:&lt;/p&gt;</source>
@@ -435,6 +435,10 @@ Please check the USB cable and the ignition, then search for the module and conn
         <translation>Online: </translation>
     </message>
     <message>
+        <source>Module: %1</source>
+        <translation>Module: %1</translation>
+    </message>
+    <message>
         <source>Selektor</source>
         <translation>Selector</translation>
     </message>
@@ -452,11 +456,11 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Profildaten exportieren</source>
-        <translation>Export profiledata</translation>
+        <translation>Export profile data</translation>
     </message>
     <message>
         <source>Profildaten importieren</source>
-        <translation>Import profiledata</translation>
+        <translation>Import profile data</translation>
     </message>
     <message>
         <source>Profil %1 exportiert</source>
@@ -497,8 +501,12 @@ Please check the USB cable and the ignition, then search for the module and conn
         <translation>Export data</translation>
     </message>
     <message>
+        <source>-- Bitte Fahrzeug wählen --</source>
+        <translation>-- Please choose a car --</translation>
+    </message>
+    <message>
         <source>logfile</source>
-        <translation>logfile</translation>
+        <translation>Stream log</translation>
     </message>
     <message>
         <source>Fehler beim schreiben von %1:
@@ -513,7 +521,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Profil aktivieren / deaktivieren</source>
-        <translation>Activate / Deactive Profile</translation>
+        <translation>Activate / deactivate profile</translation>
     </message>
     <message>
         <source>PowerStart-1</source>
@@ -529,11 +537,11 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Nur bei A6 4G, A7 4G, Q5 8R: Motor dreht beim Starten hoch, wenn unter Fahrprofilauswahl Motor auf dynamik gestellt ist</source>
-        <translation>Only for A6 4G, A7 4G, Q5 8R: Engine will roar on first start. Select dynamic for engine in driveselect menu</translation>
+        <translation>Only for A6 4G, A7 4G, Q5 8R: the engine roars at the first start when the engine is set to dynamic in the drive select menu.</translation>
     </message>
     <message>
         <source>Bei allen anderen Fahrzeugen: Motor dreht beim Starten hoch. Diese Einstellung hat Vorrang zu PowerStart-1.</source>
-        <translation>For all other cars. Engine will roar on first start. This setting overrides PowerStart-1.</translation>
+        <translation>For all other cars: the engine roars at the first start. This setting overrides PowerStart-1.</translation>
     </message>
     <message>
         <source>Unrunder Leerlauf</source>
@@ -541,7 +549,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Im eingestellten Bereich schwankt die Drehzahl maximal um die Y-Amplitude. So wird ein unrunder Motorlauf simuliert.</source>
-        <translation>In the set range the rpm will fluctuate by a maximu of the Y-amplitude. This way an irregular run is simulated.</translation>
+        <translation>In the set range the rpm fluctuates by at most the y amplitude. This way an irregular idle is simulated.</translation>
     </message>
     <message>
         <source>&amp;Test</source>
@@ -573,7 +581,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Werkseinstellungen für dieses Profil laden. Achtung: Die Werte müssen gespeichert werden, sofern diese permanent wiederhergestellt werden sollen.</source>
-        <translation>Load factory defaults for this profile. Attention: If you want them to be permanently loaded, you need to save them after loading. </translation>
+        <translation>Load the factory defaults of this profile. Attention: to keep them permanently, save them after loading.</translation>
     </message>
     <message>
         <source>Datei &amp;Import</source>
@@ -581,11 +589,11 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Profileinstellungen aus Datei importieren.</source>
-        <translation>Import settings from file.</translation>
+        <translation>Import profile settings from a file.</translation>
     </message>
     <message>
         <source>Datei &amp;Export</source>
-        <translation>File &amp;Export</translation>
+        <translation>File E&amp;xport</translation>
     </message>
     <message>
         <source>Profileinstellungen in Datei speichern.</source>
@@ -593,7 +601,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>U/min Translation</source>
-        <translation>rpm-Translation</translation>
+        <translation>rpm translation</translation>
     </message>
     <message>
         <source>Volume</source>
@@ -601,15 +609,15 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Spreizung (unrunder Leerlauf)</source>
-        <translation>bracing (irregular run)</translation>
+        <translation>Spread (irregular idle)</translation>
     </message>
     <message>
         <source>Lastschwankung</source>
-        <translation>Irregular Load</translation>
+        <translation>Irregular load</translation>
     </message>
     <message>
         <source>Lastschwankungen</source>
-        <translation>Irregular Load</translation>
+        <translation>Irregular load</translation>
     </message>
     <message>
         <source>Speed dependent volume adjustment</source>
@@ -633,23 +641,63 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>Virtual throttle. Please turn on only Ignition!</source>
-        <translation>Virtual throttle. Please turn on only Ignition!</translation>
+        <translation>Virtual throttle. For testing, please switch on the ignition only!</translation>
+    </message>
+    <message>
+        <source>Test-Dreh&amp;zahl:</source>
+        <translation>Test speed (&amp;rpm):</translation>
+    </message>
+    <message>
+        <source>Engine speed (rpm)</source>
+        <translation>Engine speed (rpm)</translation>
+    </message>
+    <message>
+        <source>Output (rpm)</source>
+        <translation>Output (rpm)</translation>
+    </message>
+    <message>
+        <source>Volume (%)</source>
+        <translation>Volume (%)</translation>
+    </message>
+    <message>
+        <source>Spread (rpm)</source>
+        <translation>Spread (rpm)</translation>
+    </message>
+    <message>
+        <source>Fluctuation (%)</source>
+        <translation>Fluctuation (%)</translation>
+    </message>
+    <message>
+        <source>Vehicle speed (km/h)</source>
+        <translation>Vehicle speed (km/h)</translation>
+    </message>
+    <message>
+        <source>Throttle position (%)</source>
+        <translation>Throttle position (%)</translation>
+    </message>
+    <message>
+        <source>Time (ms)</source>
+        <translation>Time (ms)</translation>
+    </message>
+    <message>
+        <source>Speed (rpm)</source>
+        <translation>Speed (rpm)</translation>
     </message>
     <message>
         <source>&lt;p&gt;&lt;center&gt;Volume map&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Try not to use the &lt;font color=red&gt;&lt;b&gt;red&lt;/b&gt;&lt;/font&gt; marked area . If you still want to use it, the volume will be dropped if the engine RPM lasts more than &lt;font color=red&gt;&lt;b&gt;30&lt;/b&gt;&lt;/font&gt; seconds in this area.. This limitation is &lt;font color=red&gt;&lt;b&gt;required&lt;/b&gt;&lt;/font&gt; otherwise the external noise generator will be damaged.&lt;/p&gt;&lt;p&gt;In order to use this area, set a new spot outside the area and move it into the area.&lt;/p&gt;&lt;p&gt;Left mousebutton: Creates a new spot&lt;br/&gt;Right mousebutton:  Removes existing spot close to the mouse pointer&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;center&gt;Volume map&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Try not to use the &lt;font color=red&gt;&lt;b&gt;red&lt;/b&gt;&lt;/font&gt; marked area . If you still want to use it, the volume will be dropped if the engine RPM lasts more than &lt;font color=red&gt;&lt;b&gt;30&lt;/b&gt;&lt;/font&gt; seconds in this area.. This limitation is &lt;font color=red&gt;&lt;b&gt;required&lt;/b&gt;&lt;/font&gt; otherwise the external noise generator will be damaged.&lt;/p&gt;&lt;p&gt;In order to use this area, set a new spot outside the area and move it into the area.&lt;/p&gt;&lt;p&gt;Left mousebutton: Creates a new spot&lt;br/&gt;Right mousebutton:  Removes existing spot close to the mouse pointer&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;&lt;center&gt;Volume map&lt;/center&gt;&lt;/p&gt;&lt;p&gt;Try not to use the &lt;font color=red&gt;&lt;b&gt;red&lt;/b&gt;&lt;/font&gt; marked area. If you still use it, the volume is lowered when the engine speed stays in this area for more than &lt;font color=red&gt;&lt;b&gt;30&lt;/b&gt;&lt;/font&gt; seconds. This limitation is &lt;font color=red&gt;&lt;b&gt;required&lt;/b&gt;&lt;/font&gt;, otherwise the external sound actuator will be damaged.&lt;/p&gt;&lt;p&gt;To use this area, set a new point outside the area and drag it into the area.&lt;/p&gt;&lt;p&gt;Left mouse button: creates a new point&lt;br/&gt;Right mouse button: removes the point near the mouse pointer&lt;/p&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;This map adjust the overall volume of the module as a function of the vehicle speed.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the speed signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</source>
-        <translation>&lt;p&gt;This map adjust the overall volume of the module as a function of the vehicle speed.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the speed signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</translation>
+        <translation>&lt;p&gt;This map adjusts the overall volume of the module as a function of the vehicle speed.&lt;/p&gt;&lt;p&gt;Warning: this is only supported on vehicles where the speed signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by e-mail: &lt;b&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;This map adjust the overall volume of the module as a function of the throttle position.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the throttle signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</source>
-        <translation>&lt;p&gt;This map adjust the overall volume of the module as a function of the throttle position.&lt;/p&gt;&lt;p&gt;Warning: This is only supported on vehicles where the throttle signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by email: &lt;b&gt;</translation>
+        <translation>&lt;p&gt;This map adjusts the overall volume of the module as a function of the throttle position.&lt;/p&gt;&lt;p&gt;Warning: this is only supported on vehicles where the throttle signal is detected.&lt;/p&gt;&lt;p&gt;If this signal is not supported by your vehicle, please contact us by e-mail: &lt;b&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;This map defines the power start behaviour.&lt;/p&gt;&lt;p&gt;Make sure that powerstart 1 or 2 are enabled. If the car has a delay on ignition line, one should move the map to a later point in order to get proper roar sound. Time is defined in milliseconds&lt;/p&gt;</source>
-        <translation>&lt;p&gt;This map defines the power start behaviour.&lt;/p&gt;&lt;p&gt;Make sure that powerstart 1 or 2 are enabled. If the car has a delay on ignition line, one should move the map to a later point in order to get proper roar sound. Time is defined in milliseconds&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;This map defines the power start behaviour.&lt;/p&gt;&lt;p&gt;Make sure that PowerStart-1 or -2 is enabled. If the car switches the ignition line with a delay, move the map to a later time to get a proper roar. The time is in milliseconds.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>looking for %1</source>
@@ -665,7 +713,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>No updatefile found. Please contact Zelvano support</source>
-        <translation>No updatefile found. Please contact Zelvano support</translation>
+        <translation>No update file found. Please contact Zelvano support.</translation>
     </message>
     <message>
         <source>Download failed %1</source>
@@ -676,28 +724,36 @@ Please check the USB cable and the ignition, then search for the module and conn
         <translation>Download finished</translation>
     </message>
     <message>
+        <source>Waiting for Bootloader</source>
+        <translation>Waiting for Bootloader</translation>
+    </message>
+    <message>
+        <source>trying to download firmware...</source>
+        <translation>trying to download firmware...</translation>
+    </message>
+    <message>
         <source>Trying to remove old Firmware [..%1]</source>
-        <translation>Trying to remove old Firmware [..%1]</translation>
+        <translation>Trying to remove the old firmware [..%1]</translation>
     </message>
     <message>
         <source>Old Firmware removed [..%1]</source>
-        <translation>Old Firmware removed [..%1]</translation>
+        <translation>Old firmware removed [..%1]</translation>
     </message>
     <message>
         <source>New Firmware saved. Trying Reboot.</source>
-        <translation>New Firmware saved. Trying Reboot.</translation>
+        <translation>New firmware saved. Trying to restart.</translation>
     </message>
     <message>
         <source>New Firmware cannot be saved!</source>
-        <translation>New Firmware cannot be saved!</translation>
+        <translation>The new firmware cannot be saved!</translation>
     </message>
     <message>
         <source>Update successfull. Done.</source>
-        <translation>Update successfull. Done.</translation>
+        <translation>Update successful. Done.</translation>
     </message>
     <message>
         <source>Reboot failed. Please contact Zelvano Support.</source>
-        <translation>Reboot failed. Please contact Zelvano Support.</translation>
+        <translation>Restart failed. Please contact Zelvano support.</translation>
     </message>
     <message>
         <source>No acknowledgement from the module: message for object 0x%1 given up, link reset.</source>
@@ -875,7 +931,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     </message>
     <message>
         <source>With &amp;file…</source>
-        <translation>With &amp;file…</translation>
+        <translation>&amp;With file…</translation>
     </message>
     <message>
         <source>Compares the page with a profile file.</source>
