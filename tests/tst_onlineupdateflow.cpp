@@ -289,7 +289,7 @@ void TestOnlineUpdateFlow::confirmBeforeFlashing()
         return;
     }
     QVERIFY(button->isEnabled());
-    QCOMPARE(button->text(), QStringLiteral("&Online-Update"));
+    QCOMPARE(button->text(), QStringLiteral("O&nline-Update"));
     // The box is answered the way Return answers it: with its default.
     QString defaultButton, text;
     QTimer answer;
@@ -377,7 +377,7 @@ void TestOnlineUpdateFlow::manualUpdateCancelled()
     // but no "did not come back".
     for (const CaughtBox &box : catcher.boxes)
         QVERIFY2(!box.text.contains(QStringLiteral("did not come back")), qPrintable(box.title + box.text));
-    QVERIFY2(catcher.boxes.size() == 1 || catcher.boxes.at(1).title == QStringLiteral("Module is in updatemode"),
+    QVERIFY2(catcher.boxes.size() == 1 || catcher.boxes.at(1).title == QStringLiteral("Module is in update mode"),
              qPrintable(catcher.boxes.value(1).title));
 }
 
