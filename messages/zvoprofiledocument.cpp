@@ -255,15 +255,22 @@ zvoProfileDocument *zvoModuleProfiles::document(int number) const
     return number >= 1 && number <= kProfiles ? m_documents[number - 1] : nullptr;
 }
 
+zvoProfileDocument *zvoModuleProfiles::make(int number)
+{
+    auto *d = new zvoProfileDocument(number, this);
+    if (m_haveCaps)
+        d->setScope(zvoProfileDocument::mapMaskOf(m_caps), m_caps.optionBoxes());
+    m_documents[number - 1] = d;
+    return d;
+}
+
 zvoProfileDocument *zvoModuleProfiles::ensureDocument(int number)
 {
     if (number < 1 || number > kProfiles)
         return nullptr;
-    zvoProfileDocument *&d = m_documents[number - 1];
+    zvoProfileDocument *d = m_documents[number - 1];
     if (!d) {
-        d = new zvoProfileDocument(number, this);
-        if (m_haveCaps)
-            d->setScope(zvoProfileDocument::mapMaskOf(m_caps), m_caps.optionBoxes());
+        d = make(number);
         emit documentAdded(number, d);
     }
     return d;
@@ -280,9 +287,16 @@ void zvoModuleProfiles::setCapabilities(const ProfileCapabilities &caps)
 
 zvoProfileDocument *zvoModuleProfiles::moduleSent(int number, const QByteArray &chain, Contents contents)
 {
-    zvoProfileDocument *d = ensureDocument(number);
-    if (d)
+    if (number < 1 || number > kProfiles)
+        return nullptr;
+    if (zvoProfileDocument *d = m_documents[number - 1]) {
         d->moduleSent(chain, contents == KeepEdits);
+        return d;
+    }
+    // A new document is announced with the module's contents in it.
+    zvoProfileDocument *d = make(number);
+    d->moduleSent(chain);
+    emit documentAdded(number, d);
     return d;
 }
 

@@ -196,7 +196,8 @@ public:
 
     // The document of profile `number` (1..6); null until made or outside 1..6.
     zvoProfileDocument *document(int number) const;
-    // Made on first use (the first read answer makes it, too).
+    // Made on first use (the first read answer makes it, too, and announces
+    // it with the module's contents in it: documentAdded).
     zvoProfileDocument *ensureDocument(int number);
 
     void setCapabilities(const ProfileCapabilities &caps);
@@ -234,6 +235,8 @@ signals:
     void documentAdded(int number, zvoProfileDocument *document);
 
 private:
+    zvoProfileDocument *make(int number);
+
     QString m_article;
     zvoProfileDocument *m_documents[kProfiles] = {};
     zvoStoreLedger m_ledger;

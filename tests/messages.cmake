@@ -55,3 +55,8 @@ target_link_libraries(tst_profiledocument PRIVATE zvo_messages)
 # in-memory lines.
 zvo_add_qtest(tst_connectioncontroller zvotestmain.h)
 target_link_libraries(tst_connectioncontroller PRIVATE zvo_messages zvo_platform)
+
+# The documents and the controller with a link session against the emulated
+# module in-process: stores in flight together, refused, cut off.
+zvo_add_qtest(tst_profiledocumentflow zvotestmain.h)
+target_link_libraries(tst_profiledocumentflow PRIVATE zvo_messages zvo_simcore zvo_platform)

@@ -255,7 +255,13 @@ void tst_ProfileDocument::changesAreReported()
 {
     zvoModuleProfiles module;
     QSignalSpy added(&module, &zvoModuleProfiles::documentAdded);
+    // A view made for a new document finds the module's contents in it.
+    QString shownWhenAdded;
+    connect(&module, &zvoModuleProfiles::documentAdded, this, [&](int, zvoProfileDocument *d) {
+        shownWhenAdded = nameOf(d->profile()) + (d->isModified() ? QStringLiteral(" *") : QString());
+    });
     zvoProfileDocument *doc = module.moduleSent(3, chainOf(profiles().value("A")));
+    QCOMPARE(shownWhenAdded, QStringLiteral("A"));
     QCOMPARE(added.count(), 1);
     QCOMPARE(added.at(0).at(0).toInt(), 3);
     QCOMPARE(module.ensureDocument(3), doc);
