@@ -4,7 +4,7 @@
 // and what the module holds of it.
 //  - Owns: the profile as the user edits it; what the module holds (the last
 //    profile it sent or confirmed as stored, or "unknown" after factory
-//    defaults, a refused write or a store lost with the connection); the
+//    defaults, a refused store or a store lost with the connection); the
 //    chain the next backup takes for it (exactly as the module sent or
 //    confirmed it); where the contents came from (module, file, backup);
 //    the modified flag.
@@ -12,7 +12,8 @@
 //    holding counts as different). For a document of a file (no module),
 //    from the file's contents. Only the maps and switches the module offers
 //    count (setScope). What the module holds changes only with the module's
-//    answers (moduleSent, writeAnswered, writesLost, moduleReset).
+//    answers (zvoModuleProfiles: moduleSent, writeAnswered, moduleReset,
+//    connectionEnded).
 //  - Signals: profileChanged (the maps and switches that changed),
 //    heldChanged, modifiedChanged, originChanged. Views (plots, point
 //    tables, check boxes, compare, the tab marker) follow these and write
@@ -46,6 +47,7 @@
 #define ZVO_PROFILEDOCUMENT_H
 
 #include "profilecapabilities.h"
+#include "zvo_protocol.h"
 #include "zvoprofilecodec.h"
 
 #include <QByteArray>
@@ -186,7 +188,7 @@ class zvoModuleProfiles : public QObject
     Q_OBJECT
 
 public:
-    static const int kProfiles = 6;
+    static const int kProfiles = ZVO_PROFILE_COUNT;
 
     explicit zvoModuleProfiles(QObject *parent = nullptr);
 

@@ -68,7 +68,7 @@ struct Tool {
                 answered = true;
                 controller.moduleAnswered();
             } else if (object >= int(ZVO_OBJ_PROFILE_FIRST) && object <= int(ZVO_OBJ_PROFILE_LAST)) {
-                const int number = object - 0x200;
+                const int number = object - int(ZVO_OBJ_PROFILE_FIRST) + 1;
                 if (command == SERIAL_CMD_RESPONSE) {
                     profiles.moduleSent(number, data, zvoModuleProfiles::KeepEdits);
                 } else if (command == SERIAL_CMD_CONFIRM) {
@@ -100,12 +100,12 @@ struct Tool {
     void read(int number)
     {
         const uint8_t zero = 0;
-        session.send(0, uint16_t(0x200 + number), SERIAL_CMD_READ, 1, &zero, 0);
+        session.send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + number - 1), SERIAL_CMD_READ, 1, &zero, 0);
     }
 
     void store(int number, const QByteArray &chain)
     {
-        QVERIFY(session.send(0, uint16_t(0x200 + number), SERIAL_CMD_STORE, uint16_t(chain.size()),
+        QVERIFY(session.send(0, uint16_t(ZVO_OBJ_PROFILE_FIRST + number - 1), SERIAL_CMD_STORE, uint16_t(chain.size()),
                              reinterpret_cast<const uint8_t *>(chain.constData()), 0));
         profiles.sent(number, SERIAL_CMD_STORE, chain);
     }
