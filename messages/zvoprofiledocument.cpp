@@ -276,6 +276,24 @@ zvoProfileDocument *zvoModuleProfiles::ensureDocument(int number)
     return d;
 }
 
+QList<zvoProfileDocument *> zvoModuleProfiles::documents() const
+{
+    QList<zvoProfileDocument *> all;
+    for (zvoProfileDocument *d : m_documents)
+        if (d)
+            all << d;
+    return all;
+}
+
+QList<zvoProfileDocument *> zvoModuleProfiles::modifiedDocuments() const
+{
+    QList<zvoProfileDocument *> modified;
+    for (zvoProfileDocument *d : m_documents)
+        if (d && d->isModified())
+            modified << d;
+    return modified;
+}
+
 void zvoModuleProfiles::setCapabilities(const ProfileCapabilities &caps)
 {
     m_caps = caps;

@@ -202,6 +202,10 @@ public:
     // it with the module's contents in it: documentAdded).
     zvoProfileDocument *ensureDocument(int number);
 
+    // The documents made so far, by profile number; those modified.
+    QList<zvoProfileDocument *> documents() const;
+    QList<zvoProfileDocument *> modifiedDocuments() const;
+
     void setCapabilities(const ProfileCapabilities &caps);
 
     enum Contents {

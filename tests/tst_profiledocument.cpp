@@ -103,6 +103,7 @@ void tst_ProfileDocument::sequences_data()
     QTest::newRow("read") << "read:A" << "A" << false << "A" << "A";
     QTest::newRow("edited") << "read:A edit:B" << "A" << true << "A" << "B";
     QTest::newRow("edited back") << "read:A edit:B edit:A" << "A" << false << "A" << "A";
+    QTest::newRow("undone past a store") << "read:A edit:B store ok:5 edit:A" << "B" << true << "B" << "A";
     QTest::newRow("stored") << "read:A edit:B store ok:5" << "B" << false << "B" << "B";
     QTest::newRow("store not answered yet") << "read:A edit:B store" << "A" << true << "A" << "B";
     QTest::newRow("two stores, both confirmed")
@@ -208,8 +209,11 @@ void tst_ProfileDocument::confirmationsFollowTheirProfile()
     QCOMPARE(nameOf(module.document(1)->held()), QStringLiteral("A"));
     QVERIFY(module.document(1)->isModified());
 
+    QCOMPARE(module.modifiedDocuments(), QList<zvoProfileDocument *>{ module.document(1) });
     module.writeAnswered(1, ZVO_RESULT_STORED);
     QVERIFY(module.ledger().isEmpty());
+    QVERIFY(module.modifiedDocuments().isEmpty());
+    QCOMPARE(module.documents(), (QList<zvoProfileDocument *>{ module.document(1), module.document(2) }));
     QCOMPARE(nameOfChain(module.backupChains().value(1)), QStringLiteral("B"));
     QCOMPARE(nameOfChain(module.backupChains().value(2)), QStringLiteral("C"));
 
