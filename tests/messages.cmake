@@ -49,3 +49,18 @@ add_dependencies(tst_onlineupdateflow zvo-module-sim zvo_datasettool zvo_dataset
 # Profile backups on disk: content, listing, how many are kept, damaged folders.
 zvo_add_qtest(tst_profilebackups zvotestmain.h)
 target_link_libraries(tst_profilebackups PRIVATE zvo_messages)
+
+# Profile documents and the ledger of writes in flight: sequences of events
+# against what the module holds, the modified flag and the next backup.
+zvo_add_qtest(tst_profiledocument zvotestmain.h)
+target_link_libraries(tst_profiledocument PRIVATE zvo_messages)
+
+# The connection controller's state machine on a stepped clock, over
+# in-memory lines.
+zvo_add_qtest(tst_connectioncontroller zvotestmain.h)
+target_link_libraries(tst_connectioncontroller PRIVATE zvo_messages zvo_platform)
+
+# The documents and the controller with a link session against the emulated
+# module in-process: stores in flight together, refused, cut off.
+zvo_add_qtest(tst_profiledocumentflow zvotestmain.h)
+target_link_libraries(tst_profiledocumentflow PRIVATE zvo_messages zvo_simcore zvo_platform)
