@@ -3,10 +3,11 @@
 // ESM and drive-select table, read back and compare, disconnect. Reports
 // hangs, differences and the connection times, clean and with faults.
 //
-//   bench_soak [rounds] [fault-rate] [seed]
+//   bench_soak [rounds] [fault-rate] [seed] [ack-delay-ms]
 //
 // fault-rate applies to every fault of the emulator at once (damaged frames
 // both ways, lost ACKs, ignored frames, NAKs of good frames); default 0.01.
+// ack-delay-ms makes the module acknowledge every frame that late.
 #include "soakround.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
     const double rate = argc > 2 ? atof(argv[2]) : 0.01;
     const unsigned seed = argc > 3 ? unsigned(atoi(argv[3])) : 7u;
+    const int ackDelay = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
 
     zvoSim::InProcessModule module;
     module.config.seed = seed;
@@ -30,6 +32,7 @@ int main(int argc, char *argv[])
     module.config.faultIgnoreFrame = rate;
     module.config.faultSpoilReceived = rate;
     module.config.faultNakGood = rate;
+    module.config.ackDelayMs = ackDelay;
     if (!module.start()) {
         std::fprintf(stderr, "the emulated module did not start: %s\n", qPrintable(module.error));
         return 1;
@@ -50,7 +53,8 @@ int main(int argc, char *argv[])
     }
     std::sort(connect.begin(), connect.end());
     std::sort(total.begin(), total.end());
-    std::printf("%d rounds, fault rate %.3f, seed %u: %d failed (hangs or differences)\n", rounds, rate, seed, failed);
+    std::printf("%d rounds, fault rate %.3f, seed %u, ACKs %d ms late: %d failed (hangs or differences)\n", rounds, rate,
+                seed, ackDelay, failed);
     if (!connect.empty()) {
         std::printf("connect to complete panel: median %.1f ms, max %.1f ms\n", connect[connect.size() / 2],
                     connect.back());
