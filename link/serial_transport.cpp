@@ -85,6 +85,15 @@ uint32_t send_wait(const _zvo_transport_t *t)
     return busy > w ? busy : w;
 }
 
+// The time-out of a first send without doublings.
+uint32_t base_wait(const _zvo_transport_t *t)
+{
+    uint32_t w = t->srtt8 / 2u;
+    if (w < t->timeout_ms)
+        w = t->timeout_ms;
+    return w < t->timeout_max_ms ? w : t->timeout_max_ms;
+}
+
 inline uint32_t give_up_limit(const _zvo_transport_t *t)
 {
     return t->peer_busy ? t->give_up_busy_ms : t->give_up_ms;
@@ -106,11 +115,15 @@ void acknowledged(_zvo_transport_t *t, uint32_t now)
 {
     const uint32_t since_first = now - t->first_sent_at;
     const uint32_t since_last = now - t->sent_at;
+    // An ACK of a repeated frame that came later after the last copy than
+    // the round trip explains answers an earlier copy: the peer was slow,
+    // not the copies lost.
+    const bool late = t->copies > 1 && since_last > 2u * srtt_ms(t) + 5u;
     if (t->copies <= 1) {
         take_sample(t, since_first);
         t->backoff = 0;
     } else {
-        if (since_last > 2u * srtt_ms(t) + 5u) {
+        if (late) {
             t->stale_left = (uint16_t)(t->copies - 1u);
             t->stale_until = now + (t->sent_at - t->first_sent_at) + SERIAL_TRANSPORT_STALE_MARGIN_MS;
         }
@@ -118,10 +131,12 @@ void acknowledged(_zvo_transport_t *t, uint32_t now)
             take_sample(t, since_first);
     }
     if (t->peer_busy) {
-        // How long the module was off the line after the store (an upper
-        // bound when the frame went more than once).
-        const uint32_t busy = since_first > 60000u ? 60000u : since_first;
-        t->busy_ms = t->busy_ms ? (t->busy_ms + busy + 1u) / 2u : busy + 1u;
+        // How long the module was off the line after the store; not known
+        // when the first copies were lost.
+        if (t->copies <= 1 || late) {
+            const uint32_t busy = since_first > 60000u ? 60000u : since_first;
+            t->busy_ms = t->busy_ms ? (t->busy_ms + busy + 1u) / 2u : busy + 1u;
+        }
         t->peer_busy = 0;
     }
 }
@@ -340,7 +355,10 @@ int serial_transport_step(_zvo_transport_t *t, uint32_t now_ms)
             }
         } else {
             const bool nak = L->naks != t->naks_seen;
-            const bool overdue = (uint32_t)(now_ms - t->quiet_since) >= give_up_limit(t);
+            // Given up only after a repeat: a program that stood still
+            // (a busy event loop) must not give up a frame it sent once.
+            const bool overdue = (uint32_t)(now_ms - t->quiet_since) >= give_up_limit(t) && t->attempts >= 2
+                                 && (uint32_t)(now_ms - t->sent_at) >= base_wait(t);
             if (!nak && !overdue && (uint32_t)(now_ms - t->sent_at) < t->wait_ms)
                 return events;   // still waiting
             t->naks_seen = L->naks;
@@ -438,8 +456,11 @@ uint32_t serial_transport_due_in(const _zvo_transport_t *t, uint32_t now_ms)
         const uint32_t waited = now_ms - t->sent_at;
         const uint32_t quiet = now_ms - t->quiet_since;
         const uint32_t limit = give_up_limit(t);
-        if (quiet >= limit)
-            return 0;   // to be given up
+        if (quiet >= limit) {
+            // to be given up, or repeated once first
+            const uint32_t least = t->attempts >= 2 ? base_wait(t) : 0;
+            return waited >= least ? 0 : least - waited;
+        }
         if (waited < t->wait_ms) {
             const uint32_t to_repeat = t->wait_ms - waited;
             const uint32_t to_give_up = limit - quiet;

@@ -18,7 +18,8 @@
 //    the receiver drops the unfinished leftovers).
 //  - A message is given up when no ACK came for SERIAL_TRANSPORT_GIVE_UP_MS
 //    since its frame in flight was first sent (or since the message's last
-//    ACK), or when it met max_attempts NAKs without an ACK in between, or
+//    ACK) and it was sent at least twice (a caller that did not step for
+//    that long, a busy program, gets one more try), or when it met max_attempts NAKs without an ACK in between, or
 //    when it was restarted from its first frame max_attempts times. The step
 //    then reports SERIAL_TX_FAILED with the message's object id and command,
 //    and the next message sent carries the link-reset flag in its first

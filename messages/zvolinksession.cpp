@@ -172,6 +172,7 @@ void zvoLinkSession::dispatchPending()
             continue;
         const uint16_t object = serial_message_object(m_buffer);
         const uint8_t command = serial_message_command(m_buffer);
+        m_lastMessageAt = now();
         if (!takeAnswer(object, command)) {
             qCDebug(lcLink, "answer 0x%03x command %d dropped: its request was answered already", object, command);
             continue;
@@ -206,7 +207,8 @@ void zvoLinkSession::repeatOverdueRequests()
     const qint64 t = now();
     for (auto it = m_awaited.begin(); it != m_awaited.end(); ++it) {
         Awaited &a = it.value();
-        if (a.outstanding <= 0 || !a.delivered || a.retries >= kAnswerRetries || t - a.since < kAnswerRetryMs)
+        if (a.outstanding <= 0 || !a.delivered || a.retries >= kAnswerRetries || t - a.since < kAnswerRetryMs
+            || t - m_lastMessageAt < kAnswerRetryMs)
             continue;
         const uint16_t object = uint16_t(it.key() >> 4);
         qCDebug(lcLink, "no answer for object 0x%03x %lld ms after its ACK: asking again", object, t - a.since);
@@ -300,6 +302,14 @@ bool zvoLinkSession::isBusy()
     const qint64 t = now();
     for (const Awaited &a : qAsConst(m_awaited))
         if (a.outstanding > 0 && (!a.delivered || a.retries < kAnswerRetries || t - a.since < kAnswerWaitMs))
+            return true;
+    return false;
+}
+
+bool zvoLinkSession::awaitsAnswerBelow(uint16_t objectId) const
+{
+    for (auto it = m_awaited.cbegin(); it != m_awaited.cend(); ++it)
+        if (it->outstanding > 0 && (it.key() >> 4) < objectId)
             return true;
     return false;
 }

@@ -42,7 +42,9 @@ public:
     // again, at most kAnswerRetries times; kAnswerWaitMs after the last try
     // without an answer, a request no longer makes the tool look busy. The
     // time runs from the ACK, not from the queueing: a request that waited
-    // behind others, or for a slow module's ACK, is not overdue.
+    // behind others, or for a slow module's ACK, is not overdue; nor is one
+    // while the module is still sending (it answers in order, and long
+    // answers to earlier requests go first).
     static const int kAnswerRetryMs = 1000;
     static const int kAnswerRetries = 2;
     static const int kAnswerWaitMs = 2000;
@@ -91,6 +93,8 @@ public:
 
     // The module owes an answer, or messages wait to go out.
     bool isBusy();
+    // A request for an object below `objectId` still waits for its answer.
+    bool awaitsAnswerBelow(uint16_t objectId) const;
     // Messages are being handed out (a handler may have opened a modal box).
     bool isDispatching() const { return m_dispatching; }
 
@@ -154,6 +158,7 @@ private:
     QHash<quint32, Awaited> m_awaited;
     QElapsedTimer m_clock;
     Clock m_now;
+    qint64 m_lastMessageAt = 0;   // the last message received
     bool m_dispatching = false;
 };
 

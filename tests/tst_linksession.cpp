@@ -359,7 +359,8 @@ void TestLinkSession::requestNeverAnsweredIsAskedAgain()
 
 // A read that waited long for its ACK (a slow module), or behind other
 // requests, is not overdue: it is asked again only kAnswerRetryMs after the
-// module acknowledged it, however long ago it was queued.
+// module acknowledged it, however long ago it was queued, and after the
+// module's last message.
 void TestLinkSession::answerWaitStartsAtTheAck()
 {
     const uint8_t zero = 0;
@@ -391,6 +392,15 @@ void TestLinkSession::answerWaitStartsAtTheAck()
     for (const WireFrame &f : written())   // the ACK of the answer only
         QCOMPARE(f.object, int(SERIAL_CONTROL_OBJECT));
     QVERIFY(m_session->isBusy());
+    // the module is still sending (a late copy of an answer): not yet
+    feed(frames(ZVO_OBJ_ESM, SERIAL_CMD_RESPONSE, hex("0000000101")));
+    m_now += 1;
+    m_session->transmit();
+    for (const WireFrame &f : written())
+        QCOMPARE(f.object, int(SERIAL_CONTROL_OBJECT));
+    m_now += zvoLinkSession::kAnswerRetryMs - 2;   // a second after that message, less 1 ms
+    m_session->transmit();
+    QVERIFY(written().isEmpty());
     m_now += 1;
     m_session->transmit();
     const QList<WireFrame> again = written();

@@ -232,6 +232,7 @@ private slots:
     void attemptsExhaustedResetsTheLink();
     void givenUpByTime_data();
     void givenUpByTime();
+    void standstillGetsOneMoreTry();
     void restartsAreBounded();
     void slowPeerIsNotFlooded_data();
     void slowPeerIsNotFlooded();
@@ -442,6 +443,20 @@ void TestLinkTransport::givenUpByTime()
     const int sends = p->ab.log.size() - firstFrame;
     QVERIFY2(sends >= 2 && sends <= int(SERIAL_TRANSPORT_MAX_ATTEMPTS), qPrintable(QString::number(sends)));
     QVERIFY(!serial_transport_busy(&p->a.t));
+}
+
+// The caller did not step for longer than the give-up time after the first
+// send (its program stood still): the frame gets one repeat, with the least
+// time-out, before the message is given up.
+void TestLinkTransport::standstillGetsOneMoreTry()
+{
+    auto p = std::make_unique<Pair>();
+    QVERIFY(p->a.send(1, 10));
+    QCOMPARE(p->a.step(0), SERIAL_TX_WROTE);
+    QCOMPARE(p->a.step(5000), SERIAL_TX_WROTE | SERIAL_TX_REPEATED);
+    QCOMPARE(serial_transport_due_in(&p->a.t, 5001), SERIAL_TRANSPORT_TIMEOUT_MS - 1);
+    QCOMPARE(p->a.step(5001), 0);
+    QCOMPARE(p->a.step(5000 + SERIAL_TRANSPORT_TIMEOUT_MS), SERIAL_TX_FAILED);
 }
 
 // Every ACK of fragment 1 is lost, the NAK of its repeat is not: the message
