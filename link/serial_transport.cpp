@@ -7,6 +7,14 @@
 
 namespace {
 
+// Largest step up of a round-trip sample over the smoothed round trip (and of
+// a busy-time sample over twice the last busy time): a single long sample,
+// often a caller that stood still rather than a slow module, moves the
+// time-out up by 25 ms at most; a round trip that stays long is learned
+// over a few dozen frames, and the doubling of the time-out on repeats
+// covers the meantime.
+const uint32_t kSampleStepMs = 50u;
+
 inline _zvo_link_t *link_of(const _zvo_transport_t *t)
 {
     return t->link ? t->link : serial_link_current();
@@ -103,10 +111,16 @@ void take_sample(_zvo_transport_t *t, uint32_t sample)
 {
     if (sample > 60000u)
         sample = 60000u;
-    if (!t->srtt8)
+    if (!t->srtt8) {
         t->srtt8 = sample * 8u + 1u;   // never 0 once measured
-    else
-        t->srtt8 = t->srtt8 - t->srtt8 / 8u + sample;
+        return;
+    }
+    // One long sample moves the estimate up by a few ms at most: a caller
+    // that stood still (a busy program) makes the ACK look late, and must
+    // not make every later repeat wait long.
+    if (sample > srtt_ms(t) + kSampleStepMs)
+        sample = srtt_ms(t) + kSampleStepMs;
+    t->srtt8 = t->srtt8 - t->srtt8 / 8u + sample;
 }
 
 // The frame in flight was acknowledged at `now`: round-trip sample, and the
@@ -134,7 +148,9 @@ void acknowledged(_zvo_transport_t *t, uint32_t now)
         // How long the module was off the line after the store; not known
         // when the first copies were lost.
         if (t->copies <= 1 || late) {
-            const uint32_t busy = since_first > 60000u ? 60000u : since_first;
+            uint32_t busy = since_first > 60000u ? 60000u : since_first;
+            if (t->busy_ms && busy > 2u * t->busy_ms + kSampleStepMs)
+                busy = 2u * t->busy_ms + kSampleStepMs;
             t->busy_ms = t->busy_ms ? (t->busy_ms + busy + 1u) / 2u : busy + 1u;
         }
         t->peer_busy = 0;
