@@ -155,7 +155,10 @@ void MainWindow::on_Connect_Button_clicked()
     // Whatever the last connection left in the link is void (an awaiting-ACK
     // flag, frames queued while the port was closed): the first message
     // resets the module's side as well.
+    holdRepaints();
     m_messages->startConnection();
+    // The opening request goes out now, not at the pump's next tick.
+    transmitPending();
     schedulePump();
     updateBusyIndicator();
 }
@@ -211,6 +214,7 @@ void MainWindow::disconnectModule()
     m_messages->removeModuleTabs();
 
     m_messages->setCloseAfterSend(false);
+    releaseRepaints();
     device()->close();
     m_serial->clearError();
 
@@ -253,7 +257,35 @@ void MainWindow::serialhasData()
     // allows it, instead of waiting for the pump's next tick.
     if (device()->isOpen())
         transmitPending();
+    if (m_paintHold && m_paintHold->isActive()
+        && !m_messages->session()->awaitsAnswerBelow(ZVO_OBJ_PROFILE_FIRST))
+        releaseRepaints();
     schedulePump();
+}
+
+// Each answer of the start-up exchange changes a few widgets of the control
+// panel, and the window used to be repainted whole between two answers (13
+// times before the panel was filled, about half the time of a connect). The
+// answers come within milliseconds of each other: nobody sees the panel
+// half filled.
+void MainWindow::holdRepaints()
+{
+    if (!m_paintHold) {
+        m_paintHold = new QTimer(this);
+        m_paintHold->setSingleShot(true);
+        m_paintHold->setInterval(kPaintHoldMs);
+        connect(m_paintHold, &QTimer::timeout, this, &MainWindow::releaseRepaints);
+    }
+    centralWidget()->setUpdatesEnabled(false);
+    m_paintHold->start();
+}
+
+void MainWindow::releaseRepaints()
+{
+    if (m_paintHold)
+        m_paintHold->stop();
+    if (!centralWidget()->updatesEnabled())
+        centralWidget()->setUpdatesEnabled(true);   // paints the panel once
 }
 
 void MainWindow::TransferData(_zvo_serial_data_t *sendData)

@@ -124,6 +124,18 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     m_pump->setInterval(kPumpIntervalMs);
     connect(m_pump, &QTimer::timeout, this, &MainWindow::ApplicationHasDataToSend);
     connect(m_messages->session(), &zvoLinkSession::transmitQueued, this, &MainWindow::schedulePump);
+    // A message queued outside the receive path (a button, a timer) goes out
+    // as soon as the event loop is back, not at the pump's next tick; one
+    // pass for everything queued meanwhile.
+    auto *kick = new QTimer(this);
+    kick->setSingleShot(true);
+    kick->setInterval(0);
+    connect(kick, &QTimer::timeout, this, [this] {
+        if (device()->isOpen())
+            transmitPending();
+        schedulePump();
+    });
+    connect(m_messages->session(), &zvoLinkSession::transmitQueued, kick, qOverload<>(&QTimer::start));
     connect(m_messages, &zvoRemoteMessage::closeRequested, this, &MainWindow::schedulePump);
     schedulePump();
 

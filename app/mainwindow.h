@@ -97,6 +97,9 @@ public:
     static const int kReconnectTimeoutMs = 30000;
     // How long the status bar says why a drive mode was refused.
     static const int kSelectorRefusedStatusMs = 10000;
+    // Longest hold of the control panel's repaints after "connect" (a slow
+    // module: the panel then fills in view).
+    static const int kPaintHoldMs = 200;
     void setReconnectTimeout(int ms) { m_reconnectTimeoutMs = ms; }
     bool waitingForModule() const;
 
@@ -145,6 +148,11 @@ private:
     // The pump runs only while frames wait, answers are owed or a request to
     // close is pending; otherwise its timer stands still.
     void schedulePump();
+    // From "connect" until the module answered the control panel's requests
+    // (at most kPaintHoldMs) the panel is not repainted between answers; it
+    // is painted once, filled.
+    void holdRepaints();
+    void releaseRepaints();
 
     // Views of what the message layer reports.
     void connectModuleViews();
@@ -188,6 +196,7 @@ private:
     QSerialPort *m_serial = nullptr;
     QPointer<QIODevice> m_testDevice;   // cleared when the device goes first
     QTimer *m_pump = nullptr;
+    QTimer *m_paintHold = nullptr;
     bool m_losingModule = false;
     applicationSettings m_settings;
     Ui_MainWindow *ui = nullptr;

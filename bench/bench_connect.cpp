@@ -89,7 +89,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     MainWindow window;
-    window.show();
+    // ZVO_BENCH_HIDDEN=1: the window is not shown (nothing is painted), to
+    // tell the painting's share of the time.
+    if (!qEnvironmentVariableIntValue("ZVO_BENCH_HIDDEN"))
+        window.show();
     auto *connectButton = window.findChild<QPushButton *>(QStringLiteral("Connect_Button"));
     window.findChild<QPushButton *>(QStringLiteral("Rescan_Button"))->click();
 

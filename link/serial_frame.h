@@ -78,6 +78,7 @@ typedef struct _zvo_link_t {
     uint32_t time;                         // time counter of the subscription service
     uint32_t naks;                         // NAKs received so far
     uint32_t resets;                       // link resets received so far
+    uint32_t acks;                         // ACKs received so far
     serial_text_t text;                    // bytes outside frames go here (may be null)
     void *text_user;
 } _zvo_link_t;
@@ -129,7 +130,8 @@ static inline uint16_t serial_frames_needed(uint16_t length)
 // After each completed frame (good or bad) the chunk is zeroed from its start
 // through the chunk position reached. A frame with the link-reset flag
 // empties all four queues of `rx` and `tx` before it is handled and counts in
-// the link's `resets`; a received NAK counts in `naks`.
+// the link's `resets`; a received NAK counts in `naks`, a received ACK in
+// `acks`.
 int serial_receive(uint8_t *chunk, size_t length, struct _zvo_serial_queue_t *rx,
                    struct _zvo_serial_queue_t *tx);
 

@@ -123,6 +123,7 @@ bool take_frame(_zvo_link_t *L, uint16_t plen, _zvo_serial_queue_t *rx, _zvo_ser
         const uint8_t code = L->frame.payload[SERIAL_MSG_HEADER_SIZE];
         if (code == SERIAL_CODE_ACK) {
             L->flags &= ~SERIAL_LINK_AWAIT_ACK;
+            ++L->acks;
             event = SERIAL_EVENT_ACK;
         } else if (code == SERIAL_CODE_NAK) {
             L->flags |= SERIAL_LINK_NAK_RECEIVED;

@@ -1,10 +1,19 @@
 // Stop-and-wait transport over the transmit queue pair.
 #include "serial_transport.h"
 #include "serial_object.h"
+#include "zvo_protocol.h"
 
 #include <string.h>
 
 namespace {
+
+// Largest step up of a round-trip sample over the smoothed round trip (and of
+// a busy-time sample over twice the last busy time): a single long sample,
+// often a caller that stood still rather than a slow module, moves the
+// time-out up by 25 ms at most; a round trip that stays long is learned
+// over a few dozen frames, and the doubling of the time-out on repeats
+// covers the meantime.
+const uint32_t kSampleStepMs = 50u;
 
 inline _zvo_link_t *link_of(const _zvo_transport_t *t)
 {
@@ -55,6 +64,109 @@ inline bool started(const _zvo_transport_t *t)
     return t->in_flight || t->next || t->attempts || t->repeated || t->message_restarts;
 }
 
+inline uint32_t srtt_ms(const _zvo_transport_t *t) { return t->srtt8 / 8u; }
+
+// The time-out of a first send: four times the smoothed round trip, at
+// least timeout_ms, doubled for every repeat since the last clean sample,
+// at most timeout_max_ms.
+uint32_t current_wait(const _zvo_transport_t *t)
+{
+    uint32_t w = t->srtt8 / 2u;   // 4 x srtt
+    if (w < t->timeout_ms)
+        w = t->timeout_ms;
+    const uint32_t cap = t->timeout_max_ms > w ? t->timeout_max_ms : w;
+    for (uint8_t k = 0; k < t->backoff && w < cap; ++k)
+        w *= 2u;
+    return w < cap ? w : cap;
+}
+
+// The time-out of the frame sent now: after a store, long enough for the
+// module's flash write.
+uint32_t send_wait(const _zvo_transport_t *t)
+{
+    const uint32_t w = current_wait(t);
+    if (!t->peer_busy)
+        return w;
+    uint32_t busy = t->busy_ms ? 2u * t->busy_ms : SERIAL_TRANSPORT_TIMEOUT_BUSY_MS;
+    if (busy > SERIAL_TRANSPORT_TIMEOUT_BUSY_MS)
+        busy = SERIAL_TRANSPORT_TIMEOUT_BUSY_MS;
+    return busy > w ? busy : w;
+}
+
+// The time-out of a first send without doublings.
+uint32_t base_wait(const _zvo_transport_t *t)
+{
+    uint32_t w = t->srtt8 / 2u;
+    if (w < t->timeout_ms)
+        w = t->timeout_ms;
+    return w < t->timeout_max_ms ? w : t->timeout_max_ms;
+}
+
+inline uint32_t give_up_limit(const _zvo_transport_t *t)
+{
+    return t->peer_busy ? t->give_up_busy_ms : t->give_up_ms;
+}
+
+void take_sample(_zvo_transport_t *t, uint32_t sample)
+{
+    if (sample > 60000u)
+        sample = 60000u;
+    if (!t->srtt8) {
+        t->srtt8 = sample * 8u + 1u;   // never 0 once measured
+        return;
+    }
+    // One long sample moves the estimate up by a few ms at most: a caller
+    // that stood still (a busy program) makes the ACK look late, and must
+    // not make every later repeat wait long.
+    if (sample > srtt_ms(t) + kSampleStepMs)
+        sample = srtt_ms(t) + kSampleStepMs;
+    t->srtt8 = t->srtt8 - t->srtt8 / 8u + sample;
+}
+
+// The frame in flight was acknowledged at `now`: round-trip sample, and the
+// wait for late answers to its earlier copies.
+void acknowledged(_zvo_transport_t *t, uint32_t now)
+{
+    const uint32_t since_first = now - t->first_sent_at;
+    const uint32_t since_last = now - t->sent_at;
+    // An ACK of a repeated frame that came later after the last copy than
+    // the round trip explains answers an earlier copy: the peer was slow,
+    // not the copies lost.
+    const bool late = t->copies > 1 && since_last > 2u * srtt_ms(t) + 5u;
+    if (t->copies <= 1) {
+        take_sample(t, since_first);
+        t->backoff = 0;
+    } else {
+        if (late) {
+            t->stale_left = (uint16_t)(t->copies - 1u);
+            t->stale_until = now + (t->sent_at - t->first_sent_at) + SERIAL_TRANSPORT_STALE_MARGIN_MS;
+        }
+        if (!t->srtt8)
+            take_sample(t, since_first);
+    }
+    if (t->peer_busy) {
+        // How long the module was off the line after the store; not known
+        // when the first copies were lost.
+        if (t->copies <= 1 || late) {
+            uint32_t busy = since_first > 60000u ? 60000u : since_first;
+            if (t->busy_ms && busy > 2u * t->busy_ms + kSampleStepMs)
+                busy = 2u * t->busy_ms + kSampleStepMs;
+            t->busy_ms = t->busy_ms ? (t->busy_ms + busy + 1u) / 2u : busy + 1u;
+        }
+        t->peer_busy = 0;
+    }
+}
+
+// A message after which the module writes its flash.
+bool makes_peer_busy(const _zvo_serial_data_t *first)
+{
+    if (!first || first->sequence != 0 || serial_frame_payload_length(first) < 2)
+        return false;
+    const uint8_t command = serial_message_command(first->payload);
+    return command == SERIAL_CMD_STORE || command == SERIAL_CMD_DEFAULTS
+           || (serial_message_object(first->payload) == ZVO_OBJ_FACTORY_DEFAULTS && command == SERIAL_CMD_WRITE);
+}
+
 // The message the transport started is still the one at the head of the
 // queue (its owner may have emptied the queue, a link reset surely did).
 bool head_valid(const _zvo_transport_t *t)
@@ -73,6 +185,8 @@ void forget(_zvo_transport_t *t, _zvo_link_t *L)
     t->in_flight = 0;
     t->next = 0;
     t->attempts = 0;
+    t->naked = 0;
+    t->copies = 0;
     t->repeated = 0;
     t->message_restarts = 0;
 }
@@ -139,6 +253,7 @@ int give_up(_zvo_transport_t *t, _zvo_link_t *L)
     forget(t, L);
     L->flags &= ~SERIAL_LINK_AWAIT_ACK;
     t->reset_next = 1;
+    t->backoff = 0;   // both ends start afresh
     ++t->failures;
     return SERIAL_TX_FAILED;
 }
@@ -156,10 +271,14 @@ void serial_transport_init(_zvo_transport_t *t, _zvo_serial_queue_t *tx, _zvo_li
     t->write = write;
     t->user = user;
     t->timeout_ms = SERIAL_TRANSPORT_TIMEOUT_MS;
+    t->timeout_max_ms = SERIAL_TRANSPORT_TIMEOUT_MAX_MS;
+    t->give_up_ms = SERIAL_TRANSPORT_GIVE_UP_MS;
+    t->give_up_busy_ms = SERIAL_TRANSPORT_GIVE_UP_BUSY_MS;
     t->max_attempts = SERIAL_TRANSPORT_MAX_ATTEMPTS;
     const _zvo_link_t *L = link_of(t);
     t->naks_seen = L->naks;
     t->resets_seen = L->resets;
+    t->answers_seen = L->acks + L->naks;
 }
 
 void serial_transport_reset(_zvo_transport_t *t)
@@ -171,8 +290,15 @@ void serial_transport_reset(_zvo_transport_t *t)
     L->flags &= ~SERIAL_LINK_AWAIT_ACK;
     t->reset_next = 0;
     t->peer_waiting = 0;
+    t->stale_left = 0;
     t->naks_seen = L->naks;
     t->resets_seen = L->resets;
+    t->answers_seen = L->acks + L->naks;
+}
+
+uint32_t serial_transport_timeout(const _zvo_transport_t *t)
+{
+    return t ? current_wait(t) : SERIAL_TRANSPORT_TIMEOUT_MS;
 }
 
 int serial_transport_step(_zvo_transport_t *t, uint32_t now_ms)
@@ -195,6 +321,18 @@ int serial_transport_step(_zvo_transport_t *t, uint32_t now_ms)
     if (started(t) && !head_valid(t))
         forget(t, L);
 
+    // ACKs and NAKs that came since the last step. While nothing is in
+    // flight they are late answers to earlier copies of the last frame.
+    const uint32_t answers = L->acks + L->naks;
+    uint32_t fresh = answers - t->answers_seen;
+    t->answers_seen = answers;
+    if (t->stale_left && !t->in_flight) {
+        t->stale_left = fresh >= t->stale_left ? 0 : (uint16_t)(t->stale_left - fresh);
+        fresh = 0;
+        if ((int32_t)(now_ms - t->stale_until) >= 0)
+            t->stale_left = 0;
+    }
+
     const bool held = peer_holds(t, L, now_ms);
     if (!data_frame(tx, 0))
         return events;
@@ -203,12 +341,28 @@ int serial_transport_step(_zvo_transport_t *t, uint32_t now_ms)
         const _zvo_serial_data_t *f = data_frame(tx, t->next);
         if (!(L->flags & SERIAL_LINK_AWAIT_ACK)) {
             // Acknowledged.
+            acknowledged(t, now_ms);
+            if (t->stale_left && fresh > 1) {
+                // Late answers that came together with the ACK.
+                t->stale_left = fresh - 1 >= t->stale_left ? 0 : (uint16_t)(t->stale_left - (fresh - 1));
+            }
             t->in_flight = 0;
             t->attempts = 0;
+            t->naked = 0;
+            t->copies = 0;
             t->repeated = 0;
             if (t->next == 0 && f->sequence == 0)
                 t->reset_next = 0;   // it went out with the reset flag if one was due
             if (!(f->flags & SERIAL_FRAME_MORE)) {
+                const _zvo_serial_data_t *first = data_frame(tx, 0);
+                t->delivered_object = 0;
+                t->delivered_command = 0;
+                if (first->sequence == 0 && serial_frame_payload_length(first) >= 2) {
+                    t->delivered_object = serial_message_object(first->payload);
+                    t->delivered_command = serial_message_command(first->payload);
+                }
+                if (makes_peer_busy(first))
+                    t->peer_busy = 1;
                 drop_frames(tx, (uint16_t)(t->next + 1));
                 forget(t, L);
                 events |= SERIAL_TX_DELIVERED;
@@ -217,11 +371,21 @@ int serial_transport_step(_zvo_transport_t *t, uint32_t now_ms)
             }
         } else {
             const bool nak = L->naks != t->naks_seen;
-            if (!nak && (uint32_t)(now_ms - t->sent_at) < t->timeout_ms)
+            // Given up only after a repeat: a program that stood still
+            // (a busy event loop) must not give up a frame it sent once.
+            const bool overdue = (uint32_t)(now_ms - t->quiet_since) >= give_up_limit(t) && t->attempts >= 2
+                                 && (uint32_t)(now_ms - t->sent_at) >= base_wait(t);
+            if (!nak && !overdue && (uint32_t)(now_ms - t->sent_at) < t->wait_ms)
                 return events;   // still waiting
             t->naks_seen = L->naks;
-            if (t->attempts >= t->max_attempts)
+            if (overdue)
                 return events | give_up(t, L);
+            if (nak) {
+                if (++t->naked >= t->max_attempts)
+                    return events | give_up(t, L);
+            } else if (current_wait(t) < t->timeout_max_ms && t->backoff < 31) {
+                ++t->backoff;   // a time-out: wait longer for the repeat
+            }
             if (nak && t->next > 0 && t->repeated) {
                 // The peer may have taken the first send into its chain (its
                 // ACK lost): only the message's first frame clears that.
@@ -230,6 +394,7 @@ int serial_transport_step(_zvo_transport_t *t, uint32_t now_ms)
                 ++t->message_restarts;
                 ++t->restarts;
                 t->next = 0;
+                t->copies = 0;
             }
             t->in_flight = 0;
             t->repeated = 1;
@@ -237,7 +402,7 @@ int serial_transport_step(_zvo_transport_t *t, uint32_t now_ms)
     }
 
     // The next frame of the message at the head: a first send or a repeat.
-    if (held)
+    if (held || t->stale_left)
         return events;
     const _zvo_serial_data_t *f = data_frame(tx, t->next);
     if (!f)
@@ -267,9 +432,15 @@ int serial_transport_step(_zvo_transport_t *t, uint32_t now_ms)
         ++t->repeats;
         events |= SERIAL_TX_REPEATED;
     }
+    if (!t->copies)
+        t->first_sent_at = now_ms;
+    ++t->copies;
+    if (!t->attempts)
+        t->quiet_since = now_ms;
     t->in_flight = 1;
     ++t->attempts;
     t->sent_at = now_ms;
+    t->wait_ms = send_wait(t);
     t->naks_seen = L->naks;
     L->flags |= SERIAL_LINK_AWAIT_ACK;
     return events;
@@ -299,13 +470,29 @@ uint32_t serial_transport_due_in(const _zvo_transport_t *t, uint32_t now_ms)
         if (!(L->flags & SERIAL_LINK_AWAIT_ACK) || L->naks != t->naks_seen)
             return 0;   // an answer to handle
         const uint32_t waited = now_ms - t->sent_at;
-        if (waited < t->timeout_ms)
-            return t->timeout_ms - waited;
-        if (t->attempts >= t->max_attempts)
-            return 0;   // to be given up
+        const uint32_t quiet = now_ms - t->quiet_since;
+        const uint32_t limit = give_up_limit(t);
+        if (quiet >= limit) {
+            // to be given up, or repeated once first
+            const uint32_t least = t->attempts >= 2 ? base_wait(t) : 0;
+            return waited >= least ? 0 : least - waited;
+        }
+        if (waited < t->wait_ms) {
+            const uint32_t to_repeat = t->wait_ms - waited;
+            const uint32_t to_give_up = limit - quiet;
+            return to_repeat < to_give_up ? to_repeat : to_give_up;
+        }
         return held ? peer_hold_left(t, now_ms) : 0;
     }
     if (!data_frame(t->tx, t->next))
         return never;   // waits for the rest of the message from its owner
-    return held ? peer_hold_left(t, now_ms) : 0;
+    if (held)
+        return peer_hold_left(t, now_ms);
+    if (t->stale_left) {
+        if (L->acks + L->naks != t->answers_seen)
+            return 0;   // answers to count
+        const int32_t left = (int32_t)(t->stale_until - now_ms);
+        return left > 0 ? (uint32_t)left : 0;
+    }
+    return 0;
 }

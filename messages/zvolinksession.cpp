@@ -32,6 +32,11 @@ zvoLinkSession::zvoLinkSession(QObject *parent)
 
 zvoLinkSession::~zvoLinkSession() = default;
 
+void zvoLinkSession::setClock(Clock clock)
+{
+    m_now = std::move(clock);
+}
+
 int zvoLinkSession::send(uint8_t flags, uint16_t objectId, uint8_t command, uint16_t length, const uint8_t *data,
                          uint8_t queue)
 {
@@ -45,7 +50,9 @@ int zvoLinkSession::send(uint8_t flags, uint16_t objectId, uint8_t command, uint
     // Object 4 sends the module away, and the test speed is not answered.
     if (objectId != ZVO_OBJ_UPDATE_MODE && objectId != ZVO_OBJ_TEST_SPEED) {
         Awaited &a = m_awaited[answerKey(objectId, answerCommand(objectId, command))];
-        a.since = m_clock.elapsed();
+        a.since = now();
+        // A request without acknowledgement counts as delivered when queued.
+        a.delivered = (flags & SERIAL_FRAME_NOACK) != 0;
         // Only reads are asked again: a write the module acknowledged has
         // arrived (a store may take the module a while), and a request sent
         // without acknowledgement (the periodic status poll) is asked again
@@ -72,7 +79,7 @@ bool zvoLinkSession::takeAnswer(uint16_t objectId, uint8_t command)
     if (it->outstanding <= 0)
         return false;  // the request was answered already
     --it->outstanding;
-    it->since = m_clock.elapsed();
+    it->since = now();
     return true;
 }
 
@@ -90,6 +97,15 @@ void zvoLinkSession::forgetRequest(uint16_t objectId, uint8_t command)
     const auto it = m_awaited.find(answerKey(objectId, answerCommand(objectId, command)));
     if (it != m_awaited.end() && it->outstanding > 0)
         --it->outstanding;
+}
+
+void zvoLinkSession::requestDelivered(uint16_t objectId, uint8_t command)
+{
+    const auto it = m_awaited.find(answerKey(objectId, answerCommand(objectId, command)));
+    if (it == m_awaited.end() || it->outstanding <= 0)
+        return;
+    it->delivered = true;
+    it->since = now();
 }
 
 void zvoLinkSession::collectText(const uint8_t *bytes, size_t length, void *user)
@@ -156,6 +172,7 @@ void zvoLinkSession::dispatchPending()
             continue;
         const uint16_t object = serial_message_object(m_buffer);
         const uint8_t command = serial_message_command(m_buffer);
+        m_lastMessageAt = now();
         if (!takeAnswer(object, command)) {
             qCDebug(lcLink, "answer 0x%03x command %d dropped: its request was answered already", object, command);
             continue;
@@ -187,19 +204,17 @@ bool zvoLinkSession::writeFrame(const _zvo_serial_data_t *frame)
 
 void zvoLinkSession::repeatOverdueRequests()
 {
-    // Only once everything queued has left: a request still waiting in the
-    // queue is not overdue.
-    if (serial_queue_count(&m_tx, 0) != 0)
-        return;
-    const qint64 now = m_clock.elapsed();
+    const qint64 t = now();
     for (auto it = m_awaited.begin(); it != m_awaited.end(); ++it) {
         Awaited &a = it.value();
-        if (a.outstanding <= 0 || a.retries >= kAnswerRetries || now - a.since < kAnswerRetryMs)
+        if (a.outstanding <= 0 || !a.delivered || a.retries >= kAnswerRetries || t - a.since < kAnswerRetryMs
+            || t - m_lastMessageAt < kAnswerRetryMs)
             continue;
         const uint16_t object = uint16_t(it.key() >> 4);
-        qCDebug(lcLink, "no answer for object 0x%03x after %lld ms: asking again", object, now - a.since);
+        qCDebug(lcLink, "no answer for object 0x%03x %lld ms after its ACK: asking again", object, t - a.since);
         ++a.retries;
-        a.since = now;
+        a.since = t;
+        a.delivered = false;
         serial_link_scope scope(&m_link);
         serial_send(&m_tx, a.flags, object, a.command, uint16_t(a.data.size()),
                     reinterpret_cast<const uint8_t *>(a.data.constData()), 0);
@@ -218,7 +233,20 @@ int zvoLinkSession::transmit()
     int events;
     {
         serial_link_scope scope(&m_link);
-        events = serial_transport_step(&m_transport, uint32_t(m_clock.elapsed()));
+        events = serial_transport_step(&m_transport, uint32_t(now()));
+    }
+    if (events & SERIAL_TX_DELIVERED)
+        requestDelivered(m_transport.delivered_object, m_transport.delivered_command);
+    if (serial_queue_count(&m_tx, 0) == 0) {
+        // Nothing left to send: a request not delivered now was dropped
+        // with the queue (a link reset from the module empties it). Its
+        // answer is waited for, and a read asked again, as for any other.
+        const qint64 t = now();
+        for (Awaited &a : m_awaited)
+            if (a.outstanding > 0 && !a.delivered) {
+                a.delivered = true;
+                a.since = t;
+            }
     }
     if (events & (SERIAL_TX_REPEATED | SERIAL_TX_FAILED))
         qCDebug(lcLink, "transmit events 0x%x: %u repeats, %u restarts, %u failures so far", events,
@@ -237,7 +265,7 @@ bool zvoLinkSession::transmitPending() const
 
 int zvoLinkSession::transmitDueInMs() const
 {
-    const uint32_t due = serial_transport_due_in(&m_transport, uint32_t(m_clock.elapsed()));
+    const uint32_t due = serial_transport_due_in(&m_transport, uint32_t(now()));
     return due > 0x7FFFFFFFu ? -1 : int(due);
 }
 
@@ -271,9 +299,17 @@ bool zvoLinkSession::isBusy()
         return false;
     if (serial_queue_count(&m_tx, 0) > 0 || (m_link.flags & SERIAL_LINK_AWAIT_ACK))
         return true;
-    const qint64 now = m_clock.elapsed();
+    const qint64 t = now();
     for (const Awaited &a : qAsConst(m_awaited))
-        if (a.outstanding > 0 && (a.retries < kAnswerRetries || now - a.since < kAnswerWaitMs))
+        if (a.outstanding > 0 && (!a.delivered || a.retries < kAnswerRetries || t - a.since < kAnswerWaitMs))
+            return true;
+    return false;
+}
+
+bool zvoLinkSession::awaitsAnswerBelow(uint16_t objectId) const
+{
+    for (auto it = m_awaited.cbegin(); it != m_awaited.cend(); ++it)
+        if (it->outstanding > 0 && (it.key() >> 4) < objectId)
             return true;
     return false;
 }

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QIODevice;
 
 // One end of the module link as the tool runs it: the receive and transmit
@@ -35,16 +37,27 @@ public:
     static const int kDataSlots = 64;
     static const int kControlSlots = 15;
     static const int kMessageBufferSize = 2048;
-    // A read whose answer has not come this long after it was sent (the
-    // module restarted, say, and dropped it) is sent again, at most
-    // kAnswerRetries times; kAnswerWaitMs after the last try without an
-    // answer, a request no longer makes the tool look busy.
+    // A read whose answer has not come this long after the module
+    // acknowledged it (the module restarted, say, and dropped it) is sent
+    // again, at most kAnswerRetries times; kAnswerWaitMs after the last try
+    // without an answer, a request no longer makes the tool look busy. The
+    // time runs from the ACK, not from the queueing: a request that waited
+    // behind others, or for a slow module's ACK, is not overdue; nor is one
+    // while the module is still sending (it answers in order, and long
+    // answers to earlier requests go first).
     static const int kAnswerRetryMs = 1000;
     static const int kAnswerRetries = 2;
     static const int kAnswerWaitMs = 2000;
 
     explicit zvoLinkSession(QObject *parent = nullptr);
     ~zvoLinkSession() override;
+
+    // Milliseconds of a monotonic clock: every time-out of the link (the
+    // transport's and the re-asking of reads) reads the time here. Tests
+    // step it instead of sleeping; the default is a QElapsedTimer.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
+    qint64 now() const { return m_now ? m_now() : m_clock.elapsed(); }
 
     void setDevice(QIODevice *device) { m_device = device; }
     QIODevice *device() const { return m_device; }
@@ -80,6 +93,8 @@ public:
 
     // The module owes an answer, or messages wait to go out.
     bool isBusy();
+    // A request for an object below `objectId` still waits for its answer.
+    bool awaitsAnswerBelow(uint16_t objectId) const;
     // Messages are being handed out (a handler may have opened a modal box).
     bool isDispatching() const { return m_dispatching; }
 
@@ -107,7 +122,8 @@ signals:
 private:
     struct Awaited {
         int outstanding = 0;
-        qint64 since = 0;          // last request sent or answer taken
+        bool delivered = false;    // the module acknowledged the last request
+        qint64 since = 0;          // last request acknowledged or answer taken
         int retries = 0;
         // The last request, to send it again.
         uint8_t flags = 0;
@@ -122,6 +138,8 @@ private:
     // False for an answer whose request was already answered.
     bool takeAnswer(uint16_t objectId, uint8_t command);
     void forgetRequest(uint16_t objectId, uint8_t command);
+    // The transport delivered a request: its answer is owed from now on.
+    void requestDelivered(uint16_t objectId, uint8_t command);
     // Sends again the requests whose answers are overdue.
     void repeatOverdueRequests();
     void dispatchPending();
@@ -139,6 +157,8 @@ private:
     QByteArray m_textCarry;     // an incomplete UTF-8 sequence at the end of the last text
     QHash<quint32, Awaited> m_awaited;
     QElapsedTimer m_clock;
+    Clock m_now;
+    qint64 m_lastMessageAt = 0;   // the last message received
     bool m_dispatching = false;
 };
 

@@ -56,7 +56,7 @@ ModuleSim::ModuleSim(const SimConfig &config, QObject *parent)
       m_config(config),
       m_state(m_config),
       m_link(LinkFaults{config.seed, config.faultBadCheck, config.faultDropAck, config.faultIgnoreFrame,
-                        config.faultSpoilReceived, config.faultNakGood}),
+                        config.faultSpoilReceived, config.faultNakGood, config.ackDelayMs}),
       m_pty(new zvoPty(this)),
       m_ptyPort(new PtyPort(m_pty, this))
 {
@@ -483,6 +483,17 @@ void ModuleSim::process(quint16 object, quint8 command, const QByteArray &data)
     const Outcome out = m_state.handle(object, command, data);
     if (!out.note.isEmpty())
         log(out.note);
+    // A store, a profile's or the module's factory defaults that the module
+    // took: it writes its flash and serves the line only afterwards.
+    const bool flashes = command == SERIAL_CMD_STORE || command == SERIAL_CMD_DEFAULTS
+                         || object == ZVO_OBJ_FACTORY_DEFAULTS;
+    bool taken = flashes && m_config.busyAfterStoreMs > 0;
+    for (const Reply &r : out.replies)
+        if (r.command == SERIAL_CMD_CONFIRM && !r.data.isEmpty()
+            && (quint8(r.data[0]) == ZVO_RESULT_FAILED || quint8(r.data[0]) == ZVO_RESULT_STORE_FAILED))
+            taken = false;
+    if (taken && out.replies.isEmpty() && out.followUp == FollowUp::None)
+        taken = false;   // not handled at all
     for (const Reply &r : out.replies)
         if (!m_link.send(r.flags, r.object, r.command, r.data))
             log(QStringLiteral("answer for %1 dropped (port closed or transmit queue full)")
@@ -501,6 +512,10 @@ void ModuleSim::process(quint16 object, quint8 command, const QByteArray &data)
     case FollowUp::UpdateMode:
         enterUpdateMode();
         break;
+    }
+    if (taken && m_mode == Mode::Serial) {
+        log(QStringLiteral("busy writing the flash for %1 ms").arg(m_config.busyAfterStoreMs));
+        m_link.pauseFor(m_config.busyAfterStoreMs);
     }
 }
 

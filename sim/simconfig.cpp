@@ -180,6 +180,15 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
                        "with NAK instead of ACK: the tool repeats it, and a repeated later "
                        "fragment no longer fits the message, so the tool must send the message "
                        "again from its first frame."), QStringLiteral("p"));
+    const QCommandLineOption ackDelay({QStringLiteral("ack-delay")},
+        QStringLiteral("Write every ACK this many ms late (in order; data frames and NAKs are not "
+                       "delayed), as a module behind a slow USB serial link. Default 0."),
+        QStringLiteral("ms"));
+    const QCommandLineOption busyAfterStore({QStringLiteral("busy-after-store")},
+        QStringLiteral("After the module takes a store, a profile's factory defaults or the "
+                       "module's factory defaults, it serves the line only after this many ms "
+                       "(writing its flash): nothing is read or written meanwhile. Default 0."),
+        QStringLiteral("ms"));
     const QCommandLineOption unplugAfter({QStringLiteral("unplug-after")},
         QStringLiteral("Unplug once, this many ms after the start (as the console command "
                        "\"unplug\")."), QStringLiteral("ms"));
@@ -199,7 +208,7 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         QStringLiteral("Body size in bytes for --make-firmware. Default 16384."), QStringLiteral("bytes"));
     p.addOptions({article, swVersion, swDate, reqVersion, reqDate, objects, carId, connections,
                   signalBits, state, latency, brand, seed, badCheck, dropAck, ignoreFrame,
-                  spoilReceived, nakGood, unplugAfter, updateMode, trace, makeFirmware, fwVersion, fwDate, fwSize});
+                  spoilReceived, nakGood, ackDelay, busyAfterStore, unplugAfter, updateMode, trace, makeFirmware, fwVersion, fwDate, fwSize});
 
     if (!p.parse(arguments)) {
         out = p.errorText();
@@ -299,6 +308,16 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         return fail(spoilReceived, p.value(spoilReceived));
     if (p.isSet(nakGood) && !parseFraction(p.value(nakGood), config.faultNakGood))
         return fail(nakGood, p.value(nakGood));
+    if (p.isSet(ackDelay)) {
+        if (!parseNumber(p.value(ackDelay), 0, 60000, n))
+            return fail(ackDelay, p.value(ackDelay));
+        config.ackDelayMs = int(n);
+    }
+    if (p.isSet(busyAfterStore)) {
+        if (!parseNumber(p.value(busyAfterStore), 0, 60000, n))
+            return fail(busyAfterStore, p.value(busyAfterStore));
+        config.busyAfterStoreMs = int(n);
+    }
     if (p.isSet(unplugAfter)) {
         if (!parseNumber(p.value(unplugAfter), 0, 24 * 3600 * 1000LL, n))
             return fail(unplugAfter, p.value(unplugAfter));

@@ -55,6 +55,8 @@ struct SimConfig {
     double faultIgnoreFrame = 0;
     double faultSpoilReceived = 0;
     double faultNakGood = 0;
+    int ackDelayMs = 0;         // every ACK this late
+    int busyAfterStoreMs = 0;   // off the line this long after a store it took
     int unplugAfterMs = -1;
     bool startInUpdateMode = false;
     bool trace = false;   // log every received message on stderr

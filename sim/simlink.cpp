@@ -32,6 +32,12 @@ SimLink::SimLink(const LinkFaults &faults, QObject *parent)
     m_objects.append(_zvo_object_t{SERIAL_OBJECT_END, 0, nullptr, 0});
     m_pumpTimer.setInterval(kPumpIntervalMs);
     connect(&m_pumpTimer, &QTimer::timeout, this, &SimLink::pump);
+    m_lateAckTimer.setSingleShot(true);
+    m_lateAckTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_lateAckTimer, &QTimer::timeout, this, &SimLink::writeLateAcks);
+    m_pauseTimer.setSingleShot(true);
+    m_pauseTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pauseTimer, &QTimer::timeout, this, &SimLink::resume);
     m_clock.start();
     reset();
 }
@@ -81,6 +87,8 @@ void SimLink::attach(SimPort *port)
         disconnect(m_port, nullptr, this, nullptr);
     m_port = port;
     reset();
+    m_lateAcks.clear();
+    m_heldInput.clear();
     if (m_port) {
         connect(m_port, &SimPort::readyRead, this, &SimLink::readInput);
         connect(m_port, &SimPort::clientConnected, this, &SimLink::clientConnected);
@@ -95,6 +103,8 @@ void SimLink::attach(SimPort *port)
 void SimLink::onClientDisconnected()
 {
     reset();
+    m_lateAcks.clear();
+    m_heldInput.clear();
     // What the old client left unread must not reach the next one.
     if (m_port)
         m_port->discardUnread();
@@ -122,7 +132,52 @@ void SimLink::sendText(const QByteArray &text)
 bool SimLink::isIdle() const
 {
     serial_link_scope scope(const_cast<_zvo_link_t *>(&m_state));
-    return !serial_transport_busy(&m_transport) && m_out.isEmpty();
+    return !serial_transport_busy(&m_transport) && m_out.isEmpty() && m_lateAcks.isEmpty();
+}
+
+bool SimLink::isPaused() const { return m_clock.elapsed() < m_pausedUntil; }
+
+void SimLink::pauseFor(int ms)
+{
+    if (ms <= 0)
+        return;
+    m_pausedUntil = std::max(m_pausedUntil, m_clock.elapsed() + ms);
+    m_pauseTimer.start(int(m_pausedUntil - m_clock.elapsed()));
+}
+
+// The line is served again: what came meanwhile is read, late ACKs and
+// queued frames go out.
+void SimLink::resume()
+{
+    if (isPaused()) {
+        m_pauseTimer.start(int(m_pausedUntil - m_clock.elapsed()));
+        return;
+    }
+    writeLateAcks();
+    deliver();   // messages received before the pause
+    if (!m_heldInput.isEmpty() && m_port) {
+        const QByteArray held = m_heldInput;
+        m_heldInput.clear();
+        scan(held);
+    }
+    pump();
+}
+
+void SimLink::writeLateAcks()
+{
+    if (isPaused())
+        return;   // resume() writes them
+    const qint64 now = m_clock.elapsed();
+    while (!m_lateAcks.isEmpty() && m_lateAcks.first().due <= now) {
+        if (m_port && m_port->hasClient() && m_out.size() < kMaxPendingOutput) {
+            ++m_stats.framesOut;
+            m_out += m_lateAcks.first().frame;
+        }
+        m_lateAcks.removeFirst();
+    }
+    flushOutput();
+    if (!m_lateAcks.isEmpty())
+        m_lateAckTimer.start(int(std::max<qint64>(0, m_lateAcks.first().due - now)));
 }
 
 LinkStats SimLink::stats() const
@@ -150,6 +205,12 @@ void SimLink::readInput()
     const QByteArray bytes = m_port->readAll();
     if (bytes.isEmpty())
         return;
+    if (isPaused()) {
+        // Busy: the bytes wait, as in the module's receive buffer.
+        if (m_heldInput.size() + bytes.size() <= kMaxPendingOutput)
+            m_heldInput += bytes;
+        return;
+    }
     scan(bytes);
     pump();   // acknowledge at once rather than on the next tick
 }
@@ -165,6 +226,11 @@ void SimLink::scan(const QByteArray &chunk)
     const int n = chunk.size();
     int i = 0;
     while (i < n && generation == m_generation && m_port) {
+        if (isPaused()) {
+            // A store made the module busy: the rest waits for resume().
+            m_heldInput.prepend(chunk.mid(i));
+            break;
+        }
         if (m_state.flags & SERIAL_LINK_IN_FRAME) {
             const int count = int(m_state.count);
             int need = int(SERIAL_HEADER_SIZE) - count;
@@ -333,7 +399,7 @@ int SimLink::pendingMessageLength() const
 void SimLink::dispatchAll()
 {
     const int generation = m_generation;
-    while (generation == m_generation && m_port && serial_queue_has_message(&m_rx)) {
+    while (generation == m_generation && m_port && !isPaused() && serial_queue_has_message(&m_rx)) {
         DispatchContext context{this, pendingMessageLength()};
         uint8_t *buffer = reinterpret_cast<uint8_t *>(m_messageBuffer.data());
         int result = 0;
@@ -394,6 +460,13 @@ int SimLink::writeFrame(const uint8_t *bytes, uint16_t length)
                 emit note(QStringLiteral("fault: ACK not sent"));
                 return 1;   // gone, as far as the transport is concerned
             }
+            if (code == SERIAL_CODE_ACK && (m_faults.ackDelayMs > 0 || !m_lateAcks.isEmpty())) {
+                // Late, and in order behind the ACKs still held.
+                m_lateAcks.append(LateAck{m_clock.elapsed() + m_faults.ackDelayMs, frame});
+                if (!m_lateAckTimer.isActive())
+                    m_lateAckTimer.start(int(std::max<qint64>(0, m_lateAcks.first().due - m_clock.elapsed())));
+                return 1;
+            }
             if (code == SERIAL_CODE_NAK)
                 ++m_stats.naksOut;
         } else if (roll(m_faults.badCheck)) {
@@ -419,7 +492,7 @@ void SimLink::flushOutput()
 
 int SimLink::transmit()
 {
-    if (!m_port || !m_port->hasClient())
+    if (!m_port || !m_port->hasClient() || isPaused())
         return 0;
     flushOutput();
     if (!m_out.isEmpty())
@@ -430,16 +503,15 @@ int SimLink::transmit()
         events = serial_transport_step(&m_transport, quint32(m_clock.elapsed()));
     }
     if (events & SERIAL_TX_FAILED)
-        emit note(QStringLiteral("message for object 0x%1 command %2 given up: no ACK after %3 attempts")
+        emit note(QStringLiteral("message for object 0x%1 command %2 given up: no ACK")
                       .arg(m_transport.failed_object, 3, 16, QLatin1Char('0'))
-                      .arg(m_transport.failed_command)
-                      .arg(m_transport.max_attempts));
+                      .arg(m_transport.failed_command));
     return events;
 }
 
 void SimLink::pump()
 {
-    if (!m_port || !m_port->hasClient())
+    if (!m_port || !m_port->hasClient() || isPaused())
         return;
     flushOutput();
     if (!m_out.isEmpty())

@@ -56,6 +56,7 @@ struct LinkFaults {
     double ignoreFrame = 0;     // received frames ignored altogether (ACK/NAK included)
     double spoilReceived = 0;   // received frames damaged before the receiver sees them
     double nakGood = 0;         // good received data frames taken, but answered with NAK
+    int ackDelayMs = 0;         // every ACK written this late (no random draw)
 };
 
 struct LinkStats {
@@ -95,6 +96,10 @@ public:
 
     // Nothing queued, nothing in flight, nothing waiting to be written.
     bool isIdle() const;
+    // Serves the line only after `ms` from now: nothing is read (what comes
+    // is kept) and nothing is written meanwhile. A reset does not end it.
+    void pauseFor(int ms);
+    bool isPaused() const;
     LinkStats stats() const;
 
 signals:
@@ -133,6 +138,8 @@ private:
     bool roll(double probability);
     void answerWithNak();
     void foldTransportCounters();
+    void writeLateAcks();
+    void resume();
 
     QPointer<SimPort> m_port;
     QTimer m_pumpTimer;
@@ -156,6 +163,16 @@ private:
 
     QByteArray m_text;   // console text waiting to be written
     QByteArray m_out;    // bytes the port did not take yet
+
+    struct LateAck {
+        qint64 due;
+        QByteArray frame;
+    };
+    QList<LateAck> m_lateAcks;   // ACKs written, held back by --ack-delay
+    QTimer m_lateAckTimer;
+    qint64 m_pausedUntil = 0;    // m_clock time the line is served again
+    QTimer m_pauseTimer;
+    QByteArray m_heldInput;      // received while paused
 
     LinkFaults m_faults;
     std::mt19937 m_random;

@@ -12,6 +12,10 @@ set_target_properties(tst_language PROPERTIES AUTOUIC OFF)
 zvo_add_qtest(tst_soak soakround.h boxcatcher.h tst_mainwindow_fixture.h)
 target_link_libraries(tst_soak PRIVATE zvo_app zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_soak PROPERTIES AUTOUIC OFF)
+# A module that acknowledges late or is busy after a store.
+zvo_add_qtest(tst_slowmodule soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_slowmodule PRIVATE zvo_app zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_slowmodule PROPERTIES AUTOUIC OFF)
 
 # The shared test main: unannounced warnings fail a test.
 zvo_add_qtest(tst_testmain zvotestmain.h)

@@ -82,6 +82,7 @@ private slots:
     void streamChunkBetweenFramesOnly();
     void messageNeverAcknowledgedIsGivenUp();
     void requestNeverAnsweredIsAskedAgain();
+    void answerWaitStartsAtTheAck();
     void startConnectionClearsStaleLink();
 
 private:
@@ -95,6 +96,7 @@ private:
     zvoMemoryLine *m_module = nullptr;
     std::unique_ptr<QObject> m_lineOwner;
     QList<int> m_handled;   // object ids handed out by messageReceived
+    qint64 m_now = 0;       // the session's clock, stepped by the tests
 };
 
 void TestLinkSession::init()
@@ -106,6 +108,8 @@ void TestLinkSession::init()
     QVERIFY(m_module->open(QIODevice::ReadWrite));
     QVERIFY(m_tool->open(QIODevice::ReadWrite));
     m_session.reset(new zvoLinkSession);
+    m_now = 1000;
+    m_session->setClock([this] { return m_now; });
     m_session->setDevice(m_tool);
     m_handled.clear();
     connect(m_session.get(), &zvoLinkSession::messageReceived, this,
@@ -261,9 +265,11 @@ void TestLinkSession::streamChunkBetweenFramesOnly()
     QCOMPARE(got, seen);
 }
 
-// Nobody on the other end acknowledges: the message is sent again until the
-// attempts run out, then given up and reported; the tool is no longer busy,
-// and the next message starts the link afresh (link-reset flag).
+// Nobody on the other end acknowledges: the message is sent again with a
+// time-out that doubles from the least one up to the longest, and given up
+// and reported SERIAL_TRANSPORT_GIVE_UP_MS after its first send; the tool is
+// no longer busy, and the next message starts the link afresh (link-reset
+// flag).
 void TestLinkSession::messageNeverAcknowledgedIsGivenUp()
 {
     QSignalSpy failed(m_session.get(), &zvoLinkSession::messageFailed);
@@ -271,20 +277,33 @@ void TestLinkSession::messageNeverAcknowledgedIsGivenUp()
     QVERIFY(m_session->send(0, ZVO_OBJ_DRIVE_SELECT, SERIAL_CMD_STORE, uint16_t(table.size()),
                             reinterpret_cast<const uint8_t *>(table.constData())));
     QVERIFY(m_session->isBusy());
-    QElapsedTimer guard;
-    guard.start();
-    while (failed.isEmpty() && guard.elapsed() < 30000) {
+    const qint64 start = m_now;
+    QList<qint64> sentAt;
+    while (failed.isEmpty() && m_now - start < 30000) {
+        const int before = m_module->bytesAvailable();
         m_session->transmit();
+        if (m_module->bytesAvailable() > before)
+            sentAt << m_now - start;
         const int due = m_session->transmitDueInMs();
         if (failed.isEmpty())
-            QTest::qWait(due < 0 ? 1 : qMax(1, due));   // the transport's own time-out
+            m_now += due < 0 ? 1 : qMax(1, due);   // the transport's own time-out
     }
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed[0][0].toInt(), int(ZVO_OBJ_DRIVE_SELECT));
     QCOMPARE(failed[0][1].toInt(), int(SERIAL_CMD_STORE));
+    QCOMPARE(m_now - start, qint64(SERIAL_TRANSPORT_GIVE_UP_MS));
 
+    // the sends: at 0, then after 25, 50, 100, ... ms, at most 1500 ms apart
+    QList<qint64> expected;
+    qint64 t = 0, wait = SERIAL_TRANSPORT_TIMEOUT_MS;
+    while (t < qint64(SERIAL_TRANSPORT_GIVE_UP_MS)) {
+        expected << t;
+        t += wait;
+        wait = qMin<qint64>(2 * wait, SERIAL_TRANSPORT_TIMEOUT_MAX_MS);
+    }
+    QCOMPARE(sentAt, expected);
     const QList<WireFrame> sent = written();
-    QCOMPARE(sent.size(), int(SERIAL_TRANSPORT_MAX_ATTEMPTS));
+    QCOMPARE(sent.size(), expected.size());
     for (const WireFrame &f : sent) {
         QCOMPARE(f.bytes, sent[0].bytes);   // the same frame every time
         QCOMPARE(f.object, int(ZVO_OBJ_DRIVE_SELECT));
@@ -312,18 +331,19 @@ void TestLinkSession::requestNeverAnsweredIsAskedAgain()
     QVERIFY(m_session->send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, 1, &zero));
     const QByteArray ack = hex("A0008000051290FFFF000101");
     QList<WireFrame> sent;
-    QElapsedTimer guard;
-    guard.start();
+    const qint64 start = m_now;
     const int wanted = 1 + zvoLinkSession::kAnswerRetries;
     // Repeats fall due after kAnswerRetryMs each; watch a little longer.
     const int watch = (zvoLinkSession::kAnswerRetries + 1) * zvoLinkSession::kAnswerRetryMs + 300;
-    while (sent.size() <= wanted && guard.elapsed() < watch) {
+    while (sent.size() <= wanted && m_now - start < watch) {
         m_session->transmit();
         const QList<WireFrame> now = written();
-        for (const WireFrame &f : now)
+        for (int i = 0; i < now.size(); ++i)
             feed(ack);   // every frame arrives and is acknowledged
+        if (!now.isEmpty())
+            m_session->transmit();   // takes the ACK
         sent << now;
-        QTest::qWait(20);
+        m_now += 20;
     }
     QCOMPARE(sent.size(), wanted);   // the first request and its repeats, no more
     QVERIFY(sent[0].flags & SERIAL_FRAME_RESET);
@@ -335,6 +355,57 @@ void TestLinkSession::requestNeverAnsweredIsAskedAgain()
     feed(frames(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, QByteArray("64358")));
     QCOMPARE(m_handled, QList<int>{ZVO_OBJ_ARTICLE});
     QVERIFY(!m_session->isBusy());
+}
+
+// A read that waited long for its ACK (a slow module), or behind other
+// requests, is not overdue: it is asked again only kAnswerRetryMs after the
+// module acknowledged it, however long ago it was queued, and after the
+// module's last message.
+void TestLinkSession::answerWaitStartsAtTheAck()
+{
+    const uint8_t zero = 0;
+    const QByteArray ack = hex("A0008000051290FFFF000101");
+    QVERIFY(m_session->send(0, ZVO_OBJ_CC_LEVER, SERIAL_CMD_READ, 1, &zero));
+    QVERIFY(m_session->send(0, ZVO_OBJ_ESM, SERIAL_CMD_READ, 1, &zero));
+    // the module acknowledges 1.2 s late: the first read goes out several
+    // times, and the ACKs of all its copies come at last
+    for (int i = 0; i <= 12; ++i) {
+        m_session->transmit();
+        m_now += 100;
+    }
+    const QList<WireFrame> copies = written();
+    QVERIFY(copies.size() > 1);
+    for (const WireFrame &f : copies)
+        QCOMPARE(f.object, int(ZVO_OBJ_CC_LEVER));
+    feed(ack.repeated(copies.size()));
+    m_session->transmit();   // delivered; the second read goes out
+    const QList<WireFrame> second = written();
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(second[0].object, int(ZVO_OBJ_ESM));
+    feed(ack);
+    m_session->transmit();
+    feed(frames(ZVO_OBJ_ESM, SERIAL_CMD_RESPONSE, hex("0000000101")));
+    // no answer for the first read: asked again a second after its ACK,
+    // not a second after it was queued
+    m_now += zvoLinkSession::kAnswerRetryMs - 1;
+    m_session->transmit();
+    for (const WireFrame &f : written())   // the ACK of the answer only
+        QCOMPARE(f.object, int(SERIAL_CONTROL_OBJECT));
+    QVERIFY(m_session->isBusy());
+    // the module is still sending (a late copy of an answer): not yet
+    feed(frames(ZVO_OBJ_ESM, SERIAL_CMD_RESPONSE, hex("0000000101")));
+    m_now += 1;
+    m_session->transmit();
+    for (const WireFrame &f : written())
+        QCOMPARE(f.object, int(SERIAL_CONTROL_OBJECT));
+    m_now += zvoLinkSession::kAnswerRetryMs - 2;   // a second after that message, less 1 ms
+    m_session->transmit();
+    QVERIFY(written().isEmpty());
+    m_now += 1;
+    m_session->transmit();
+    const QList<WireFrame> again = written();
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again[0].object, int(ZVO_OBJ_CC_LEVER));
 }
 
 // A connection left with a frame in flight (awaiting its ACK) and more

@@ -32,6 +32,16 @@ struct Line {
     QByteArray pending;                    // bytes on their way to the other end
     QVector<QPair<int, QByteArray>> log;   // (tick, frame as written)
     int tick = 0;
+    uint32_t now = 0;
+    uint32_t ackDelay = 0;                 // ACKs reach the other end this late
+    QVector<QPair<uint32_t, QByteArray>> late;   // (due, ACK) in order
+
+    // The late ACKs that are due join the bytes on their way.
+    void release(uint32_t at)
+    {
+        while (!late.isEmpty() && late.first().first <= at)
+            pending += late.takeFirst().second;
+    }
 
     static int write(const uint8_t *bytes, uint16_t length, void *user)
     {
@@ -42,6 +52,11 @@ struct Line {
         Fault fault = line->plan.value(index, Pass);
         if (fault == Pass && line->rule)
             fault = line->rule(f);
+        const bool ack = f.size() > 11 && (uint8_t(f[2]) & SERIAL_FRAME_CONTROL) && uint8_t(f[11]) == SERIAL_CODE_ACK;
+        if (fault == Pass && ack && (line->ackDelay || !line->late.isEmpty())) {
+            line->late.append({line->now + line->ackDelay, f});
+            return 1;
+        }
         switch (fault) {
         case Pass: line->pending += f; break;
         case Drop: break;
@@ -150,19 +165,32 @@ struct Pair {
     uint32_t now = 0;
     int tick = 0;
     bool oldPath = false;
+    // B takes a store and then serves the line only this much later: it
+    // neither reads nor writes meanwhile (what A sends waits on the line).
+    uint32_t busyAfterStore = 0;
+    uint32_t busyUntil = 0;
 
     void tickOnce()
     {
         ab.tick = ba.tick = tick;
+        ab.now = ba.now = now;
         if (oldPath)
             a.oldPump(&ab);
         else
             a.step(now);
-        b.deliver(ab);
-        if (oldPath)
-            b.oldPump(&ba);
-        else
-            b.step(now);
+        if (now >= busyUntil) {
+            ab.release(now);
+            const int before = b.received.size();
+            b.deliver(ab);
+            if (oldPath)
+                b.oldPump(&ba);
+            else
+                b.step(now);   // the ACK leaves before the message is handled
+            for (int i = before; i < b.received.size(); ++i)
+                if (busyAfterStore && (uint8_t(b.received[i][1]) & 0x0F) == SERIAL_CMD_STORE)
+                    busyUntil = now + busyAfterStore;
+        }
+        ba.release(now);
         a.deliver(ba);
         now += 10;
         ++tick;
@@ -173,7 +201,11 @@ struct Pair {
             return serial_queue_count(&e.tx, 0) || serial_queue_count(&e.tx, 1) || (e.state.flags & SERIAL_LINK_AWAIT_ACK);
         return serial_transport_busy(&e.t);
     }
-    bool idle() { return !busy(a) && !busy(b) && ab.pending.isEmpty() && ba.pending.isEmpty(); }
+    bool idle()
+    {
+        return !busy(a) && !busy(b) && ab.pending.isEmpty() && ba.pending.isEmpty() && ab.late.isEmpty()
+               && ba.late.isEmpty() && now >= busyUntil;
+    }
     // Ticks until both ends are idle; false when `limit` ticks were not enough.
     bool run(int limit = 2000)
     {
@@ -198,7 +230,14 @@ private slots:
     void recovery_data();
     void recovery();
     void attemptsExhaustedResetsTheLink();
+    void givenUpByTime_data();
+    void givenUpByTime();
+    void standstillGetsOneMoreTry();
     void restartsAreBounded();
+    void slowPeerIsNotFlooded_data();
+    void slowPeerIsNotFlooded();
+    void busyPeerAfterStore_data();
+    void busyPeerAfterStore();
     void staleMessageIsForgotten_data();
     void staleMessageIsForgotten();
     void peerIncompleteHolds_data();
@@ -323,19 +362,23 @@ void TestLinkTransport::recovery()
     QVERIFY(!p->b.state.resets);
 }
 
-// B hears nothing: after max_attempts sends A gives the message up, reports
-// its object and command, and the next acknowledged message starts with the
-// link-reset flag in its first frame (kept on that frame's repeats, on no
-// other frame), which B obeys once.
+// B hears nothing: SERIAL_TRANSPORT_GIVE_UP_MS after the first send A gives
+// the message up, reports its object and command, and the next acknowledged
+// message starts with the link-reset flag in its first frame (kept on that
+// frame's repeats, on no other frame), which B obeys once.
 void TestLinkTransport::attemptsExhaustedResetsTheLink()
 {
     auto p = std::make_unique<Pair>();
     p->ab.rule = [](const QByteArray &) { return Drop; };
     QVERIFY(p->a.send(1, 10, 0, 0x203, SERIAL_CMD_STORE));
-    for (int i = 0; i < 200 && p->a.failed.isEmpty(); ++i)
+    for (int i = 0; i < 400 && p->a.failed.isEmpty(); ++i)
         p->tickOnce();
     QCOMPARE(p->a.failed, (QVector<QPair<int, int>>{{0x203, SERIAL_CMD_STORE}}));
-    QCOMPARE(p->ab.dataSequences(), QString("0 0 0 0 0 0 0 0 0 0 0 0"));   // SERIAL_TRANSPORT_MAX_ATTEMPTS
+    QCOMPARE(p->now, SERIAL_TRANSPORT_GIVE_UP_MS + 10);   // given up in the step at 3000 ms
+    // sent at 0, 30, 80, 180, 380, 780 and 1580 ms: the time-out doubles from
+    // 25 ms per repeat up to 1500 ms; no eighth send before the give-up
+    QCOMPARE(p->ab.dataSequences(), QString("0 0 0 0 0 0 0"));
+    QCOMPARE(p->ab.log[6].first, 158);
     QCOMPARE(int(serial_queue_count(&p->a.tx, 0)), 0);
     QCOMPARE(int(p->a.state.flags & SERIAL_LINK_AWAIT_ACK), 0);
     QVERIFY(!serial_transport_busy(&p->a.t));
@@ -360,6 +403,62 @@ void TestLinkTransport::attemptsExhaustedResetsTheLink()
     QCOMPARE(p->a.failed.size(), 1);
 }
 
+// A message that gets no ACK is given up by time: 3 s after its first send,
+// 10 s when it follows a store (the module may be writing its flash), at once
+// when every send meets a NAK (max_attempts of them).
+void TestLinkTransport::givenUpByTime_data()
+{
+    QTest::addColumn<bool>("afterStore");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("from");   // ms after the first send: given up
+    QTest::addColumn<int>("until");  // ... no later than this
+    QTest::newRow("no answer") << false << int(Drop) << int(SERIAL_TRANSPORT_GIVE_UP_MS)
+                               << int(SERIAL_TRANSPORT_GIVE_UP_MS) + 10;
+    QTest::newRow("no answer after a store") << true << int(Drop) << int(SERIAL_TRANSPORT_GIVE_UP_BUSY_MS)
+                                             << int(SERIAL_TRANSPORT_GIVE_UP_BUSY_MS) + 10;
+    QTest::newRow("every send damaged") << false << int(Spoil) << 0 << 10 * int(SERIAL_TRANSPORT_MAX_ATTEMPTS);
+}
+
+void TestLinkTransport::givenUpByTime()
+{
+    QFETCH(bool, afterStore);
+    QFETCH(int, fault);
+    QFETCH(int, from);
+    QFETCH(int, until);
+    auto p = std::make_unique<Pair>();
+    if (afterStore) {
+        QVERIFY(p->a.send(1, 10, 0, 0x106, SERIAL_CMD_STORE));
+        QVERIFY(p->run());
+    }
+    p->ab.rule = [fault](const QByteArray &f) { return isData(f) ? Fault(fault) : Pass; };
+    const int firstFrame = p->ab.log.size();
+    QVERIFY(p->a.send(2, 10, 0, 0x107, SERIAL_CMD_WRITE));
+    for (int i = 0; i < 2000 && p->a.failed.isEmpty(); ++i)
+        p->tickOnce();
+    QCOMPARE(p->a.failed, (QVector<QPair<int, int>>{{0x107, SERIAL_CMD_WRITE}}));
+    const int firstSent = p->ab.log[firstFrame].first * 10;
+    const int failedAt = int(p->now) - 10;
+    QVERIFY2(failedAt - firstSent >= from && failedAt - firstSent <= until,
+             qPrintable(QStringLiteral("given up %1 ms after the first send").arg(failedAt - firstSent)));
+    const int sends = p->ab.log.size() - firstFrame;
+    QVERIFY2(sends >= 2 && sends <= int(SERIAL_TRANSPORT_MAX_ATTEMPTS), qPrintable(QString::number(sends)));
+    QVERIFY(!serial_transport_busy(&p->a.t));
+}
+
+// The caller did not step for longer than the give-up time after the first
+// send (its program stood still): the frame gets one repeat, with the least
+// time-out, before the message is given up.
+void TestLinkTransport::standstillGetsOneMoreTry()
+{
+    auto p = std::make_unique<Pair>();
+    QVERIFY(p->a.send(1, 10));
+    QCOMPARE(p->a.step(0), SERIAL_TX_WROTE);
+    QCOMPARE(p->a.step(5000), SERIAL_TX_WROTE | SERIAL_TX_REPEATED);
+    QCOMPARE(serial_transport_due_in(&p->a.t, 5001), SERIAL_TRANSPORT_TIMEOUT_MS - 1);
+    QCOMPARE(p->a.step(5001), 0);
+    QCOMPARE(p->a.step(5000 + SERIAL_TRANSPORT_TIMEOUT_MS), SERIAL_TX_FAILED);
+}
+
 // Every ACK of fragment 1 is lost, the NAK of its repeat is not: the message
 // is restarted again and again, and given up after max_attempts restarts.
 void TestLinkTransport::restartsAreBounded()
@@ -380,6 +479,97 @@ void TestLinkTransport::restartsAreBounded()
     QCOMPARE(p->a.t.restarts, uint32_t(SERIAL_TRANSPORT_MAX_ATTEMPTS));
     QCOMPARE(int(serial_queue_count(&p->a.tx, 0)), 0);
     QVERIFY(p->b.received.isEmpty());
+}
+
+// B acknowledges every frame `delay` ms late (a slow USB serial link). The
+// first message, sent before any round trip was measured, is repeated until
+// the first ACK comes; the late answers to its copies are waited for, not
+// taken for the next frame's. From then on every frame goes out once: no
+// repeat, nothing given up, no link reset, each message received once and
+// in order.
+void TestLinkTransport::slowPeerIsNotFlooded_data()
+{
+    QTest::addColumn<int>("delay");
+    QTest::newRow("100 ms") << 100;
+    QTest::newRow("350 ms") << 350;
+    QTest::newRow("600 ms") << 600;
+    QTest::newRow("1 s") << 1000;
+    QTest::newRow("1.4 s") << 1400;
+}
+
+void TestLinkTransport::slowPeerIsNotFlooded()
+{
+    QFETCH(int, delay);
+    auto p = std::make_unique<Pair>();
+    p->ba.ackDelay = uint32_t(delay);
+    // reads, writes, a store of three frames and one of one
+    const QVector<QVector<int>> messages{{1, 0x001, SERIAL_CMD_READ},  {1, 0x002, SERIAL_CMD_READ},
+                                         {1, 0x104, SERIAL_CMD_READ},  {10, 0x102, SERIAL_CMD_WRITE},
+                                         {150, 0x203, SERIAL_CMD_STORE}, {7, 0x106, SERIAL_CMD_STORE},
+                                         {1, 0x105, SERIAL_CMD_READ}};
+    QVector<QByteArray> expected;
+    for (int i = 0; i < messages.size(); ++i) {
+        const QVector<int> &m = messages[i];
+        QVERIFY(p->a.send(i + 1, m[0], 0, uint16_t(m[1]), uint8_t(m[2])));
+        expected << expectedMessage(i + 1, m[0], uint16_t(m[1]), uint8_t(m[2]));
+    }
+    QVERIFY(p->run(5000));
+    QCOMPARE(p->a.failed.size(), 0);
+    QCOMPARE(int(p->b.state.resets), 0);
+    // the first message as often as it was sent, then each of the rest once
+    int copies = 0;
+    while (copies < p->ab.log.size() && uint8_t(p->ab.log[copies].second[SERIAL_HEADER_SIZE + 1]) == 0x10)
+        ++copies;   // frames of object 0x001
+    QVERIFY(copies >= 1);
+    QVector<QByteArray> got = p->b.received;
+    QCOMPARE(got.size(), expected.size() - 1 + copies);
+    for (int i = 1; i < copies; ++i)
+        QCOMPARE(got[i], expected[0]);
+    got.remove(1, copies - 1);
+    QCOMPARE(got, expected);
+    int dataFrames = 0;
+    for (const auto &f : p->ab.log)
+        dataFrames += isData(f.second);
+    QCOMPARE(dataFrames, copies + 1 + 1 + 1 + 3 + 1 + 1);   // the frames of the other six
+    QCOMPARE(int(p->a.t.repeats), copies - 1);
+}
+
+// B takes a store and then serves the line only after a while (it writes
+// its flash), maybe with late ACKs too. What A sends meanwhile waits on the
+// line: a repeat sent in that time would reach B as a message of its own.
+// Every frame goes out once, nothing is given up.
+void TestLinkTransport::busyPeerAfterStore_data()
+{
+    QTest::addColumn<int>("busy");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("busy 1.5 s") << 1500 << 0;
+    QTest::newRow("busy 1.5 s, ACKs 0.6 s late") << 1500 << 600;
+    QTest::newRow("busy 2 s, ACKs 0.1 s late") << 2000 << 100;
+}
+
+void TestLinkTransport::busyPeerAfterStore()
+{
+    QFETCH(int, busy);
+    QFETCH(int, delay);
+    auto p = std::make_unique<Pair>();
+    p->ba.ackDelay = uint32_t(delay);
+    p->busyAfterStore = uint32_t(busy);
+    // learn the round trip first (the first message is repeated on a slow line)
+    QVERIFY(p->a.send(1, 1, 0, 0x001, SERIAL_CMD_READ));
+    QVERIFY(p->run(5000));
+    const int from = p->ab.log.size();
+    const int firstReceived = p->b.received.size();
+    QVERIFY(p->a.send(2, 7, 0, 0x106, SERIAL_CMD_STORE));
+    QVERIFY(p->a.send(3, 5, 0, 0x107, SERIAL_CMD_STORE));
+    QVERIFY(p->a.send(4, 5, 0, 0x109, SERIAL_CMD_STORE));
+    QVERIFY(p->a.send(5, 1, 0, 0x104, SERIAL_CMD_READ));
+    QVERIFY(p->run(5000));
+    QCOMPARE(p->a.failed.size(), 0);
+    QCOMPARE(p->ab.dataSequences(from), QString("0 0 0 0"));
+    QCOMPARE(p->b.received.mid(firstReceived),
+             (QVector<QByteArray>{expectedMessage(2, 7, 0x106, SERIAL_CMD_STORE), expectedMessage(3, 5, 0x107, SERIAL_CMD_STORE),
+                                  expectedMessage(4, 5, 0x109, SERIAL_CMD_STORE), expectedMessage(5, 1, 0x104, SERIAL_CMD_READ)}));
+    QVERIFY(p->now >= uint32_t(3 * busy));   // B really was busy after each store
 }
 
 // A is in the middle of a message when the peer resets the link (emptying
@@ -527,11 +717,21 @@ void TestLinkTransport::dueInFollowsTheState()
     QCOMPARE(p->a.step(120), SERIAL_TX_DELIVERED);
     QVERIFY(!serial_transport_busy(&t));
     QCOMPARE(serial_transport_due_in(&t, 120), 0xFFFFFFFFu);
-    // a time-out repeats the frame
+    // The round trip of 20 ms makes the time-out 80 ms (four times it, above
+    // the least time-out of 50 ms); a time-out repeats the frame, and the
+    // repeat waits twice as long.
+    QCOMPARE(serial_transport_timeout(&t), 80u);
     QVERIFY(p->a.send(2, 10));
     QCOMPARE(p->a.step(200), SERIAL_TX_WROTE);
-    QCOMPARE(p->a.step(250), SERIAL_TX_WROTE | SERIAL_TX_REPEATED);
-    QCOMPARE(serial_transport_due_in(&t, 260), 40u);
+    QCOMPARE(serial_transport_due_in(&t, 210), 70u);
+    QCOMPARE(p->a.step(279), 0);
+    QCOMPARE(p->a.step(280), SERIAL_TX_WROTE | SERIAL_TX_REPEATED);
+    QCOMPARE(serial_transport_due_in(&t, 290), 150u);
+    // the give-up is due when it comes before the next repeat
+    t.give_up_ms = 230;
+    QCOMPARE(serial_transport_due_in(&t, 290), 140u);
+    QCOMPARE(p->a.step(429), 0);
+    QCOMPARE(p->a.step(430), SERIAL_TX_FAILED);
 }
 
 // Both ends send many messages of every size over a line that loses,

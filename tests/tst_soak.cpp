@@ -18,18 +18,22 @@ void TestSoak::roundsOnANoisyLine_data()
 {
     QTest::addColumn<double>("rate");
     QTest::addColumn<int>("rounds");
-    QTest::newRow("clean line") << 0.0 << 2;
-    QTest::newRow("1 % of every fault") << 0.01 << 4;
-    QTest::newRow("5 % of every fault") << 0.05 << 2;
+    QTest::addColumn<int>("ackDelay");   // the module acknowledges this late
+    QTest::newRow("clean line") << 0.0 << 2 << 0;
+    QTest::newRow("1 % of every fault") << 0.01 << 4 << 0;
+    QTest::newRow("5 % of every fault") << 0.05 << 2 << 0;
+    QTest::newRow("1 % of every fault, ACKs 100 ms late") << 0.01 << 2 << 100;
 }
 
 void TestSoak::roundsOnANoisyLine()
 {
     QFETCH(double, rate);
     QFETCH(int, rounds);
+    QFETCH(int, ackDelay);
     resetStore(QStringLiteral("en"));
     zvoSim::InProcessModule module;
     module.config.seed = 11;
+    module.config.ackDelayMs = ackDelay;
     module.config.faultBadCheck = rate;
     module.config.faultDropAck = rate;
     module.config.faultIgnoreFrame = rate;
