@@ -72,6 +72,8 @@ public:
     // Titles of the horizontal and the vertical axis (with their units),
     // shown whether the chart's axes or the plot's own are drawn.
     void setAxisTitles(const QString &x, const QString &y);
+    QString xAxisTitle() const { return m_xTitle; }
+    QString yAxisTitle() const { return m_yTitle; }
     void setDangerZone(const QMap<double, double> &upper, const QMap<double, double> &lower);
 
     // Data.

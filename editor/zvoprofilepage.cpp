@@ -91,6 +91,7 @@ const PageButton kButtons[] = {
 const char kPlotStyle[] = "QGraphicsView, QAbstractItemView { background-color: transparent }";
 
 const char kSliderTip[] = QT_TRANSLATE_NOOP("zvoRemoteMessage", "Virtual throttle. Please turn on only Ignition!");
+const char kSliderTitle[] = QT_TRANSLATE_NOOP("zvoRemoteMessage", "Test-Dreh&zahl:");
 const char kSupportMailProperty[] = "zvoSupportMail";
 
 QString sliderText(int v)
@@ -356,7 +357,7 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         auto *label = new QLabel(QStringLiteral("-"));
         label->setObjectName(QStringLiteral("SliderValue"));
         // What the slider sets, before it.
-        auto *title = new QLabel(tx(QT_TRANSLATE_NOOP("zvoRemoteMessage", "Test-Dreh&zahl:")));
+        auto *title = new QLabel(tx(kSliderTitle));
         title->setObjectName(QStringLiteral("SliderTitle"));
         title->setBuddy(slider);
         sliderGrid->addWidget(title, 0, 0, 10, 1, Qt::AlignVCenter);
@@ -484,12 +485,17 @@ void retranslatePage(QWidget *page)
         plot->setTitle(tx(row.title));
         if (row.help != NoHelp)
             plot->setToolTip(helpText(row.help, mail));
+        for (const AxisTitles &axes : kAxisTitles)
+            if (axes.mapType == row.mapType)
+                plot->setAxisTitles(tx(axes.x), tx(axes.y));
         for (QTabWidget *tabs : tabWidgets) {
             const int at = tabs->indexOf(plot);
             if (at >= 0)
                 tabs->setTabText(at, tx(row.tabText));
         }
     }
+    if (auto *title = page->findChild<QLabel *>(QStringLiteral("SliderTitle")))
+        title->setText(tx(kSliderTitle));
     if (auto *slider = page->findChild<QSlider *>(QStringLiteral("Slider_TestRPM"))) {
         slider->setToolTip(tx(kSliderTip));
         // "-" until the slider was first applied, whatever its value
