@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -331,7 +332,13 @@ void MainWindow::retranslateKeepingModuleState()
     for (size_t i = 0; i < sizeof moduleLabels / sizeof moduleLabels[0]; ++i)
         moduleLabels[i]->setText(kept[i]);
     showOnlineUpdateButton(m_firmwareUpToDate);
-    // (the module's status texts follow with its next answer to the poll)
+    // What the module reported, in the new language.
+    if (m_messages) {
+        m_messages->retranslateModuleTexts();
+        QComboBox *cars = ui->comboBox_manual_supportedCars;
+        for (int i = 0; i < cars->count(); ++i)
+            cars->setItemText(i, m_messages->shownCarLabel(cars->itemData(i, Qt::UserRole).toInt()));
+    }
     if (m_serial && device()->isOpen())
         ui->Connect_Button->setText(tr("&Verbindung trennen"));
 }

@@ -302,8 +302,9 @@ void MainWindow::retranslateDriveSelectTable()
     QTableWidget *table = ui->profile_select;
     if (table->columnCount() > 0)
         table->setHorizontalHeaderItem(0, new QTableWidgetItem(zvoRemoteMessage::tr("Selektor")));
-    for (int j = 1; j < table->rowCount(); ++j)
-        table->setVerticalHeaderItem(j, new QTableWidgetItem(zvoRemoteMessage::tr("Map %1").arg(j)));
+    for (int j = 0; j < table->rowCount(); ++j)
+        table->setVerticalHeaderItem(j, new QTableWidgetItem(j == 0 ? zvoRemoteMessage::tr("Passive")
+                                                                    : zvoRemoteMessage::tr("Map %1").arg(j)));
     for (int j = 0; j < table->rowCount(); ++j)
         if (QWidget *box = table->cellWidget(j, 0))
             box->setToolTip(selectorToolTip());

@@ -165,6 +165,9 @@ void zvoRemoteMessage::startConnection()
 void zvoRemoteMessage::endConnection()
 {
     m_session.endConnection();
+    m_moduleVersionDetail.clear();
+    m_activeProfile = -1;
+    m_statusKnown = false;
     m_moduleChains.clear();
     m_pendingStores.clear();
     m_pendingDefaults.clear();
@@ -379,8 +382,8 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
     const int year = version.year, month = version.month, day = version.day;
     m_moduleMajor = major;
     m_moduleMinor = minor;
-    emit moduleVersionChanged(
-        tr("Module: %1").arg(QString::asprintf("%d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000)));
+    m_moduleVersionDetail = QString::asprintf("%d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000);
+    showModuleVersion();
     // After an installation only the version that was installed is a success.
     m_updater->moduleVersionReported(major, minor);
     if (version.compatible()) {
@@ -487,10 +490,31 @@ int zvoRemoteMessage::onProfileCapabilities(uint8_t *msg)
 // Object 0x102: the active profile, 0 = module passive.
 int zvoRemoteMessage::onActiveProfile(uint8_t *msg)
 {
-    const int profile = zvoDecodeActiveProfile(messageData(msg)).profile;
+    m_activeProfile = zvoDecodeActiveProfile(messageData(msg)).profile;
+    showActiveProfile();
+    return 0;
+}
+
+void zvoRemoteMessage::showModuleVersion()
+{
+    emit moduleVersionChanged(tr("Module: %1").arg(m_moduleVersionDetail));
+}
+
+void zvoRemoteMessage::showActiveProfile()
+{
+    const int profile = m_activeProfile;
     const QString text = profile ? QString::number(profile) : tr("<font color=red>%1</font> - Modul passiv!").arg(0);
     emit activeProfileChanged(QStringLiteral("<b>%1</b>").arg(text));
-    return 0;
+}
+
+void zvoRemoteMessage::retranslateModuleTexts()
+{
+    if (!m_moduleVersionDetail.isEmpty())
+        showModuleVersion();
+    if (m_activeProfile >= 0)
+        showActiveProfile();
+    if (m_statusKnown)
+        showSystemStatus();
 }
 
 // Object 0x103: the cars the module supports, or the answer to a car selection.
@@ -509,8 +533,16 @@ int zvoRemoteMessage::onSupportedCars(uint8_t *msg)
 // Object 0x104: detected car, connections and vehicle signals.
 int zvoRemoteMessage::onSystemStatus(uint8_t *msg)
 {
+    m_lastStatus = zvoDecodeStatus(messageData(msg));
+    m_statusKnown = true;
+    showSystemStatus();
+    return 0;
+}
+
+void zvoRemoteMessage::showSystemStatus()
+{
     zvoSystemStatus s;
-    const zvoStatusRecord record = zvoDecodeStatus(messageData(msg));
+    const zvoStatusRecord &record = m_lastStatus;
     m_carId = record.carId;
     s.carId = m_carId;
     s.carDetected = m_carId != 0;
@@ -533,7 +565,6 @@ int zvoRemoteMessage::onSystemStatus(uint8_t *msg)
     if (s.connectionsOk)
         s.statusText = tr("Connections ok");
     emit systemStatusChanged(s);
-    return 0;
 }
 
 // Object 0x105: the answer to the module's factory defaults.

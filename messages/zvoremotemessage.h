@@ -125,6 +125,10 @@ public:
     QString datasetText();   // the list in use, encoded for the settings store
     // The label the interface shows for car `id` of the list in use.
     QString shownCarLabel(int id) const;
+    // After a change of the language: says again, in the new one, what the
+    // module reported in this connection (version label, active profile,
+    // system status).
+    void retranslateModuleTexts();
     const zvoConfiguration &configuration() const { return m_config; }
     QMainWindow *window() const { return m_window; }
     onlineupdate *updater() const { return m_updater; }
@@ -451,6 +455,13 @@ private:
     QString m_articleNumber;
     int m_moduleMajor = -1;   // software version the module named; -1 none yet
     int m_moduleMinor = 0;
+    QString m_moduleVersionDetail;   // "4.60 / 08-04-2016" as the label shows it
+    int m_activeProfile = -1;        // last active profile reported; -1 none yet
+    bool m_statusKnown = false;
+    zvoStatusRecord m_lastStatus;
+    void showModuleVersion();
+    void showActiveProfile();
+    void showSystemStatus();
     QJsonObject m_dataset;
     QVector<int> m_selectors;
     QList<zvoListEntry> m_selectorModes;

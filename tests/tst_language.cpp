@@ -8,11 +8,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
 class TestLanguage : public QObject
@@ -328,6 +330,15 @@ void TestLanguage::switchKeepsEditedPage()
           "Test-Dreh&zahl:", QString() },
         { [&] { return w.findChild<QMenu *>(QStringLiteral("menuFile"))->title(); }, "MainWindow", "&Programm",
           QString() },
+        // what the module reported, said again in the new language
+        { [&] { return w.findChild<QLabel *>(QStringLiteral("label_sw_info"))->text(); }, "zvoRemoteMessage",
+          "Module: %1", QStringLiteral("4.60 / 08-04-2016") },
+        { [&] { return w.findChild<QLabel *>(QStringLiteral("label_sysstate"))->text(); }, "zvoRemoteMessage",
+          "Connections ok", QString() },
+        { [&] { return w.findChild<QComboBox *>(QStringLiteral("comboBox_manual_supportedCars"))->itemText(0); },
+          "zvoRemoteMessage", "-- Bitte Fahrzeug wählen --", QString() },
+        { [&] { return w.findChild<QTableWidget *>(QStringLiteral("profile_select"))->verticalHeaderItem(0)->text(); },
+          "zvoRemoteMessage", "Passive", QString() },
         { [&] { return w.findChild<QPushButton *>(QStringLiteral("Connect_Button"))->text(); }, "MainWindow",
           "&Verbindung trennen", QString() },
     };
