@@ -110,8 +110,15 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     ui->profile_select->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->profile_select->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
-    // 9. the message layer with the stored car list; its transmit queues start empty
-    m_messages = new zvoRemoteMessage(this, ui, m_settings.listOfCars());
+    // 9. the message layer with the installation's configuration, the updater
+    // (asking the service for its index) and the stored car list; its
+    // transmit queues start empty
+    {
+        const zvoConfiguration config = zvoConfiguration::load();
+        onlineupdate *updater = zvoUpdateCoordinator::createUpdater(config);
+        m_messages = new zvoRemoteMessage(this, ui, config,
+                                          zvoUpdateCoordinator::startCarList(m_settings.listOfCars()), updater);
+    }
     m_messages->setParent(this);
     m_messages->setSerialPort(m_serial);
     m_messages->resetQueue(0);

@@ -15,8 +15,6 @@ QMap<int, zvoRemoteMessage::Handler> zvoRemoteMessage::handlerMap;
 
 namespace {
 
-const char kBuiltInCarList[] = ":/myBin/dataset/tonwerklistofcars_174.zvo";
-
 // The data of a message in the buffer, without a copy: what the header
 // announces, but never more than the buffer holds.
 QByteArray messageData(const uint8_t *msg)
@@ -40,9 +38,9 @@ QString siteLink(const zvoConfiguration &config)
 
 } // namespace
 
-zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const QString &storedCarList)
+zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const zvoConfiguration &config,
+                                   const QJsonObject &carList, onlineupdate *updater)
     : QObject(nullptr)
-    , m_storedCarList(storedCarList)
     , m_window(window)
     , m_ui(ui)
 {
@@ -57,6 +55,12 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     connect(&m_session, &zvoLinkSession::messageFailed, this, &zvoRemoteMessage::onMessageFailed);
     connect(&m_session, &zvoLinkSession::textReceived, this, &zvoRemoteMessage::terminalText);
     connect(&m_session, &zvoLinkSession::streamChunk, this, &zvoRemoteMessage::recordStreamChunk);
+
+    m_diagnostics = new zvoDiagnostics([this] { return m_session.device(); }, this);
+    connect(m_diagnostics, &zvoDiagnostics::streamingChanged, this, &zvoRemoteMessage::streamingChanged);
+    connect(m_diagnostics, &zvoDiagnostics::streamFileDialogRequested, this,
+            &zvoRemoteMessage::streamFileDialogRequested);
+    connect(m_diagnostics, &zvoDiagnostics::boxRequested, this, &zvoRemoteMessage::boxRequested);
 
     if (handlerMap.isEmpty()) {
         handlerMap.insert(ZVO_OBJ_ARTICLE, &zvoRemoteMessage::onArticleNumber);
@@ -97,54 +101,23 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
         connect(*m.mapper, &QSignalMapper::mappedInt, this, m.slot);
     }
 
-    m_config = zvoConfiguration::load();
-
-    // The updater asks for its index right away; the reply comes later
-    // through the event loop, after the version of the list in use is set.
-    m_updater = new onlineupdate;
-    m_updater->setParent(this);
-    m_updater->setServerUrl(m_config.serviceUrl);
-    m_updater->setCredentials(m_config.serviceUser, m_config.servicePassword);
-    if (!m_config.caCertificates.isEmpty()) {
-        QString error;
-        if (!m_updater->addCaCertificatesFromFile(m_config.caCertificates, &error))
-            qWarning("update service: the certificates in %s cannot be used: %s",
-                     qPrintable(m_config.caCertificates), qPrintable(error));
-    }
-    // An installation without a service address makes no request.
-    if (!m_config.serviceUrl.isEmpty())
-        m_updater->requestUpdateIndex();
+    m_config = config;
+    m_update = new zvoUpdateCoordinator(updater, carList, this);
+    m_updater = updater;
     connect(m_updater, &onlineupdate::gotFirmware, this, &zvoRemoteMessage::FirmwareDownloadStatus);
     connect(m_updater, &onlineupdate::MessageBroadcast, this, &zvoRemoteMessage::OnlineUpdaterNotifications);
     connect(m_updater, &onlineupdate::newListOfCarsavailable, this, &zvoRemoteMessage::processNewListOfCars);
     connect(m_updater, &onlineupdate::firmwareProgress, this, &zvoRemoteMessage::firmwareProgress);
     connect(m_updater, &onlineupdate::busyChanged, this, &zvoRemoteMessage::updateBusyChanged);
     connect(m_updater, &onlineupdate::firmwareFileWanted, this, &zvoRemoteMessage::firmwareFileRequested);
-    connect(m_updater, &onlineupdate::indexFinished, this, [this](bool received) {
-        if (!received && !m_updater->indexProblem().isEmpty())
-            emit onlineServiceProblem(m_updater->indexProblem());
-    });
-
-    // The stored list wins over the built-in one, unless it does not decode
-    // or lacks what the panel needs: such a list would leave every car and
-    // ESM unnamed and would be stored again at exit, for good.
-    listOfCarsDataset dataset;
-    if (!m_storedCarList.isEmpty()) {
-        m_dataset = decodeDatasetText(dataset, m_storedCarList);
-        if (!isUsableCarList(m_dataset))
-            m_dataset = QJsonObject();
-    }
-    if (m_dataset.isEmpty()) {
-        listOfCarsDataset builtIn;
-        m_dataset = decodeDatasetFile(builtIn, QString::fromLatin1(kBuiltInCarList));
-    }
-    m_updater->setDatasetVersion(qint64(m_dataset.value(QStringLiteral("DatasetVersion")).toDouble()));
+    connect(m_update, &zvoUpdateCoordinator::onlineFirmwareOffered, this, &zvoRemoteMessage::onlineFirmwareOffered);
+    connect(m_update, &zvoUpdateCoordinator::onlineServiceProblem, this, &zvoRemoteMessage::onlineServiceProblem);
+    connect(m_update, &zvoUpdateCoordinator::firmwareStatusStarted, this, &zvoRemoteMessage::firmwareStatusStarted);
+    connect(m_update, &zvoUpdateCoordinator::firmwareStatusText, this, &zvoRemoteMessage::firmwareStatusText);
+    connect(m_update, &zvoUpdateCoordinator::carListReplaced, this, &zvoRemoteMessage::carListReplaced);
 }
 
-zvoRemoteMessage::~zvoRemoteMessage()
-{
-    m_streamLog.close();
-}
+zvoRemoteMessage::~zvoRemoteMessage() = default;
 
 void zvoRemoteMessage::setSerialPort(QSerialPort *port)
 {
@@ -154,7 +127,7 @@ void zvoRemoteMessage::setSerialPort(QSerialPort *port)
 
 void zvoRemoteMessage::startConnection()
 {
-    m_moduleMajor = -1;   // named again by this connection
+    m_update->connectionStarted();   // the version is named again by this connection
     m_session.startConnection();
     zvoObjectMessage article = zvoEncodeRead(ZVO_OBJ_ARTICLE);
     article.flags = SERIAL_FRAME_RESET;
@@ -173,7 +146,7 @@ void zvoRemoteMessage::endConnection()
     m_pendingDefaults.clear();
     m_lastBackup.clear();
     // Results that will not come any more: nothing to combine.
-    m_combined.clear();
+    m_writeResults.clear();
 }
 
 void zvoRemoteMessage::dispatch(int objectId, uint8_t *buffer)
@@ -239,98 +212,42 @@ bool zvoRemoteMessage::backUpModuleProfiles(const QString &reason)
     return true;
 }
 
-void zvoRemoteMessage::beginCombinedResults(const QList<int> &objectIds)
+void zvoRemoteMessage::showBox(const zvoResultBox &box)
 {
-    finishCombinedResults(false);
-    for (int id : objectIds) {
-        CombinedResult r;
-        r.objectId = id;
-        m_combined.append(r);
-    }
+    if (box.shown)
+        emit boxRequested(box.kind, box.title, box.text);
 }
 
-QString zvoRemoteMessage::combinedResultLabel(int objectId)
+void zvoRemoteMessage::beginCombinedResults(const QList<int> &objectIds)
 {
-    switch (objectId) {
-    case ZVO_OBJ_DRIVE_SELECT:
-        return tr("Comfort profile selector");
-    case ZVO_OBJ_CC_LEVER:
-        return tr("Cruise control stalk");
-    case ZVO_OBJ_IGNORE_DS:
-        return tr("Ignore drive select");
-    default:
-        return tr("Object 0x%1").arg(objectId, 3, 16, QLatin1Char('0'));
-    }
+    showBox(m_writeResults.begin(objectIds));
 }
 
 bool zvoRemoteMessage::collectCombinedResult(int objectId, const uint8_t *result, const QString &text3,
                                              const QString &text5)
 {
-    for (CombinedResult &r : m_combined) {
-        if (r.objectId != objectId)
-            continue;
-        // A message the module handled twice (a repeated frame) has one result here.
-        if (r.done)
-            return true;
-        r.done = true;
-        switch (result[0]) {
-        case ZVO_RESULT_APPLIED:
-            r.text = text3;
-            break;
-        case ZVO_RESULT_STORED:
-            r.text = text5;
-            break;
-        default:
-            r.failed = true;
-            r.text = tr("Error on transfer! Errorcode:")
-                     + QStringLiteral("%1 %2 %3").arg(result[0]).arg(result[1]).arg(result[2]);
-            break;
-        }
-        finishCombinedResults(true);
-        return true;
-    }
-    return false;
+    zvoResultBox box;
+    const bool taken = m_writeResults.collectResult(objectId, result, text3, text5, &box);
+    showBox(box);
+    return taken;
 }
 
 bool zvoRemoteMessage::collectCombinedFailure(int objectId, const QString &text)
 {
-    for (CombinedResult &r : m_combined) {
-        if (r.objectId != objectId || r.done)
-            continue;
-        r.done = true;
-        r.failed = true;
-        r.text = text;
-        finishCombinedResults(true);
-        return true;
-    }
-    return false;
+    zvoResultBox box;
+    const bool taken = m_writeResults.collectFailure(objectId, text, &box);
+    showBox(box);
+    return taken;
 }
 
 void zvoRemoteMessage::finishCombinedResults(bool whenComplete)
 {
-    if (m_combined.isEmpty())
-        return;
-    bool failed = false;
-    bool complete = true;
-    bool any = false;
-    for (const CombinedResult &r : m_combined) {
-        complete = complete && r.done;
-        any = any || r.done;
-        failed = failed || r.failed;
-    }
-    if (whenComplete && !complete)
-        return;
-    const QList<CombinedResult> results = m_combined;
-    m_combined.clear();
-    if (!any)
-        return;
-    QStringList lines;
-    for (const CombinedResult &r : results) {
-        if (!r.done)
-            continue;
-        lines << (results.size() == 1 ? r.text : tr("%1: %2").arg(combinedResultLabel(r.objectId), r.text));
-    }
-    emit boxRequested(failed ? CriticalBox : InformationBox, tr("Datatransfer to ECU"), lines.join(QLatin1Char('\n')));
+    showBox(m_writeResults.finish(whenComplete));
+}
+
+QString zvoRemoteMessage::combinedResultLabel(int objectId)
+{
+    return zvoWriteResults::label(objectId);
 }
 
 void zvoRemoteMessage::requestRead(uint16_t objectId)
@@ -346,24 +263,8 @@ void zvoRemoteMessage::selectProfile(int profileNumber)
 int zvoRemoteMessage::showTransferResult(const uint8_t *result, const QString &title, const QString &text3,
                                          const QString &text5)
 {
-    const int code = result[0];
-    switch (code) {
-    case ZVO_RESULT_APPLIED:
-        emit boxRequested(InformationBox, title, text3);
-        break;
-    case ZVO_RESULT_STORED:
-        emit boxRequested(InformationBox, title, text5);
-        break;
-    case ZVO_RESULT_FAILED:
-    case ZVO_RESULT_STORE_FAILED:
-        emit boxRequested(CriticalBox, title,
-                          tr("Error on transfer! Errorcode:")
-                              + QStringLiteral("%1 %2 %3").arg(code).arg(result[1]).arg(result[2]));
-        break;
-    default:
-        break;
-    }
-    return code;
+    showBox(zvoWriteResults::transferResult(result, title, text3, text5));
+    return result[0];
 }
 
 // Object 1: the article number, an 8-bit text up to the first zero byte.
@@ -380,21 +281,11 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
     const zvoSoftwareVersion version = zvoDecodeSoftwareVersion(messageData(msg));
     const int major = version.major, minor = version.minor;
     const int year = version.year, month = version.month, day = version.day;
-    m_moduleMajor = major;
-    m_moduleMinor = minor;
     m_moduleVersionDetail = QString::asprintf("%d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000);
     showModuleVersion();
-    // After an installation only the version that was installed is a success.
-    m_updater->moduleVersionReported(major, minor);
+    m_update->moduleVersionReported(m_articleNumber, major, minor, version.compatible());
     if (version.compatible()) {
         requestRead(ZVO_OBJ_REQUIRED_APP);
-        const QString offered = m_updater->availableFirmwareText(m_articleNumber);
-        if (!offered.isEmpty()) {
-            const qint64 offeredNumber = m_updater->offeredVersionNumber(m_articleNumber);
-            emit onlineFirmwareOffered(offered, offeredNumber >= 0 && qint64(major) * 100 + minor >= offeredNumber);
-        } else if (!m_updater->indexReceived() && !m_updater->indexProblem().isEmpty()) {
-            emit onlineServiceProblem(m_updater->indexProblem());
-        }
         return 0;
     }
     const int required = ZVO_MIN_MODULE_VERSION + 1;
@@ -589,7 +480,7 @@ int zvoRemoteMessage::onDriveSelectTable(uint8_t *msg)
 {
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
-    const QJsonArray modes = selectorModes(m_dataset, m_carId);
+    const QJsonArray modes = selectorModes(dataset(), m_carId);
     if (modes.isEmpty())
         return 0;
     m_selectorModes.clear();
@@ -669,7 +560,7 @@ int zvoRemoteMessage::onEsmTypes(uint8_t *msg)
     QList<zvoListEntry> types;
     const zvoEsmTypes esm = zvoDecodeEsmTypes(messageData(msg));
     for (const quint8 id : esm.types)
-        types.append({ id, esmLabel(m_dataset, id) });
+        types.append({ id, esmLabel(dataset(), id) });
     emit esmTypesChanged(types, esm.current);
     return 0;
 }
@@ -682,7 +573,7 @@ bool zvoRemoteMessage::isResponse(uint8_t *msg, const QString &textTemporarily)
         const uint8_t result[3] = { transfer.code, transfer.detail1, transfer.detail2 };
         const QString stored = tr("All settings were stored permanently.");
         if (!collectCombinedResult(serial_message_object(msg), result, textTemporarily, stored))
-            showTransferResult(result, tr("Datatransfer to ECU"), textTemporarily, stored);
+            showTransferResult(result, zvoWriteResults::transferTitle(), textTemporarily, stored);
     }
     return command == SERIAL_CMD_RESPONSE;
 }
@@ -702,95 +593,70 @@ void zvoRemoteMessage::removeModuleTabs()
 
 QString zvoRemoteMessage::moduleVersionText() const
 {
-    return m_moduleMajor < 0 ? QString() : QString::asprintf("%d.%02d", m_moduleMajor, m_moduleMinor);
+    return m_update->moduleVersionText();
 }
 
 QString zvoRemoteMessage::offeredVersionText() const
 {
-    return m_updater->offeredVersionText(m_articleNumber);
+    return m_update->offeredVersionText(m_articleNumber);
 }
 
 void zvoRemoteMessage::startManualUpdate()
 {
-    if (m_updater->isBusy()) {
-        OnlineUpdaterNotifications(tr("An update is already running."));
+    if (!m_update->mayStartManualUpdate())
         return;
-    }
     send(zvoEncodeUpdateMode());
     m_closeAfterSend = true;
-    emit firmwareStatusStarted(tr("Waiting for Bootloader"));
-    m_updater->startManualInstallation(m_moduleMajor, m_moduleMinor);
+    m_update->beginManualInstallation();
 }
 
 void zvoRemoteMessage::startOnlineUpdate()
 {
-    if (m_updater->isBusy()) {
-        // The status window keeps what the running update said.
-        m_updater->downloadFirmware(m_articleNumber);
+    if (!m_update->startOnlineUpdate(m_articleNumber))
         return;
-    }
-    emit firmwareStatusStarted(tr("trying to download firmware..."));
-    m_updater->downloadFirmware(m_articleNumber);
     // A failed compatibility check no longer ends the connection.
     m_closeAfterSend = false;
 }
 
 void zvoRemoteMessage::OnlineUpdaterNotifications(const QString &txt)
 {
-    emit firmwareStatusText(txt);
+    m_update->notify(txt);
 }
 
 void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QString &notifyTxt)
 {
-    OnlineUpdaterNotifications(notifyTxt);
+    const bool install = m_update->downloadStatus(state, notifyTxt);
     if (state == DownloadFailed) {
         m_closeAfterSend = true;
         emit closeRequested();
-    } else if (state == DownloadFinished) {
+    } else if (install) {
         // The module restarts as its update drive; the updater takes over.
         send(zvoEncodeUpdateMode());
-        OnlineUpdaterNotifications(tr("Waiting for Bootloader"));
         m_closeAfterSend = true;
         // the module comes back as a serial port once it has installed the file
         m_reconnectAfterClose = true;
-        m_updater->startInstallation();
+        m_update->beginInstallation();
     }
 }
 
-// The car list's labels are the data's own; the label of the entry "no car
-// chosen" of the built-in list is a text of the interface and is shown in
-// the interface's language.
 QString zvoRemoteMessage::shownCarLabel(int id) const
 {
-    static const char *const kChooseCar = QT_TR_NOOP("-- Bitte Fahrzeug wählen --");
-    const QString label = carLabel(m_dataset, id);
-    if (id == ZVO_CAR_CHOOSE && label == QString::fromUtf8(kChooseCar))
-        return tr(kChooseCar);
-    return label;
+    return m_update->shownCarLabel(id);
 }
 
 QString zvoRemoteMessage::datasetText()
 {
-    listOfCarsDataset dataset;
-    return encodeDatasetText(dataset, m_dataset);
+    return m_update->carListText();
 }
 
 bool zvoRemoteMessage::takeNewListOfCars(const QByteArray &container)
 {
-    listOfCarsDataset dataset;
-    const QJsonObject list = decodeDatasetBytes(dataset, container);
-    if (dataset.errorCode != 0 || !isUsableCarList(list))
-        return false;   // a damaged download never replaces the list in use
-    m_dataset = list;
-    return true;
+    return m_update->takeNewListOfCars(container);
 }
 
-// The updater downloaded a newer list. Lists and labels already shown stay
-// as they are; the new list serves the next lookups and is stored at once.
 void zvoRemoteMessage::processNewListOfCars()
 {
-    if (takeNewListOfCars(m_updater->listOfCarsData()))
-        emit carListReplaced(datasetText());
+    m_update->processNewListOfCars();
 }
 
 // Objects 0x201 to 0x206: a profile's record chain, or the answer to a test,
@@ -988,15 +854,7 @@ void zvoRemoteMessage::buildDebugTab()
 
 bool zvoRemoteMessage::sendTerminalLine(const QString &line)
 {
-    QIODevice *device = m_session.device();
-    if (!device || !device->isOpen())
-        return false;
-    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
-    // One write: the frames go out whole, so the line lands between two of them.
-    const bool written = device->write(bytes) == bytes.size();
-    if (auto *port = qobject_cast<QSerialPort *>(device))
-        port->flush();
-    return written;
+    return m_diagnostics->sendTerminalLine(line);
 }
 
 void zvoRemoteMessage::SendTerminalInput()
@@ -1011,68 +869,25 @@ void zvoRemoteMessage::clearStreamLog()
 
 void zvoRemoteMessage::openStreamFileDiag()
 {
-    emit streamFileDialogRequested(m_streamLog.fileName());
+    m_diagnostics->requestStreamFile();
 }
 
 void zvoRemoteMessage::cb_streamFile(bool checked)
 {
-    if (checked) {
-        if (!isStreaming())
-            openStreamFileDiag();
-        return;
-    }
-    closeStreamFile();
+    m_diagnostics->setStreamChecked(checked);
 }
 
 bool zvoRemoteMessage::openStreamFile(const QString &chosen)
 {
-    const bool was = isStreaming();
-    if (!m_streamLog.open(zvoStreamLog::streamFileName(chosen))) {
-        emit boxRequested(WarningBox, streamFileBoxTitle(),
-                          streamFileErrorText(m_streamLog.fileName(), m_streamLog.errorString()));
-        return false;
-    }
-    if (!was)
-        emit streamingChanged(true);
-    return true;
+    return m_diagnostics->openStreamFile(chosen);
 }
 
 void zvoRemoteMessage::closeStreamFile()
 {
-    if (!isStreaming())
-        return;
-    m_streamLog.close();
-    emit streamingChanged(false);
+    m_diagnostics->closeStreamFile();
 }
 
 void zvoRemoteMessage::recordStreamChunk(const QByteArray &chunk)
 {
-    if (!isStreaming())
-        return;
-    const QString file = m_streamLog.recordingFileName();
-    if (m_streamLog.write(chunk))
-        return;
-    // The write failed and the recording has ended. The box comes from the
-    // event loop, not from inside the receive path.
-    const QString text = streamFileErrorText(file, m_streamLog.errorString());
-    emit streamingChanged(false);
-    QMetaObject::invokeMethod(
-        this, [this, text] { emit boxRequested(WarningBox, streamFileBoxTitle(), text); }, Qt::QueuedConnection);
-}
-
-QString zvoRemoteMessage::streamFileTitle()
-{
-    return tr("Daten export");
-}
-
-QString zvoRemoteMessage::streamFileBoxTitle()
-{
-    return tr("logfile");
-}
-
-QString zvoRemoteMessage::streamFileErrorText(const QString &fileName, const QString &reason)
-{
-    // Its own entry in the catalogues: the profile files word the same
-    // source text differently in English.
-    return tr("Fehler beim schreiben von %1:\n%2.", "stream file").arg(fileName, reason);
+    m_diagnostics->recordChunk(chunk);
 }

@@ -7,7 +7,9 @@
 #include "zvoprofilecodec.h"
 #include "zvolinksession.h"
 #include "onlineupdate.h"
-#include "zvostreamlog.h"
+#include "zvodiagnostics.h"
+#include "zvoupdatecoordinator.h"
+#include "zvowriteresults.h"
 #include "zvoprofilebackups.h"
 
 #include "serial_object.h"
@@ -63,12 +65,21 @@ class zvoRemoteMessage : public QObject
 public:
     static const int kMessageBufferSize = zvoLinkSession::kMessageBufferSize;
 
-    enum BoxKind { InformationBox, WarningBox, CriticalBox };
+    enum BoxKind {
+        InformationBox = zvoResultBox::Information,
+        WarningBox = zvoResultBox::Warning,
+        CriticalBox = zvoResultBox::Critical
+    };
     enum IncompatibleChoice { IncompatibleOk, IncompatibleUpdateMode, IncompatibleOnlineUpdate };
 
     // The window and its widget tree are kept as the parent for dialogs of
-    // the views; the layer itself never reaches into them.
-    zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const QString &storedCarList);
+    // the views; the layer itself never reaches into them. The caller reads
+    // the configuration, builds the updater (zvoUpdateCoordinator::
+    // createUpdater, which takes it as its child) and chooses the car list
+    // (zvoUpdateCoordinator::startCarList); the layer reads no file and
+    // starts no request.
+    zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const zvoConfiguration &config,
+                     const QJsonObject &carList, onlineupdate *updater);
     ~zvoRemoteMessage() override;
 
     zvoLinkSession *session() { return &m_session; }
@@ -115,13 +126,13 @@ public:
     bool reconnectAfterClose() const { return m_reconnectAfterClose; }
     void setReconnectAfterClose(bool on) { m_reconnectAfterClose = on; }
     // The stream log is recording (the system-state poll pauses meanwhile).
-    bool isStreaming() const { return m_streamLog.isRecording(); }
+    bool isStreaming() const { return m_diagnostics->isStreaming(); }
     int testSpeed() const { return m_testSpeed; }
     const ProfileCapabilities &capabilities() const { return caps; }
     QString articleNumber() const { return m_articleNumber; }
     quint16 carId() const { return m_carId; }
     bool testSliderOffered() const { return m_testSliderOffered; }
-    const QJsonObject &dataset() const { return m_dataset; }
+    const QJsonObject &dataset() const { return m_update->carList(); }
     QString datasetText();   // the list in use, encoded for the settings store
     // The label the interface shows for car `id` of the list in use.
     QString shownCarLabel(int id) const;
@@ -185,7 +196,7 @@ public:
     // once all have come, one line per write with its text, as a critical
     // box when one of them failed. A group still open is shown as it stands.
     void beginCombinedResults(const QList<int> &objectIds);
-    bool combinedResultsPending() const { return !m_combined.isEmpty(); }
+    bool combinedResultsPending() const { return m_writeResults.isPending(); }
 
     // Handlers, one per object id; each takes the whole message buffer.
     int onArticleNumber(uint8_t *msg);
@@ -268,13 +279,16 @@ public:
     // before, except that a failed write ends the recording.
     bool openStreamFile(const QString &chosen);
     void closeStreamFile();
-    QString streamFileName() const { return m_streamLog.fileName(); }
-    const zvoStreamLog &streamLog() const { return m_streamLog; }
+    QString streamFileName() const { return m_diagnostics->streamLog().fileName(); }
+    const zvoStreamLog &streamLog() const { return m_diagnostics->streamLog(); }
     // Caption and filter of the stream file dialog; the text of its boxes.
-    static QString streamFileTitle();
+    static QString streamFileTitle() { return zvoDiagnostics::streamFileTitle(); }
     static QString streamFileFilter() { return QStringLiteral("*.zvs"); }
-    static QString streamFileBoxTitle();
-    static QString streamFileErrorText(const QString &fileName, const QString &reason);
+    static QString streamFileBoxTitle() { return zvoDiagnostics::streamFileBoxTitle(); }
+    static QString streamFileErrorText(const QString &fileName, const QString &reason)
+    {
+        return zvoDiagnostics::streamFileErrorText(fileName, reason);
+    }
 
     // Replaces the car list in use with a downloaded container, unless it
     // fails to decode. Returns true when it was taken.
@@ -419,16 +433,11 @@ private:
     bool collectCombinedFailure(int objectId, const QString &text);
     void finishCombinedResults(bool whenComplete);
     static QString combinedResultLabel(int objectId);
+    void showBox(const zvoResultBox &box);
     void recordStreamChunk(const QByteArray &chunk);
 
     ProfileCapabilities caps;
-    struct CombinedResult {
-        int objectId = 0;
-        bool done = false;
-        bool failed = false;
-        QString text;
-    };
-    QList<CombinedResult> m_combined;
+    zvoWriteResults m_writeResults;
     zvoProfileBackups m_backups;
     QMap<int, QByteArray> m_moduleChains;
     QMap<int, QByteArray> m_pendingStores;   // sent with store, not confirmed yet
@@ -437,7 +446,6 @@ private:
     bool m_closeAfterSend = false;
     bool m_reconnectAfterClose = false;
     int m_testSpeed = 0;
-    QString m_storedCarList;
     QMainWindow *m_window = nullptr;
     Ui_MainWindow *m_ui = nullptr;
     QSignalMapper *m_dsMapper = nullptr;
@@ -453,8 +461,6 @@ private:
     bool m_testSliderOffered = false;
     quint16 m_carId = 0;
     QString m_articleNumber;
-    int m_moduleMajor = -1;   // software version the module named; -1 none yet
-    int m_moduleMinor = 0;
     QString m_moduleVersionDetail;   // "4.60 / 08-04-2016" as the label shows it
     int m_activeProfile = -1;        // last active profile reported; -1 none yet
     bool m_statusKnown = false;
@@ -462,7 +468,6 @@ private:
     void showModuleVersion();
     void showActiveProfile();
     void showSystemStatus();
-    QJsonObject m_dataset;
     QVector<int> m_selectors;
     QList<zvoListEntry> m_selectorModes;
     ProfileSource m_profileSource;
@@ -472,10 +477,11 @@ private:
     // confirmed: once they are, the profile is read again.
     QSet<int> m_pendingDefaults;
     ProfileOrigin m_profileOrigin = FromModule;
-    zvoStreamLog m_streamLog;
+    zvoDiagnostics *m_diagnostics = nullptr;
 
     zvoConfiguration m_config;
     onlineupdate *m_updater = nullptr;
+    zvoUpdateCoordinator *m_update = nullptr;
 };
 
 #endif

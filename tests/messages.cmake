@@ -1,6 +1,14 @@
 # The message layer's handlers with hand-made messages; no widgets.
 zvo_add_qtest(tst_messagehandlers zvotestmain.h)
 target_link_libraries(tst_messagehandlers PRIVATE zvo_messages zvo_resources)
+# The write-result collector: one box per click.
+zvo_add_qtest(tst_writeresults zvotestmain.h)
+target_link_libraries(tst_writeresults PRIVATE zvo_messages)
+# The console's terminal line and stream switch; the update coordinator.
+zvo_add_qtest(tst_diagnostics zvotestmain.h)
+target_link_libraries(tst_diagnostics PRIVATE zvo_messages)
+zvo_add_qtest(tst_updatecoordinator zvotestmain.h)
+target_link_libraries(tst_updatecoordinator PRIVATE zvo_messages zvo_dataset zvo_resources)
 
 # The main window against the module emulator over a pseudo-terminal.
 zvo_add_qtest(tst_connection boxcatcher.h simprocess.h tst_mainwindow_fixture.h)

@@ -163,7 +163,9 @@ void TestMessageHandlers::initTestCase()
 
 void TestMessageHandlers::init()
 {
-    m_layer.reset(new zvoRemoteMessage(nullptr, nullptr, QString()));
+    // the built-in configuration and car list; an updater that asks no service
+    m_layer.reset(new zvoRemoteMessage(nullptr, nullptr, zvoConfiguration::defaults(),
+                                       zvoUpdateCoordinator::startCarList(QString()), new onlineupdate));
 }
 
 void TestMessageHandlers::cleanup()

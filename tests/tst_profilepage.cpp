@@ -331,7 +331,8 @@ void TestProfilePage::mapsThroughAPage()
         QCOMPARE(out.maps[type], (typesOut.contains(type) ? in.maps[type] : QMap<double, double>()));
 
     // and the layer's record chain reads the same page back
-    zvoRemoteMessage layer(nullptr, nullptr, QString());
+    zvoRemoteMessage layer(nullptr, nullptr, zvoConfiguration::defaults(), zvoUpdateCoordinator::startCarList(QString()),
+                           new onlineupdate);
     layer.setProfileSource([this](int index, zvoProfile *p) {
         const QWidget *pg = zvoProfilePage::findPage(m_tabs.get(), index);
         if (pg)
@@ -431,7 +432,8 @@ void TestProfilePage::buttonsMapToTheirProfile()
 // and send it once, 0 is sent and shown as "-".
 void TestProfilePage::testSliderThroughTheLayer()
 {
-    zvoRemoteMessage layer(nullptr, nullptr, QString());
+    zvoRemoteMessage layer(nullptr, nullptr, zvoConfiguration::defaults(), zvoUpdateCoordinator::startCarList(QString()),
+                           new onlineupdate);
     m_mappers.slider = layer.sliderMapper();
     QObject::connect(&layer, &zvoRemoteMessage::testSliderMoved, &layer,
                      [&](int index) { zvoProfilePage::applyTestSlider(m_tabs.get(), index, &layer); });
@@ -488,7 +490,8 @@ void TestProfilePage::textsOfTheLanguageAtBuild()
     QCOMPARE(m_tabs->tabText(m_tabs->indexOf(after)), QStringLiteral("Map &2"));
 
     // the slider label follows the language in use when it is set
-    zvoRemoteMessage layer(nullptr, nullptr, QString());
+    zvoRemoteMessage layer(nullptr, nullptr, zvoConfiguration::defaults(), zvoUpdateCoordinator::startCarList(QString()),
+                           new onlineupdate);
     after->findChild<QSlider *>(QStringLiteral("Slider_TestRPM"))->setValue(1000);
     QCoreApplication::installTranslator(&english);
     zvoProfilePage::applyTestSlider(m_tabs.get(), 1, &layer);

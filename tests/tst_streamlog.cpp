@@ -56,7 +56,9 @@ void TestStreamLog::init()
 {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
-    m_layer.reset(new zvoRemoteMessage(nullptr, nullptr, QString()));
+    // the built-in configuration and car list; an updater that asks no service
+    m_layer.reset(new zvoRemoteMessage(nullptr, nullptr, zvoConfiguration::defaults(),
+                                       zvoUpdateCoordinator::startCarList(QString()), new onlineupdate));
 }
 
 void TestStreamLog::cleanup()
