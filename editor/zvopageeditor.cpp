@@ -1,4 +1,6 @@
 #include "zvopageeditor.h"
+
+#include "zvoprofiledocument.h"
 #include "zvowrappingrow.h"
 
 #include "qinteractiveplot.h"
@@ -464,12 +466,45 @@ void zvoPageEditor::scheduleRefresh()
     });
 }
 
+void zvoPageEditor::setDocument(zvoProfileDocument *document)
+{
+    if (m_document == document)
+        return;
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    m_document = document;
+    if (document) {
+        if (document->holding() == zvoProfileDocument::HeldKnown)
+            m_module = document->held();
+        connect(document, &zvoProfileDocument::heldChanged, this, [this] {
+            if (m_document->holding() == zvoProfileDocument::HeldKnown)
+                setModuleProfile(m_document->held());
+            refreshState();
+        });
+        connect(document, &zvoProfileDocument::modifiedChanged, this, [this](bool modified) {
+            if (modified == m_modified)
+                return;
+            m_modified = modified;
+            emit modifiedChanged(modified);
+        });
+    }
+    refreshState();
+}
+
 void zvoPageEditor::refreshState()
 {
     const zvoProfile now = current();
     const quint32 maps = shownMaps();
     const quint8 options = shownOptions();
-    const bool modified = !zvoCompareProfiles(now, m_saved, maps, options).isEmpty();
+    bool modified;
+    if (m_document) {
+        // The page's maps and switches are the document's.
+        m_document->setScope(maps, options);
+        m_document->setProfile(now);
+        modified = m_document->isModified();
+    } else {
+        modified = !zvoCompareProfiles(now, m_saved, maps, options).isEmpty();
+    }
     if (m_compare != CompareOff) {
         m_difference = zvoCompareProfiles(now, m_compare == CompareModule ? m_module : m_compareProfile, maps, options);
         const QStringList lines = differenceLines();

@@ -14,15 +14,18 @@
 
 #include "zvoprofilecodec.h"
 #include "zvoprofilecompare.h"
+#include "zvoprofiledocument.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class QListWidget;
+
 class QTableView;
 class QUndoStack;
 class QWidget;
@@ -79,6 +82,14 @@ public:
     // The lines of the difference list, as shown.
     QStringList differenceLines() const;
 
+    // The profile's document: the page's edits go into it, and the page is
+    // modified when the document is (it differs from what the module
+    // holds, which only the module's answers change); the comparison with
+    // the module shows what the module last held. Without a document the
+    // page compares with what it was last saved as.
+    void setDocument(zvoProfileDocument *document);
+    zvoProfileDocument *document() const { return m_document; }
+
     // Checks the modified state and the comparison against the page now.
     void refreshState();
 
@@ -117,6 +128,7 @@ private:
 
     QUndoStack *m_stack = nullptr;
     QString m_title;
+    QPointer<zvoProfileDocument> m_document;
     zvoProfile m_saved;
     zvoProfile m_module;
     zvoProfile m_compareProfile;

@@ -9,6 +9,7 @@
 #include "zvoeditsession.h"
 #include "modulestate.h"
 #include "zvopageeditor.h"
+#include "zvoprofiledocument.h"
 
 #include <QAction>
 #include <QLabel>
@@ -103,6 +104,8 @@ class TestEditSession : public QObject
 private slots:
     void markerAppearsAndClearsOnStore();
     void storesAnsweredInTurn();
+    void storesInFlightAndTheBackup_data();
+    void storesInFlightAndTheBackup();
     void questionBeforeDisconnect_data();
     void questionBeforeDisconnect();
     void readAgainAsksFirst_data();
@@ -163,6 +166,79 @@ void TestEditSession::storesAnsweredInTurn()
     QVERIFY2(soak::runUntil(15000, [&] { return seen.size() == 2 && !c.w().messageLayer()->isBusy(); }),
              "not both stores confirmed 15 s after pressing");
     QCOMPARE(seen, (QStringList{ "Map &2 *", "Map &2" }));
+}
+
+// Two stores of one page in flight together, each confirmed or refused (a
+// chain of 16 points, more than the module takes): the marker and the next
+// backup follow the module's answers, in the order they come. A page whose
+// last store was confirmed loads without asking.
+void TestEditSession::storesInFlightAndTheBackup_data()
+{
+    QTest::addColumn<bool>("firstRefused");
+    QTest::addColumn<bool>("secondRefused");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("backup");   // "first", "second": the edit profile 2's backup holds
+
+    QTest::newRow("both confirmed") << false << false << "Map &2" << "second";
+    QTest::newRow("confirmed, then refused") << false << true << "Map &2 *" << "first";
+    QTest::newRow("refused, then confirmed") << true << false << "Map &2" << "second";
+}
+
+void TestEditSession::storesInFlightAndTheBackup()
+{
+    QFETCH(bool, firstRefused);
+    QFETCH(bool, secondRefused);
+    QFETCH(QString, tab);
+    QFETCH(QString, backup);
+
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    zvoPageEditor *editor = zvoPageEditor::of(page(c.w(), 2));
+    QVERIFY(editor->document());
+    // What goes out is the page's document; a refused store sends it with
+    // one point too many.
+    QList<bool> refuse{ firstRefused, secondRefused };
+    layer->setProfileSource([&](int index, zvoProfile *p) {
+        zvoPageEditor *e = zvoPageEditor::of(page(c.w(), index + 1));
+        if (!e || !e->document())
+            return false;
+        *p = e->document()->profile();
+        if (!refuse.isEmpty() && refuse.takeFirst())
+            for (int x = 0; x < 16; ++x)
+                p->maps[zvoMapVolume].insert(100 + 10 * x, 50);
+        return true;
+    });
+    QList<int> codes;
+    connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [&](int, int code) { codes << code; });
+    QPushButton *store = page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"));
+    c.edit(2);
+    const zvoProfile first = editor->document()->profile();
+    store->click();
+    c.edit(2);
+    const zvoProfile second = editor->document()->profile();
+    store->click();
+    QVERIFY(first != second);
+    QVERIFY2(soak::runUntil(15000, [&] { return codes.size() == 2 && !layer->isBusy(); }),
+             "not both stores answered 15 s after pressing");
+    QCOMPARE(codes, (QList<int>{ firstRefused ? 4 : 5, secondRefused ? 4 : 5 }));
+    QCOMPARE(tabText(c.w(), 2), tab);
+    QCOMPARE(editor->document()->isModified(), tab.endsWith(QLatin1Char('*')));
+
+    // The next backup holds what the module stored.
+    const QByteArray chain = layer->moduleProfiles().value(2);
+    QVERIFY(!chain.isEmpty());
+    QCOMPARE(zvoParseProfileChain(chain), backup == QLatin1String("first") ? first : second);
+
+    // Load asks only when the page differs from the module.
+    c.catcher.setAnswer(QStringLiteral("&Discard"));
+    const int before = c.boxes();
+    page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("download"))->click();
+    const bool asked = c.boxes() > before && c.catcher.boxes.at(before).title == QLatin1String("Unsaved changes");
+    QCOMPARE(asked, tab.endsWith(QLatin1Char('*')));
+    QVERIFY(c.waitIdle());
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
+    QCOMPARE(volumePlot(c.w(), 2)->points(), (backup == QLatin1String("first") ? first : second).maps[zvoMapVolume]);
 }
 
 // Disconnecting with unsaved edits asks first: Cancel keeps the connection
