@@ -79,8 +79,7 @@ void MainWindow::connectModuleViews()
         zvoPageEditor *editor = zvoPageEditor::of(page);
         if (!page || !editor || !editor->document())
             return false;
-        editor->refreshState();   // a drag still being followed
-        *profile = editor->document()->profile();
+        *profile = editor->profile();
         return true;
     });
     // A profile's factory defaults overwrite it in the module: asked first,

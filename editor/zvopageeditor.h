@@ -55,6 +55,9 @@ public:
 
     // The page as it is now (zvoProfilePage::readPage).
     zvoProfile current() const;
+    // The page's profile: its document's maps and switches the page shows
+    // (without a document, current()).
+    zvoProfile profile() const;
 
     // A read or an import replaces the page: one step; `firstApply` puts
     // `profile` on the page the first time, undo and redo replay it.
@@ -118,6 +121,8 @@ private:
     void watchPage();
     void updateComparison();
     void scheduleRefresh();
+    void followDocument();
+    zvoProfile scoped(const zvoProfile &profile) const;
     quint32 shownMaps() const;
     quint8 shownOptions() const;
 
@@ -129,6 +134,7 @@ private:
     QUndoStack *m_stack = nullptr;
     QString m_title;
     QPointer<zvoProfileDocument> m_document;
+    zvoProfile m_shown;   // what the page shows of the document
     zvoProfile m_saved;
     zvoProfile m_module;
     zvoProfile m_compareProfile;
