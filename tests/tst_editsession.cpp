@@ -11,6 +11,7 @@
 #include "zvopageeditor.h"
 #include "zvoprofiledocument.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
@@ -106,6 +107,8 @@ private slots:
     void storesAnsweredInTurn();
     void storesInFlightAndTheBackup_data();
     void storesInFlightAndTheBackup();
+    void documentAndViewsAgree_data();
+    void documentAndViewsAgree();
     void questionBeforeDisconnect_data();
     void questionBeforeDisconnect();
     void readAgainAsksFirst_data();
@@ -239,6 +242,95 @@ void TestEditSession::storesInFlightAndTheBackup()
     QVERIFY(c.waitIdle());
     QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
     QCOMPARE(volumePlot(c.w(), 2)->points(), (backup == QLatin1String("first") ? first : second).maps[zvoMapVolume]);
+}
+
+// After every kind of change the plot shows the page's document, the
+// marker says whether the document differs from what the module holds, and
+// the comparison with the module shows what the module holds.
+void TestEditSession::documentAndViewsAgree_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("drag") << "drag" << true;
+    QTest::newRow("table edit") << "table" << true;
+    QTest::newRow("undo past a store") << "undo" << true;
+    QTest::newRow("import") << "import" << true;
+    QTest::newRow("read") << "read" << false;
+    QTest::newRow("refused store") << "refused" << true;
+}
+
+void TestEditSession::documentAndViewsAgree()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, modified);
+
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    zvoPageEditor *editor = zvoPageEditor::of(page(c.w(), 4));
+    zvoProfileDocument *doc = editor->document();
+    QVERIFY(doc);
+    QInteractivePlot *plot = volumePlot(c.w(), 4);
+    const Map original = plot->points();
+    QList<int> codes;
+    connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [&](int, int code) { codes << code; });
+    const auto store = [&] {
+        const int n = codes.size();
+        page(c.w(), 4)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+        return soak::runUntil(15000, [&] { return codes.size() > n && !layer->isBusy(); });
+    };
+
+    if (change == QLatin1String("drag")) {
+        c.edit(4);
+    } else if (change == QLatin1String("table")) {
+        QAbstractItemModel *table = editor->pointTable(plot)->model();
+        const double y = plot->pointAt(1).y();
+        QVERIFY(table->setData(table->index(1, 1), y >= 50 ? y - 5 : y + 5));
+    } else if (change == QLatin1String("undo")) {
+        c.edit(4);
+        QVERIFY2(store(), "store not answered");
+        QVERIFY(!doc->isModified());
+        editor->undoStack()->undo();
+        QCOMPARE(plot->points(), original);
+    } else if (change == QLatin1String("import")) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.zvp"));
+        const Map edited = c.edit(4);
+        QVERIFY(layer->exportProfileFile(3, file));
+        editor->undoStack()->undo();
+        QVERIFY(!doc->isModified());
+        QVERIFY(layer->importProfileFile(3, file));
+        QCOMPARE(plot->points(), edited);
+        QCOMPARE(doc->origin(), zvoProfileDocument::FromFile);
+    } else if (change == QLatin1String("read")) {
+        c.edit(4);
+        c.catcher.setAnswer(QStringLiteral("&Discard"));
+        page(c.w(), 4)->findChild<QPushButton *>(QStringLiteral("download"))->click();
+        QVERIFY(soak::runUntil(15000, [&] { return plot->points() == original && !layer->isBusy(); }));
+    } else if (change == QLatin1String("refused")) {
+        c.edit(4);
+        layer->setProfileSource([&](int, zvoProfile *p) {
+            *p = editor->profile();
+            for (int x = 0; x < 16; ++x)
+                p->maps[zvoMapVolume].insert(100 + 10 * x, 50);
+            return true;
+        });
+        QVERIFY2(store(), "store not answered");
+        QCOMPARE(codes.last(), 4);
+        QCOMPARE(doc->holding(), zvoProfileDocument::HeldUnknown);
+    }
+
+    QCOMPARE(plot->points(), doc->profile().maps[zvoMapVolume]);
+    QCOMPARE(doc->isModified(), modified);
+    QCOMPARE(tabText(c.w(), 4), modified ? QStringLiteral("Map &4 *") : QStringLiteral("Map &4"));
+    QCOMPARE(c.session()->modifiedPages({ 3 }).size(), modified ? 1 : 0);
+    editor->compareWithModule(true);
+    // The comparison shows the module's copy as last known.
+    QCOMPARE(plot->referencePoints(), doc->holding() == zvoProfileDocument::HeldKnown
+                                          ? doc->held().maps[zvoMapVolume]
+                                          : editor->moduleProfile().maps[zvoMapVolume]);
+    if (doc->holding() == zvoProfileDocument::HeldKnown)
+        QCOMPARE(editor->difference().isEmpty(), !modified);
 }
 
 // Disconnecting with unsaved edits asks first: Cancel keeps the connection
