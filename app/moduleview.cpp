@@ -5,6 +5,8 @@
 #include "ui_mainwindow.h"
 
 #include "zvo_protocol.h"
+#include "zvopageeditor.h"
+#include "zvoprofiledocument.h"
 #include "zvoprofilefile.h"
 #include "zvoprofilepage.h"
 #include "zvoremotemessage.h"
@@ -71,11 +73,13 @@ void MainWindow::connectModuleViews()
         zvoProfilePage::buildProfileTab(ui->tabWidget, number - 1, QStringLiteral("Map &%1").arg(number), profile,
                                         m_messages->capabilities(), options);
     });
+    // What goes to the module or into a file is the profile's document.
     m->setProfileSource([this](int index, zvoProfile *profile) {
         const QWidget *page = zvoProfilePage::findPage(ui->tabWidget, index);
-        if (!page)
+        zvoPageEditor *editor = zvoPageEditor::of(page);
+        if (!page || !editor || !editor->document())
             return false;
-        *profile = zvoProfilePage::readPage(page);
+        *profile = editor->profile();
         return true;
     });
     // A profile's factory defaults overwrite it in the module: asked first,

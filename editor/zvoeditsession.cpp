@@ -82,26 +82,7 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
     window->statusBar()->addPermanentWidget(m_note);
 
     connect(layer, &zvoRemoteMessage::profileReceived, this, &zvoEditSession::pageArrived);
-    connect(layer, &zvoRemoteMessage::profileSent, this, [this](int index, int command, const zvoProfile &profile) {
-        if (command == SERIAL_CMD_STORE)
-            m_pendingStores[index].append(profile);
-    });
-    connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [this](int number, int code) {
-        const int index = number - 1;
-        if (m_pendingStores.value(index).isEmpty()
-            || (code != int(ZVO_RESULT_STORED) && code != int(ZVO_RESULT_STORE_FAILED)))
-            return;
-        // The module answers the stores of a page in the order they were sent.
-        const zvoProfile stored = m_pendingStores[index].takeFirst();
-        if (code != int(ZVO_RESULT_STORED))
-            return;
-        if (zvoPageEditor *editor = editorOf(index)) {
-            editor->setModuleProfile(stored);
-            editor->setSaved(stored);
-        }
-    });
     connect(layer, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
-        m_pendingStores.clear();
         showMarkers();
         if (m_quitAfterDisconnect) {
             m_quitAfterDisconnect = false;
@@ -173,13 +154,12 @@ void zvoEditSession::pageArrived(int profileNumber, const zvoProfile &profile)
     if (!editor)
         return;
     adopt(editor);
-    // The marker tells whether the page differs from what the module holds:
-    // a profile from a file (an import, a restored backup) is not in the
-    // module until it is stored.
-    if (m_layer->profileOrigin() == zvoRemoteMessage::FromModule)
-        editor->setModuleProfile(profile);
-    else
-        editor->setSaved(editor->moduleProfile());
+    // The marker tells whether the page differs from what the module holds
+    // (the document's, set by the module's answers only): a profile from a
+    // file (an import, a restored backup) is not in the module until it is
+    // stored.
+    Q_UNUSED(profile)
+    editor->setDocument(m_layer->profiles()->ensureDocument(profileNumber));
     followCurrentPage();
     showMarkers();
 }

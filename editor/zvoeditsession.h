@@ -3,9 +3,9 @@
 //    Ctrl+Shift+Z and Ctrl+Y), one history per page (a QUndoGroup whose
 //    active stack follows the page shown);
 //  - the marker of modified pages ("Map &1 *") and a note in the status bar;
-//  - what the module holds: a page counts as saved when it is what the
-//    module last sent or confirmed as stored (an imported or restored
-//    profile is unsaved until it is stored);
+//  - what the module holds: a page counts as saved when its document is
+//    what the module last sent or confirmed as stored (an imported or
+//    restored profile is unsaved until it is stored);
 //  - the question before unsaved changes are lost (a read or an import into
 //    the page, disconnecting, quitting): save to module, discard or cancel;
 //  - the file choice for comparing a page with a profile file.
@@ -95,9 +95,6 @@ private:
     QLabel *m_note = nullptr;
     Question m_question;
     FileQuestion m_fileQuestion;
-    // Profiles sent to be stored, by profile index, oldest first, until the
-    // module answers.
-    QMap<int, QList<zvoProfile>> m_pendingStores;
     bool m_quitAfterDisconnect = false;
 };
 

@@ -1,4 +1,6 @@
 #include "zvopageeditor.h"
+
+#include "zvoprofiledocument.h"
 #include "zvowrappingrow.h"
 
 #include "qinteractiveplot.h"
@@ -79,6 +81,9 @@ public:
 protected:
     virtual void apply(bool forward) = 0;
     virtual void first() {}
+    // The page's document, when it has one: the step changes it and the
+    // page follows.
+    zvoProfileDocument *document() const { return m_editor ? m_editor->m_document.data() : nullptr; }
 
 private:
     template <typename F>
@@ -123,8 +128,15 @@ public:
 protected:
     void apply(bool forward) override
     {
-        if (m_plot)
+        if (zvoProfileDocument *d = document())
+            d->setMap(m_mapType, forward ? m_after : m_before);
+        else if (m_plot)
             m_plot->setPoints(forward ? m_after : m_before);
+    }
+    void first() override
+    {
+        if (zvoProfileDocument *d = document())
+            d->setMap(m_mapType, m_after);
     }
 
 private:
@@ -154,8 +166,15 @@ public:
 protected:
     void apply(bool forward) override
     {
-        if (m_box)
+        if (zvoProfileDocument *d = document())
+            d->setOption(m_bit, forward ? m_checked : !m_checked);
+        else if (m_box)
             m_box->setChecked(forward ? m_checked : !m_checked);
+    }
+    void first() override
+    {
+        if (zvoProfileDocument *d = document())
+            d->setOption(m_bit, m_checked);
     }
 
 private:
@@ -186,8 +205,16 @@ protected:
         if (m_firstApply)
             m_firstApply();
         m_firstApply = nullptr;   // refers to the caller's frame
+        if (zvoProfileDocument *d = document())
+            d->setProfile(m_after);
     }
-    void apply(bool forward) override { zvoProfilePage::applyProfile(m_page, forward ? m_after : m_before); }
+    void apply(bool forward) override
+    {
+        if (zvoProfileDocument *d = document())
+            d->setProfile(forward ? m_after : m_before);
+        else
+            zvoProfilePage::applyProfile(m_page, forward ? m_after : m_before);
+    }
 
 private:
     QPointer<QWidget> m_page;
@@ -362,7 +389,22 @@ void zvoPageEditor::watchPage()
                     return;
                 m_stack->push(new CurveCommand(this, plot, before, plot->points()));
             });
-        connect(plot->edits(), &Interactive::PlotEdits::pointsChanged, this, &zvoPageEditor::scheduleRefresh);
+        // The plot is where points are put in: a change of its points goes
+        // into the document as it happens (a drag's end, or a table edit,
+        // then makes it a step of the history).
+        connect(plot->edits(), &Interactive::PlotEdits::pointsChanged, this, [this, plot] {
+            if (m_replaying)
+                return;
+            const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
+            if (!m_document || !type) {
+                scheduleRefresh();
+                return;
+            }
+            m_replaying = true;
+            m_document->setMap(type, plot->points());
+            m_replaying = false;
+            refreshState();
+        });
         plot->installEventFilter(this);
     }
     for (QCheckBox *box : p->findChildren<QCheckBox *>()) {
@@ -408,7 +450,9 @@ bool zvoPageEditor::eventFilter(QObject *watched, QEvent *event)
 
 void zvoPageEditor::replaceContents(const zvoProfile &profile, const std::function<void()> &firstApply)
 {
-    const zvoProfile before = current();
+    // With a document, the page already follows it (a read or an import
+    // changed the document first and became a step of the history then).
+    const zvoProfile before = m_document ? m_shown : current();
     if (zvoCompareProfiles(before, profile, shownMaps(), shownOptions()).isEmpty()) {
         const bool was = m_replaying;
         m_replaying = true;
@@ -464,12 +508,89 @@ void zvoPageEditor::scheduleRefresh()
     });
 }
 
+void zvoPageEditor::setDocument(zvoProfileDocument *document)
+{
+    if (m_document == document)
+        return;
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    m_document = document;
+    if (document) {
+        m_shown = scoped(m_saved);
+        connect(document, &zvoProfileDocument::profileChanged, this, &zvoPageEditor::followDocument);
+        if (document->holding() == zvoProfileDocument::HeldKnown)
+            m_module = document->held();
+        connect(document, &zvoProfileDocument::heldChanged, this, [this] {
+            if (m_document->holding() == zvoProfileDocument::HeldKnown)
+                setModuleProfile(m_document->held());
+            refreshState();
+        });
+        connect(document, &zvoProfileDocument::modifiedChanged, this, [this](bool modified) {
+            if (modified == m_modified)
+                return;
+            m_modified = modified;
+            emit modifiedChanged(modified);
+        });
+    }
+    refreshState();
+}
+
+zvoProfile zvoPageEditor::scoped(const zvoProfile &profile) const
+{
+    const quint32 maps = shownMaps();
+    zvoProfile p;
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        if (maps & (1u << type))
+            p.maps[type] = profile.maps[type];
+    p.optionBits = profile.optionBits & shownOptions();
+    return p;
+}
+
+zvoProfile zvoPageEditor::profile() const
+{
+    return m_document ? scoped(m_document->profile()) : current();
+}
+
+// The document changed: the plots and check boxes show it. A change that is
+// no step of the page's history (a read, an import, a restored backup)
+// becomes one.
+void zvoPageEditor::followDocument()
+{
+    const zvoProfile now = scoped(m_document->profile());
+    if (now == m_shown)
+        return;
+    const zvoProfile before = m_shown;
+    const bool was = m_replaying;
+    m_replaying = true;
+    QWidget *p = page();
+    for (QInteractivePlot *plot : p->findChildren<QInteractivePlot *>()) {
+        const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
+        if (type && plot->points() != now.maps[type])
+            plot->setPoints(now.maps[type]);
+    }
+    for (QCheckBox *box : p->findChildren<QCheckBox *>()) {
+        const quint8 bit = zvoProfilePage::optionBitOfBox(box->objectName());
+        if (bit && box->isChecked() != bool(now.optionBits & bit))
+            box->setChecked(now.optionBits & bit);
+    }
+    m_shown = now;
+    m_replaying = was;
+    if (!was)
+        m_stack->push(new ReplaceCommand(this, before, now, nullptr));
+}
+
 void zvoPageEditor::refreshState()
 {
-    const zvoProfile now = current();
     const quint32 maps = shownMaps();
     const quint8 options = shownOptions();
-    const bool modified = !zvoCompareProfiles(now, m_saved, maps, options).isEmpty();
+    const zvoProfile now = m_document ? scoped(m_document->profile()) : current();
+    bool modified;
+    if (m_document) {
+        m_document->setScope(maps, options);
+        modified = m_document->isModified();
+    } else {
+        modified = !zvoCompareProfiles(now, m_saved, maps, options).isEmpty();
+    }
     if (m_compare != CompareOff) {
         m_difference = zvoCompareProfiles(now, m_compare == CompareModule ? m_module : m_compareProfile, maps, options);
         const QStringList lines = differenceLines();

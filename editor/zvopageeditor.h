@@ -14,15 +14,18 @@
 
 #include "zvoprofilecodec.h"
 #include "zvoprofilecompare.h"
+#include "zvoprofiledocument.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class QListWidget;
+
 class QTableView;
 class QUndoStack;
 class QWidget;
@@ -52,6 +55,9 @@ public:
 
     // The page as it is now (zvoProfilePage::readPage).
     zvoProfile current() const;
+    // The page's profile: its document's maps and switches the page shows
+    // (without a document, current()).
+    zvoProfile profile() const;
 
     // A read or an import replaces the page: one step; `firstApply` puts
     // `profile` on the page the first time, undo and redo replay it.
@@ -78,6 +84,14 @@ public:
     zvoProfileDifference difference() const { return m_difference; }
     // The lines of the difference list, as shown.
     QStringList differenceLines() const;
+
+    // The profile's document: the page's edits go into it, and the page is
+    // modified when the document is (it differs from what the module
+    // holds, which only the module's answers change); the comparison with
+    // the module shows what the module last held. Without a document the
+    // page compares with what it was last saved as.
+    void setDocument(zvoProfileDocument *document);
+    zvoProfileDocument *document() const { return m_document; }
 
     // Checks the modified state and the comparison against the page now.
     void refreshState();
@@ -107,6 +121,8 @@ private:
     void watchPage();
     void updateComparison();
     void scheduleRefresh();
+    void followDocument();
+    zvoProfile scoped(const zvoProfile &profile) const;
     quint32 shownMaps() const;
     quint8 shownOptions() const;
 
@@ -117,6 +133,8 @@ private:
 
     QUndoStack *m_stack = nullptr;
     QString m_title;
+    QPointer<zvoProfileDocument> m_document;
+    zvoProfile m_shown;   // what the page shows of the document
     zvoProfile m_saved;
     zvoProfile m_module;
     zvoProfile m_compareProfile;

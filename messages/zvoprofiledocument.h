@@ -27,11 +27,7 @@
 // zvoModuleProfiles: the six documents of one module with its ledger; the
 // one place the message layer and the editor go to for a profile.
 //
-// Replaces (wired in the next step): zvoRemoteMessage::m_moduleChains and
-// m_pendingStores (backups: backupChains()), zvoEditSession::m_pendingStores
-// (the second ledger), zvoPageEditor's m_saved / m_module and its
-// readPage()-based modified check, and the ProfileSource that reads pages
-// back from widgets. Callers then:
+// Callers:
 //  - zvoRemoteMessage::onProfileData: command 15 -> moduleSent(number,
 //    chain); command 14 -> writeAnswered(number, result code).
 //  - zvoRemoteMessage::sendProfile / factoryDefaultsButton_pressed: after
@@ -39,10 +35,11 @@
 //  - onFactoryDefaultsResult (object 0x105, confirmed) -> moduleReset().
 //  - zvoRemoteMessage::endConnection -> connectionEnded().
 //  - backUpModuleProfiles -> backupChains().
-//  - file import / backup restore -> document(n)->load(profile, origin);
-//    export reads document(n)->profile().
-//  - editor undo commands -> setMap / setOptionBits / setProfile; the pages
-//    and the marker read profile(), held(), isModified().
+//  - file import / backup restore -> document(n)->load(profile, origin).
+//  - zvoPageEditor: its history's steps -> setMap / setOption / setProfile;
+//    the page, the marker and the comparison follow profileChanged,
+//    heldChanged and modifiedChanged; what is sent or exported is the
+//    document's profile (the maps and switches the page shows).
 #ifndef ZVO_PROFILEDOCUMENT_H
 #define ZVO_PROFILEDOCUMENT_H
 

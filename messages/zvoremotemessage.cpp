@@ -45,6 +45,7 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     , m_ui(ui)
 {
     qRegisterMetaType<zvoListEntry>();
+    m_profiles = new zvoModuleProfiles(this);
     qRegisterMetaType<zvoSystemStatus>();
     qRegisterMetaType<QList<zvoListEntry>>();
     qRegisterMetaType<ProfileCapabilities>();
@@ -141,9 +142,8 @@ void zvoRemoteMessage::endConnection()
     m_moduleVersionDetail.clear();
     m_activeProfile = -1;
     m_statusKnown = false;
-    m_moduleChains.clear();
-    m_pendingStores.clear();
-    m_pendingDefaults.clear();
+    // Stores in flight count as not confirmed.
+    m_profiles->connectionEnded();
     m_lastBackup.clear();
     // Results that will not come any more: nothing to combine.
     m_writeResults.clear();
@@ -197,17 +197,18 @@ void zvoRemoteMessage::backupBeforeSending(uint16_t objectId, uint8_t command)
 
 bool zvoRemoteMessage::backUpModuleProfiles(const QString &reason)
 {
-    if (m_moduleChains.isEmpty() || m_moduleChains == m_lastBackup)
+    const QMap<int, QByteArray> chains = m_profiles->backupChains();
+    if (chains.isEmpty() || chains == m_lastBackup)
         return true;
     zvoBackupEntry entry;
     QString error;
-    if (!m_backups.write(m_articleNumber, m_moduleChains, reason, &entry, &error)) {
+    if (!m_backups.write(m_articleNumber, chains, reason, &entry, &error)) {
         // The action goes on (the user asked for it); the user learns that
         // there is no backup of it.
         emit statusMessage(tr("The profiles could not be backed up: %1").arg(error), kBackupFailedStatusMs);
         return false;
     }
-    m_lastBackup = m_moduleChains;
+    m_lastBackup = chains;
     emit backupWritten(entry.folder);
     return true;
 }
@@ -271,6 +272,7 @@ int zvoRemoteMessage::showTransferResult(const uint8_t *result, const QString &t
 int zvoRemoteMessage::onArticleNumber(uint8_t *msg)
 {
     m_articleNumber = zvoDecodeArticleNumber(messageData(msg)).text;
+    m_profiles->setArticle(m_articleNumber);
     emit articleNumberChanged(m_articleNumber);
     return 0;
 }
@@ -374,6 +376,7 @@ int zvoRemoteMessage::onProfileCapabilities(uint8_t *msg)
     if (!record.caps.valid())
         return 0;
     caps = record.caps;
+    m_profiles->setCapabilities(caps);
     emit capabilitiesChanged(caps);
     return 0;
 }
@@ -465,7 +468,7 @@ int zvoRemoteMessage::onFactoryDefaultsResult(uint8_t *msg)
         return 0;
     const zvoTransferResult transfer = zvoDecodeTransferResult(messageData(msg));
     const uint8_t result[3] = { transfer.code, transfer.detail1, transfer.detail2 };
-    m_moduleChains.clear();   // the module's profiles are its factory ones now
+    m_profiles->moduleReset();   // the module's profiles are its factory ones now
     if (showTransferResult(result, tr("Factory Defaults"), tr("Factory defaults loaded."),
                            tr("All settings were stored permanently."))
         == int(ZVO_RESULT_APPLIED)) {
@@ -668,13 +671,9 @@ int zvoRemoteMessage::onProfileData(uint8_t *msg)
         // What the module holds now: the chain stored, or (factory defaults,
         // a refusal) unknown until it is read again.
         const zvoTransferResult transfer = zvoDecodeTransferResult(messageData(msg));
-        const QByteArray stored = m_pendingStores.take(number);
-        if (transfer.stored() && !stored.isNull())
-            m_moduleChains.insert(number, stored);
-        else if (transfer.stored())
-            m_moduleChains.remove(number);
+        const zvoStoreLedger::Answer answer = m_profiles->writeAnswered(number, transfer.code);
         // Factory defaults the module took: the page shows what it holds now.
-        if (m_pendingDefaults.remove(number)
+        if (answer.matched && answer.write.command == SERIAL_CMD_DEFAULTS
             && (transfer.code == ZVO_RESULT_APPLIED || transfer.code == ZVO_RESULT_STORED))
             requestRead(zvoProfileObject(number));
         emit profileWriteConfirmed(number, transfer.code);
@@ -682,7 +681,7 @@ int zvoRemoteMessage::onProfileData(uint8_t *msg)
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
     const QByteArray chain = messageData(msg);
-    m_moduleChains.insert(number, QByteArray(chain.constData(), chain.size()));
+    m_profiles->moduleSent(number, QByteArray(chain.constData(), chain.size()));
     parseProfilePayload(number, msg + SERIAL_MSG_HEADER_SIZE, chain.size());
     return 0;
 }
@@ -739,8 +738,7 @@ void zvoRemoteMessage::sendProfile(int index, uint8_t command)
         return;
     }
     if (send(zvoEncodeProfileWrite(index, command, chain))) {
-        if (command == SERIAL_CMD_STORE)
-            m_pendingStores.insert(index + 1, chain);
+        m_profiles->sent(index + 1, command, chain);
         emit profileSent(index, command, profile);
     }
 }
@@ -767,9 +765,8 @@ void zvoRemoteMessage::factoryDefaultsButton_pressed(int index)
         return;
     if (m_defaultsQuestion && !m_defaultsQuestion(index))
         return;
-    m_pendingStores.remove(index + 1);
     if (send(zvoEncodeProfileDefaults(index)))
-        m_pendingDefaults.insert(index + 1);
+        m_profiles->sent(index + 1, SERIAL_CMD_DEFAULTS);
 }
 
 void zvoRemoteMessage::SlidervalueChanged(int index)
@@ -840,6 +837,7 @@ bool zvoRemoteMessage::importProfileFile(int index, const QString &path)
         emit boxRequested(WarningBox, profileFileTitle(false), tr("Fehlerhafte oder inkompatible Datei!"));
         return false;
     }
+    m_profiles->ensureDocument(index + 1)->load(profile, zvoProfileDocument::FromFile);
     m_profileOrigin = FromFile;
     emit profileReceived(index + 1, profile);
     m_profileOrigin = FromModule;

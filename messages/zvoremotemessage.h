@@ -11,6 +11,7 @@
 #include "zvoupdatecoordinator.h"
 #include "zvowriteresults.h"
 #include "zvoprofilebackups.h"
+#include "zvoprofiledocument.h"
 
 #include "serial_object.h"
 
@@ -110,10 +111,13 @@ public:
         return send(message.flags, message.object, message.command, message.length(), message.bytes());
     }
 
+    // The module's profiles as documents, with the one ledger of writes in
+    // flight; the module's answers go there.
+    zvoModuleProfiles *profiles() const { return m_profiles; }
     // Profile backups: the record chains the module sent in this connection
     // (profile number 1..6, as sent; a confirmed store replaces one), and
     // where their backups go.
-    QMap<int, QByteArray> moduleProfiles() const { return m_moduleChains; }
+    QMap<int, QByteArray> moduleProfiles() const { return m_profiles->backupChains(); }
     zvoProfileBackups &backups() { return m_backups; }
     // Backs the profiles up now, unless nothing was read or the last backup
     // of this connection holds the same; false when writing failed.
@@ -439,8 +443,7 @@ private:
     ProfileCapabilities caps;
     zvoWriteResults m_writeResults;
     zvoProfileBackups m_backups;
-    QMap<int, QByteArray> m_moduleChains;
-    QMap<int, QByteArray> m_pendingStores;   // sent with store, not confirmed yet
+    zvoModuleProfiles *m_profiles = nullptr;
     QMap<int, QByteArray> m_lastBackup;       // what the last backup of this connection held
     QSerialPort *m_port = nullptr;
     bool m_closeAfterSend = false;
@@ -473,9 +476,6 @@ private:
     ProfileSource m_profileSource;
     ReplaceGuard m_replaceGuard;
     DefaultsQuestion m_defaultsQuestion;
-    // Profiles (1..6) whose factory defaults were sent and not yet
-    // confirmed: once they are, the profile is read again.
-    QSet<int> m_pendingDefaults;
     ProfileOrigin m_profileOrigin = FromModule;
     zvoDiagnostics *m_diagnostics = nullptr;
 

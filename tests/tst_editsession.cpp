@@ -9,7 +9,9 @@
 #include "zvoeditsession.h"
 #include "modulestate.h"
 #include "zvopageeditor.h"
+#include "zvoprofiledocument.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
@@ -103,6 +105,10 @@ class TestEditSession : public QObject
 private slots:
     void markerAppearsAndClearsOnStore();
     void storesAnsweredInTurn();
+    void storesInFlightAndTheBackup_data();
+    void storesInFlightAndTheBackup();
+    void documentAndViewsAgree_data();
+    void documentAndViewsAgree();
     void questionBeforeDisconnect_data();
     void questionBeforeDisconnect();
     void readAgainAsksFirst_data();
@@ -163,6 +169,168 @@ void TestEditSession::storesAnsweredInTurn()
     QVERIFY2(soak::runUntil(15000, [&] { return seen.size() == 2 && !c.w().messageLayer()->isBusy(); }),
              "not both stores confirmed 15 s after pressing");
     QCOMPARE(seen, (QStringList{ "Map &2 *", "Map &2" }));
+}
+
+// Two stores of one page in flight together, each confirmed or refused (a
+// chain of 16 points, more than the module takes): the marker and the next
+// backup follow the module's answers, in the order they come. A page whose
+// last store was confirmed loads without asking.
+void TestEditSession::storesInFlightAndTheBackup_data()
+{
+    QTest::addColumn<bool>("firstRefused");
+    QTest::addColumn<bool>("secondRefused");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("backup");   // "first", "second": the edit profile 2's backup holds
+
+    QTest::newRow("both confirmed") << false << false << "Map &2" << "second";
+    QTest::newRow("confirmed, then refused") << false << true << "Map &2 *" << "first";
+    QTest::newRow("refused, then confirmed") << true << false << "Map &2" << "second";
+}
+
+void TestEditSession::storesInFlightAndTheBackup()
+{
+    QFETCH(bool, firstRefused);
+    QFETCH(bool, secondRefused);
+    QFETCH(QString, tab);
+    QFETCH(QString, backup);
+
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    zvoPageEditor *editor = zvoPageEditor::of(page(c.w(), 2));
+    QVERIFY(editor->document());
+    // What goes out is the page's document; a refused store sends it with
+    // one point too many.
+    QList<bool> refuse{ firstRefused, secondRefused };
+    layer->setProfileSource([&](int index, zvoProfile *p) {
+        zvoPageEditor *e = zvoPageEditor::of(page(c.w(), index + 1));
+        if (!e || !e->document())
+            return false;
+        *p = e->document()->profile();
+        if (!refuse.isEmpty() && refuse.takeFirst())
+            for (int x = 0; x < 16; ++x)
+                p->maps[zvoMapVolume].insert(100 + 10 * x, 50);
+        return true;
+    });
+    QList<int> codes;
+    connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [&](int, int code) { codes << code; });
+    QPushButton *store = page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"));
+    c.edit(2);
+    const zvoProfile first = editor->document()->profile();
+    store->click();
+    c.edit(2);
+    const zvoProfile second = editor->document()->profile();
+    store->click();
+    QVERIFY(first != second);
+    QVERIFY2(soak::runUntil(15000, [&] { return codes.size() == 2 && !layer->isBusy(); }),
+             "not both stores answered 15 s after pressing");
+    QCOMPARE(codes, (QList<int>{ firstRefused ? 4 : 5, secondRefused ? 4 : 5 }));
+    QCOMPARE(tabText(c.w(), 2), tab);
+    QCOMPARE(editor->document()->isModified(), tab.endsWith(QLatin1Char('*')));
+
+    // The next backup holds what the module stored.
+    const QByteArray chain = layer->moduleProfiles().value(2);
+    QVERIFY(!chain.isEmpty());
+    QCOMPARE(zvoParseProfileChain(chain), backup == QLatin1String("first") ? first : second);
+
+    // Load asks only when the page differs from the module.
+    c.catcher.setAnswer(QStringLiteral("&Discard"));
+    const int before = c.boxes();
+    page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("download"))->click();
+    const bool asked = c.boxes() > before && c.catcher.boxes.at(before).title == QLatin1String("Unsaved changes");
+    QCOMPARE(asked, tab.endsWith(QLatin1Char('*')));
+    QVERIFY(c.waitIdle());
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
+    QCOMPARE(volumePlot(c.w(), 2)->points(), (backup == QLatin1String("first") ? first : second).maps[zvoMapVolume]);
+}
+
+// After every kind of change the plot shows the page's document, the
+// marker says whether the document differs from what the module holds, and
+// the comparison with the module shows what the module holds.
+void TestEditSession::documentAndViewsAgree_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("drag") << "drag" << true;
+    QTest::newRow("table edit") << "table" << true;
+    QTest::newRow("undo past a store") << "undo" << true;
+    QTest::newRow("import") << "import" << true;
+    QTest::newRow("read") << "read" << false;
+    QTest::newRow("refused store") << "refused" << true;
+}
+
+void TestEditSession::documentAndViewsAgree()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, modified);
+
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    zvoPageEditor *editor = zvoPageEditor::of(page(c.w(), 4));
+    zvoProfileDocument *doc = editor->document();
+    QVERIFY(doc);
+    QInteractivePlot *plot = volumePlot(c.w(), 4);
+    const Map original = plot->points();
+    QList<int> codes;
+    connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [&](int, int code) { codes << code; });
+    const auto store = [&] {
+        const int n = codes.size();
+        page(c.w(), 4)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+        return soak::runUntil(15000, [&] { return codes.size() > n && !layer->isBusy(); });
+    };
+
+    if (change == QLatin1String("drag")) {
+        c.edit(4);
+    } else if (change == QLatin1String("table")) {
+        QAbstractItemModel *table = editor->pointTable(plot)->model();
+        const double y = plot->pointAt(1).y();
+        QVERIFY(table->setData(table->index(1, 1), y >= 50 ? y - 5 : y + 5));
+    } else if (change == QLatin1String("undo")) {
+        c.edit(4);
+        QVERIFY2(store(), "store not answered");
+        QVERIFY(!doc->isModified());
+        editor->undoStack()->undo();
+        QCOMPARE(plot->points(), original);
+    } else if (change == QLatin1String("import")) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.zvp"));
+        const Map edited = c.edit(4);
+        QVERIFY(layer->exportProfileFile(3, file));
+        editor->undoStack()->undo();
+        QVERIFY(!doc->isModified());
+        QVERIFY(layer->importProfileFile(3, file));
+        QCOMPARE(plot->points(), edited);
+        QCOMPARE(doc->origin(), zvoProfileDocument::FromFile);
+    } else if (change == QLatin1String("read")) {
+        c.edit(4);
+        c.catcher.setAnswer(QStringLiteral("&Discard"));
+        page(c.w(), 4)->findChild<QPushButton *>(QStringLiteral("download"))->click();
+        QVERIFY(soak::runUntil(15000, [&] { return plot->points() == original && !layer->isBusy(); }));
+    } else if (change == QLatin1String("refused")) {
+        c.edit(4);
+        layer->setProfileSource([&](int, zvoProfile *p) {
+            *p = editor->profile();
+            for (int x = 0; x < 16; ++x)
+                p->maps[zvoMapVolume].insert(100 + 10 * x, 50);
+            return true;
+        });
+        QVERIFY2(store(), "store not answered");
+        QCOMPARE(codes.last(), 4);
+        QCOMPARE(doc->holding(), zvoProfileDocument::HeldUnknown);
+    }
+
+    QCOMPARE(plot->points(), doc->profile().maps[zvoMapVolume]);
+    QCOMPARE(doc->isModified(), modified);
+    QCOMPARE(tabText(c.w(), 4), modified ? QStringLiteral("Map &4 *") : QStringLiteral("Map &4"));
+    QCOMPARE(c.session()->modifiedPages({ 3 }).size(), modified ? 1 : 0);
+    editor->compareWithModule(true);
+    // The comparison shows the module's copy as last known.
+    QCOMPARE(plot->referencePoints(), doc->holding() == zvoProfileDocument::HeldKnown
+                                          ? doc->held().maps[zvoMapVolume]
+                                          : editor->moduleProfile().maps[zvoMapVolume]);
+    if (doc->holding() == zvoProfileDocument::HeldKnown)
+        QCOMPARE(editor->difference().isEmpty(), !modified);
 }
 
 // Disconnecting with unsaved edits asks first: Cancel keeps the connection
