@@ -125,7 +125,7 @@ public:
     // The module ports present now, in the system's order.
     using PortLister = std::function<QStringList()>;
     // True while the restarted module must not be looked for (a firmware
-    // installation is running).
+    // installation is running); the wait's time starts once it is false.
     using Hold = std::function<bool()>;
 
     static const int kCheckIntervalMs = 250;

@@ -152,6 +152,29 @@ void zvoRemoteMessage::setSerialPort(QSerialPort *port)
     m_session.setDevice(port);
 }
 
+void zvoRemoteMessage::setCloseAfterSend(bool on)
+{
+    m_closeAfterSend = on;
+    if (on)
+        emit connectionCloseRequested(m_reconnectAfterClose);
+    else
+        emit connectionCloseCancelled();
+}
+
+void zvoRemoteMessage::setReconnectAfterClose(bool on)
+{
+    m_reconnectAfterClose = on;
+    // a close asked for already takes the reconnect with it
+    if (on && m_closeAfterSend)
+        emit connectionCloseRequested(true);
+}
+
+void zvoRemoteMessage::clearCloseRequest()
+{
+    m_closeAfterSend = false;
+    m_reconnectAfterClose = false;
+}
+
 void zvoRemoteMessage::startConnection()
 {
     m_moduleMajor = -1;   // named again by this connection
@@ -412,7 +435,7 @@ void zvoRemoteMessage::answerIncompatibleModule(IncompatibleChoice choice)
 {
     if (choice == IncompatibleUpdateMode)
         send(zvoEncodeUpdateMode());
-    m_closeAfterSend = true;
+    setCloseAfterSend(true);
     if (choice == IncompatibleOnlineUpdate)
         startOnlineUpdate();
 }
@@ -435,7 +458,7 @@ int zvoRemoteMessage::onRequiredAppVersion(uint8_t *msg)
                     .arg(required.minor)
                     .arg(required.patch)
                 + siteLink(m_config));
-        m_closeAfterSend = true;
+        setCloseAfterSend(true);
         return 0;
     }
     requestRead(ZVO_OBJ_OBJECT_LIST);
@@ -547,8 +570,8 @@ int zvoRemoteMessage::onFactoryDefaultsResult(uint8_t *msg)
     if (showTransferResult(result, tr("Factory Defaults"), tr("Factory defaults loaded."),
                            tr("All settings were stored permanently."))
         == int(ZVO_RESULT_APPLIED)) {
-        m_closeAfterSend = true;
-        m_reconnectAfterClose = true;
+        setReconnectAfterClose(true);
+        setCloseAfterSend(true);
     }
     return 0;
 }
@@ -686,7 +709,7 @@ void zvoRemoteMessage::startManualUpdate()
         return;
     }
     send(zvoEncodeUpdateMode());
-    m_closeAfterSend = true;
+    setCloseAfterSend(true);
     emit firmwareStatusStarted(tr("Waiting for Bootloader"));
     m_updater->startManualInstallation(m_moduleMajor, m_moduleMinor);
 }
@@ -701,7 +724,7 @@ void zvoRemoteMessage::startOnlineUpdate()
     emit firmwareStatusStarted(tr("trying to download firmware..."));
     m_updater->downloadFirmware(m_articleNumber);
     // A failed compatibility check no longer ends the connection.
-    m_closeAfterSend = false;
+    setCloseAfterSend(false);
 }
 
 void zvoRemoteMessage::OnlineUpdaterNotifications(const QString &txt)
@@ -713,15 +736,15 @@ void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QStri
 {
     OnlineUpdaterNotifications(notifyTxt);
     if (state == DownloadFailed) {
-        m_closeAfterSend = true;
+        setCloseAfterSend(true);
         emit closeRequested();
     } else if (state == DownloadFinished) {
         // The module restarts as its update drive; the updater takes over.
         send(zvoEncodeUpdateMode());
         OnlineUpdaterNotifications(tr("Waiting for Bootloader"));
-        m_closeAfterSend = true;
         // the module comes back as a serial port once it has installed the file
-        m_reconnectAfterClose = true;
+        setReconnectAfterClose(true);
+        setCloseAfterSend(true);
         m_updater->startInstallation();
     }
 }
