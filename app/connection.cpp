@@ -108,8 +108,13 @@ void MainWindow::on_Connect_Button_clicked()
             m_connection->disconnectByUser();
         return;
     }
+    QString port = ui->comboBox_Serialports->currentData(Qt::UserRole).toString();
+    // a line of the tests is no listed port: it still needs a name to be
+    // found again after a restart of the module
+    if (m_testDevice && port.isEmpty())
+        port = QStringLiteral("line");
     // The user's own click ends any wait for a restarting module.
-    m_connection->connectTo(ui->comboBox_Serialports->currentData(Qt::UserRole).toString());
+    m_connection->connectTo(port);
 }
 
 void MainWindow::showConnection(const zvoConnectionController::Report &report)
