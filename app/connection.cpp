@@ -6,6 +6,7 @@
 #include "zvo_protocol.h"
 #include "zvodevices.h"
 #include "zvodevicewatch.h"
+#include "zvoconnectioncontroller.h"
 #include "zvoeditsession.h"
 #include "zvoportaccess.h"
 #include "zvoserialline.h"
@@ -57,7 +58,7 @@ void MainWindow::on_Rescan_Button_clicked()
         QMessageBox::information(this, tr("Module is in updatemode"), updateModeNoticeText());
     }
 
-    for (const QString &port : modulePortNames(zvoDevices::serialPorts()))
+    for (const QString &port : zvoConnectionController::modulePortNames(zvoDevices::serialPorts()))
         ui->comboBox_Serialports->addItem(tr("%1 [%2]").arg(tr("Tonwerk Pro"), port), port);
 
     const bool found = ui->comboBox_Serialports->count() > 0;
@@ -93,64 +94,76 @@ void MainWindow::useDevice(QIODevice *device)
     if (m_testDevice)
         disconnect(m_testDevice, nullptr, this, nullptr);
     m_testDevice = device;
-    QIODevice *d = this->device();
-    m_messages->session()->setDevice(d);
-    if (m_testDevice) {
+    m_messages->session()->setDevice(this->device());
+    // the connection opens it and hears when it ends
+    if (m_testDevice)
         connect(m_testDevice, &QIODevice::readyRead, this, &MainWindow::serialhasData);
-        connect(m_testDevice, &QIODevice::readChannelFinished, this,
-                [this] { moduleLost(tr("The module was removed.")); });
-    }
 }
 
 void MainWindow::on_Connect_Button_clicked()
 {
-    // The user's own click ends any wait for a restarting module.
-    const bool byUser = m_follow && !m_follow->connectingByItself;
-    QIODevice *line = device();
-    if (line->isOpen()) {
+    if (m_connection->isOpen()) {
         auto *editing = findChild<zvoEditSession *>(QStringLiteral("EditSession"));
-        if (!editing || editing->confirmEndOfConnection()) {
-            if (byUser)
-                cancelReconnectWait();
-            disconnectModule();
-        }
+        if (!editing || editing->confirmEndOfConnection())
+            m_connection->disconnectByUser();
         return;
     }
-    if (byUser)
-        cancelReconnectWait();
-    const QString portName = ui->comboBox_Serialports->currentData(Qt::UserRole).toString();
-    bool opened;
-    if (line == m_serial) {
-        m_serial->setPortName(portName);
-        m_serial->setBaudRate(ZVO_BAUD_RATE, QSerialPort::AllDirections);
-        m_serial->setDataBits(QSerialPort::Data8);
-        m_serial->setParity(QSerialPort::NoParity);
-        m_serial->setStopBits(QSerialPort::OneStop);
-        opened = m_serial->open(QIODevice::ReadWrite);
-    } else {
-        opened = line->open(QIODevice::ReadWrite);
-    }
-    if (!opened) {
+    QString port = ui->comboBox_Serialports->currentData(Qt::UserRole).toString();
+    // a line of the tests is no listed port: it still needs a name to be
+    // found again after a restart of the module
+    if (m_testDevice && port.isEmpty())
+        port = QStringLiteral("line");
+    // The user's own click ends any wait for a restarting module.
+    m_connection->connectTo(port);
+}
+
+void MainWindow::showConnection(const zvoConnectionController::Report &report)
+{
+    using Connection = zvoConnectionController;
+    auto open = [](Connection::State state) {
+        return state == Connection::Opening || state == Connection::Connected || state == Connection::ClosingAfterSend;
+    };
+    if (report.reason == Connection::OpenFailed) {
         const zvoDevices::PortAccess access =
-            line == m_serial ? zvoDevices::portAccess(portName) : zvoDevices::PortAccess();
+            m_testDevice ? zvoDevices::PortAccess() : zvoDevices::portAccess(report.port);
         // What the user has to do stays until the next message.
-        statusBar()->showMessage(connectFailureText(portName, access), lacksGroup(access) ? 0 : 1000);
-        m_serial->clearError();
+        statusBar()->showMessage(connectFailureText(report.port, access), lacksGroup(access) ? 0 : 1000);
         return;
     }
-    m_losingModule = false;
-    if (m_follow) {
-        m_follow->connectedPort = portName;
-        m_follow->otherModulePorts = modulePortNames(m_follow->watch->ports());
-        m_follow->otherModulePorts.removeAll(portName);
+    if (open(report.from) && !open(report.to))
+        resetControls();
+    if (!open(report.from) && open(report.to)) {
+        if (report.reason == Connection::ReconnectedByItself) {
+            // the list shows the port the module came back on
+            const int entry = ui->comboBox_Serialports->findData(report.port, Qt::UserRole, Qt::MatchExactly);
+            if (entry >= 0)
+                ui->comboBox_Serialports->setCurrentIndex(entry);
+        }
+        statusBar()->showMessage(tr("Verbunden!"), Connection::kConnectStatusMs);
+        connectionOpened();
     }
-    statusBar()->showMessage(tr("Verbunden!"), 1000);
+    const QString text = report.statusText();
+    // the line of the tests comes back at once: it says "connected" only
+    const bool quiet = report.reason == Connection::ConnectedByUser
+                       || (report.reason == Connection::ReconnectedByItself && m_testDevice);
+    if (!text.isEmpty() && !quiet)
+        statusBar()->showMessage(text, report.statusTimeoutMs());
+    // A module that is gone cannot be reconnected to: the list is scanned
+    // again instead, and the user picks the module when it is back.
+    if (report.rescan())
+        on_Rescan_Button_clicked();
+    schedulePump();
+    const QString box = report.boxText();
+    if (!box.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("zvoTonwerk"), box);
+}
+
+void MainWindow::connectionOpened()
+{
     ui->Connect_Button->setText(tr("&Verbindung trennen"));
     ui->Connect_Button->setEnabled(true);
     ui->Rescan_Button->setEnabled(false);
     ui->comboBox_Serialports->setEnabled(false);
-    if (line == m_serial)
-        zvoDevices::raiseDataTerminalReady(*m_serial);
 
     // Whatever the last connection left in the link is void (an awaiting-ACK
     // flag, frames queued while the port was closed): the first message
@@ -173,7 +186,7 @@ QString MainWindow::connectFailureText(const QString &portName, const zvoDevices
     return tr("Verbindung zu %1 fehlgeschlagen!").arg(portName);
 }
 
-void MainWindow::disconnectModule()
+void MainWindow::resetControls()
 {
     ui->label_OnlineAvailable->clear();
     ui->label_OnlineAvailable->setToolTip(QString());
@@ -181,8 +194,6 @@ void MainWindow::disconnectModule()
     ui->OnlineUpdate_Button->setEnabled(false);
     ui->Update_Button->setEnabled(false);
     ui->FactoryDefault_Button->setEnabled(false);
-
-    m_messages->endConnection();
 
     ui->cb_IgnoreDriveSelect->setEnabled(false);
     ui->cb_IgnoreDriveSelect->setChecked(false);
@@ -211,13 +222,6 @@ void MainWindow::disconnectModule()
                             ui->cb_SpeedSignalDetected })
         box->setChecked(false);
 
-    m_messages->removeModuleTabs();
-
-    m_messages->setCloseAfterSend(false);
-    releaseRepaints();
-    device()->close();
-    m_serial->clearError();
-
     ui->profile_select->clearContents();
     ui->profile_select->setRowCount(0);
     ui->profile_select->hide();
@@ -228,16 +232,6 @@ void MainWindow::disconnectModule()
     ui->comboBox_ESM->setEnabled(false);
     ui->ESM_Button->setEnabled(false);
     updateBusyIndicator();
-
-    if (m_messages->reconnectAfterClose()) {
-        m_messages->setReconnectAfterClose(false);
-        // A port that is there is opened again at once; one that goes with
-        // the restart is waited for.
-        if (m_testDevice || !m_follow)
-            on_Connect_Button_clicked();
-        else
-            beginReconnectWait(m_follow->connectedPort);
-    }
 }
 
 void MainWindow::serialhasData()
@@ -293,78 +287,9 @@ void MainWindow::TransferData(_zvo_serial_data_t *sendData)
     m_messages->session()->writeFrame(sendData);
 }
 
-void MainWindow::onPortError(int error)
-{
-    // The error comes queued: one of a connection closed since then (the
-    // port was cleared at the close) is not the error of the open one.
-    if (m_serial->error() == QSerialPort::NoError)
-        return;
-    switch (error) {
-    case QSerialPort::NoError:
-        return;
-    case QSerialPort::UnsupportedOperationError:   // an unsupported line setting, not a broken link
-    case QSerialPort::TimeoutError:
-        m_serial->clearError();
-        return;
-    case QSerialPort::ResourceError:
-    case QSerialPort::ReadError:
-        // The device vanished: unplugged, or the module restarted. A line
-        // whose other end hung up reads end-of-file, which Qt reports as a
-        // read error without a system error ("Unknown error").
-        if (m_serial->isOpen())
-            moduleLost(tr("The module was removed."));
-        return;
-    default:
-        if (!m_serial->isOpen())
-            return;
-        // Whatever the port says, a port that has gone is a module removed.
-        for (const zvoDevices::SerialPortEntry &port : zvoDevices::serialPorts())
-            if (m_follow && port.portName == m_follow->connectedPort) {
-                moduleLost(m_serial->errorString());
-                return;
-            }
-        moduleLost(tr("The module was removed."));
-        return;
-    }
-}
-
-void MainWindow::moduleLost(const QString &cause)
-{
-    if (m_losingModule || !device()->isOpen())
-        return;
-    m_losingModule = true;
-    // The connection made by itself after a restart lost its port before
-    // the module answered: the module is not back yet, the wait goes on.
-    if (m_follow && m_follow->reconnect == MainWindowDeviceFollowing::Reconnected) {
-        m_messages->setReconnectAfterClose(false);
-        disconnectModule();
-        m_follow->reconnect = MainWindowDeviceFollowing::Waiting;
-        m_follow->reconnectTimer->start();
-        statusBar()->showMessage(tr("The module restarts: waiting for it to come back..."));
-        m_losingModule = false;
-        return;
-    }
-    // The module was asked to restart and its port went before the tool
-    // closed it: that is the restart, not a removal.
-    if (m_follow && !m_testDevice && m_messages->closeAfterSend() && m_messages->reconnectAfterClose()) {
-        disconnectModule();   // waits for the module to come back
-        m_losingModule = false;
-        return;
-    }
-    cancelReconnectWait();
-    // A module that is gone cannot be reconnected to: the list is scanned
-    // again instead, and the user picks the module when it is back.
-    m_messages->setReconnectAfterClose(false);
-    disconnectModule();
-    on_Rescan_Button_clicked();
-    QMessageBox::warning(this, QStringLiteral("zvoTonwerk"), tr("Kommunikationsfehler %1").arg(cause));
-    m_losingModule = false;
-}
-
 void MainWindow::ApplicationHasDataToSend()
 {
-    if (m_serial->isOpen() && m_serial->error() != QSerialPort::NoError)
-        onPortError(m_serial->error());
+    m_connection->checkDeviceError();
 
     // Bytes that arrived while a modal box of a handler was open raise no
     // new readyRead; fetch them here so that the link keeps going.
@@ -373,8 +298,8 @@ void MainWindow::ApplicationHasDataToSend()
 
     transmitPending();
 
-    if (m_messages->queueCount(0) == 0 && m_messages->closeAfterSend())
-        disconnectModule();
+    if (m_messages->queueCount(0) == 0)
+        m_connection->sendQueueDrained();
 
     updateBusyIndicator();
     schedulePump();
@@ -394,7 +319,7 @@ void MainWindow::schedulePump()
         return;
     zvoLinkSession *session = m_messages->session();
     const bool open = device()->isOpen();
-    bool needed = session->transmitPending() || m_messages->closeAfterSend() || session->isDispatching()
+    bool needed = session->transmitPending() || m_connection->closeRequested() || session->isDispatching()
                   || (open && m_messages->isBusy()) || m_busyShown;
     if (needed) {
         if (!m_pump->isActive())

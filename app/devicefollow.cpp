@@ -1,14 +1,14 @@
 // The device list follows the hardware: modules and update drives that
-// come or go show up in the list as soon as the device watch reports them,
-// a port that vanishes while connected ends the connection with "removed",
-// and a module that restarts
-// at the tool's request (vehicle store, factory defaults, firmware update)
-// is connected again by itself once its port is back.
+// come or go show up in the list as soon as the device watch reports them.
+// The connection hears of the module ports too (zvoConnectionController): a
+// port that vanishes while connected ends it with "removed", and a module
+// that restarts at the tool's request is looked for at once.
 #include "devicefollow.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include "zvo_protocol.h"
+#include "zvoconnectioncontroller.h"
 #include "zvodevicewatch.h"
 #include "zvoremotemessage.h"
 
@@ -16,37 +16,12 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSerialPort>
 #include <QStatusBar>
-#include <QTimer>
-
-namespace {
-
-// How often the tool looks whether a restarting module is back.
-const int kReconnectPollMs = 250;
-const int kReconnectedStatusMs = 5000;
-
-} // namespace
-
-bool isModulePort(const zvoDevices::SerialPortEntry &port)
-{
-    return port.hasVendorIdentifier && port.hasProductIdentifier && port.vendorIdentifier == ZVO_USB_VENDOR_ID
-           && port.productIdentifier == ZVO_USB_PRODUCT_ID;
-}
 
 bool isUpdateDrive(const zvoDevices::VolumeEntry &volume)
 {
     return volume.displayName == QLatin1String("ZELVANOFLSH") && volume.bytesTotal == ZVO_UPDATE_DRIVE_SIZE
            && volume.ready;
-}
-
-QStringList modulePortNames(const QList<zvoDevices::SerialPortEntry> &ports)
-{
-    QStringList names;
-    for (const zvoDevices::SerialPortEntry &port : ports)
-        if (isModulePort(port))
-            names << port.portName;
-    return names;
 }
 
 void MainWindow::setUpDeviceFollowing()
@@ -64,41 +39,22 @@ void MainWindow::setUpDeviceFollowing()
     connect(m_follow->watch, &zvoDeviceWatch::devicesChanged, this, &MainWindow::followDevices);
     m_follow->watch->start();
 
-    m_follow->reconnectTimer = new QTimer(this);
-    m_follow->reconnectTimer->setInterval(kReconnectPollMs);
-    connect(m_follow->reconnectTimer, &QTimer::timeout, this, &MainWindow::tryReconnect);
-    // The module answered on the connection made by itself: it is back.
-    connect(m_messages, &zvoRemoteMessage::articleNumberChanged, this, [this] {
-        if (m_follow->reconnect == MainWindowDeviceFollowing::Reconnected) {
-            m_follow->reconnect = MainWindowDeviceFollowing::NotWaiting;
-            m_follow->reconnectTimer->stop();
-        }
-    });
+    m_connection->portsChanged(zvoConnectionController::modulePortNames(m_follow->watch->ports()));
 }
 
 bool MainWindow::waitingForModule() const
 {
-    return m_follow && m_follow->reconnect == MainWindowDeviceFollowing::Waiting;
+    return m_connection && m_connection->state() == zvoConnectionController::WaitingForModule;
 }
 
 void MainWindow::followDevices()
 {
-    const QStringList modules = modulePortNames(m_follow->watch->ports());
+    const QStringList modules = zvoConnectionController::modulePortNames(m_follow->watch->ports());
     showPortList(modules);
-    if (!m_testDevice && m_serial->isOpen()) {
-        if (m_follow->watch->hasPort(m_follow->connectedPort)) {
-            // Modules that come while the connection is well are other modules.
-            m_follow->otherModulePorts = modules;
-            m_follow->otherModulePorts.removeAll(m_follow->connectedPort);
-        } else {
-            // A real port that is gone took the module with it, whatever
-            // error the port reports (or does not report) by itself.
-            moduleLost(tr("The module was removed."));
-        }
-    }
+    // Real ports only: a line of the tests is no port of the list.
+    if (!m_testDevice)
+        m_connection->portsChanged(modules);
     followUpdateDrives();
-    if (waitingForModule())
-        tryReconnect();
 }
 
 // The module ports as the list offers them; the entry chosen stays chosen
@@ -119,7 +75,7 @@ void MainWindow::showPortList(const QStringList &modulePorts)
         if (again >= 0)
             list->setCurrentIndex(again);
     }
-    if (device()->isOpen())
+    if (m_connection->isOpen())
         return;
     const bool found = !modulePorts.isEmpty();
     list->setEnabled(found);
@@ -161,80 +117,9 @@ void MainWindow::followUpdateDrives()
     }
 }
 
-void MainWindow::beginReconnectWait(const QString &portName)
-{
-    m_follow->reconnect = MainWindowDeviceFollowing::Waiting;
-    m_follow->reconnectPort = portName;
-    m_follow->otherModulePorts.removeAll(portName);
-    m_follow->reconnectClock.start();
-    m_follow->reconnectTimer->start();
-    statusBar()->showMessage(tr("The module restarts: waiting for it to come back..."));
-    tryReconnect();
-}
-
+// The user ends the wait for a restarting module (it stays in update mode).
 void MainWindow::cancelReconnectWait()
 {
-    if (!m_follow)
-        return;
-    m_follow->reconnect = MainWindowDeviceFollowing::NotWaiting;
-    m_follow->reconnectTimer->stop();
-}
-
-// One look for the restarted module: its old port, or else a module port
-// that has come since (another module's port is never taken); while the
-// firmware is being installed the module is not back yet.
-void MainWindow::tryReconnect()
-{
-    if (!m_follow || m_follow->reconnect == MainWindowDeviceFollowing::NotWaiting)
-        return;
-    const int install = m_messages->updater()->installState();
-    // While the firmware goes onto the drive (or the user chooses it) the
-    // updater keeps its own limits; the wait for the module starts after.
-    if (install != onlineupdate::Idle && install != onlineupdate::VerifyVersion)
-        m_follow->reconnectClock.start();
-    // Once the module is back as its port, the updater waits for the
-    // version this connection reads.
-    if (m_follow->reconnect == MainWindowDeviceFollowing::Waiting && !device()->isOpen()
-        && (install == onlineupdate::Idle || install == onlineupdate::VerifyVersion)) {
-        const QStringList modules = modulePortNames(zvoDevices::serialPorts());
-        showPortList(modules);
-        QString port;
-        if (modules.contains(m_follow->reconnectPort)) {
-            port = m_follow->reconnectPort;
-        } else {
-            for (const QString &candidate : modules)
-                if (!m_follow->otherModulePorts.contains(candidate)) {
-                    port = candidate;
-                    break;
-                }
-        }
-        if (!port.isEmpty()) {
-            ui->comboBox_Serialports->setCurrentIndex(
-                ui->comboBox_Serialports->findData(port, Qt::UserRole, Qt::MatchExactly));
-            m_follow->connectingByItself = true;
-            on_Connect_Button_clicked();
-            m_follow->connectingByItself = false;
-            if (device()->isOpen()) {
-                m_follow->reconnect = MainWindowDeviceFollowing::Reconnected;
-                m_follow->reconnectPort = port;
-                statusBar()->showMessage(tr("The module restarted and is connected again (%1).").arg(port),
-                                         kReconnectedStatusMs);
-                return;
-            }
-            // listed but not ready to open yet: the next look tries again
-            statusBar()->showMessage(tr("The module restarts: waiting for it to come back..."));
-        }
-    }
-    if (m_follow->reconnectClock.elapsed() < m_reconnectTimeoutMs)
-        return;
-    const bool connected = m_follow->reconnect == MainWindowDeviceFollowing::Reconnected;
-    cancelReconnectWait();
-    if (connected)
-        return;   // connected, the module is slow to answer: the link reports that itself
-    const int seconds = (m_reconnectTimeoutMs + 999) / 1000;
-    const QString text = tr("The module did not come back within %n second(s) after its restart.\n"
-                            "Please check the USB cable and the ignition, then search for the module and connect.",
-                            nullptr, seconds);
-    statusBar()->showMessage(tr("The module did not come back."));
-    QMessageBox::warning(this, QStringLiteral("zvoTonwerk"), text);
+    if (waitingForModule())
+        m_connection->disconnectByUser();
 }

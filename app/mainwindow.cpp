@@ -4,6 +4,7 @@
 
 #include "ui_mainwindow.h"
 #include "zvo_version.h"
+#include "zvodevices.h"
 #include "zvoeditsession.h"
 #include "zvoremotemessage.h"
 
@@ -92,12 +93,13 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     // 4. language menu, loads the language
     createLanguageMenu();
 
-    // 5. serial port, closed until the user connects
+    // 5. serial port, closed until the user connects; the connection opens
+    // it (or the line of useDevice) and follows it
     m_serial = new QSerialPort(this);
     connect(m_serial, &QSerialPort::readyRead, this, &MainWindow::serialhasData);
-    // A vanished device is handled once the signal's emitter is done with it.
-    connect(m_serial, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError error) { onPortError(error); }, Qt::QueuedConnection);
+    m_connection = new zvoConnectionController(this);
+    m_connection->setDeviceFactory(
+        [this](const QString &) -> QIODevice * { return m_testDevice ? m_testDevice.data() : m_serial; });
 
     // 6. a profile page shown tells the module which profile is edited
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MainWindow::tabSelected);
@@ -147,6 +149,44 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     connect(m_messages, &zvoRemoteMessage::closeRequested, this, &MainWindow::schedulePump);
     schedulePump();
 
+    // the connection: what the layer asks of it, what it reports
+    connect(m_messages, &zvoRemoteMessage::connectionCloseRequested, m_connection,
+            &zvoConnectionController::requestClose);
+    connect(m_messages, &zvoRemoteMessage::connectionCloseCancelled, m_connection,
+            &zvoConnectionController::cancelClose);
+    // the module answered: after a restart it is back
+    connect(m_messages, &zvoRemoteMessage::articleNumberChanged, m_connection,
+            &zvoConnectionController::moduleAnswered);
+    m_connection->setPortLister([this] {
+        // the line of the tests is there as long as it is set
+        if (m_testDevice)
+            return QStringList{ m_connection->portName() };
+        return zvoConnectionController::modulePortNames(zvoDevices::serialPorts());
+    });
+    // While the firmware goes onto the drive (or the user chooses it) the
+    // updater keeps its own limits; the wait for the module starts after.
+    // Once the module is back as its port, the updater waits for the
+    // version this connection reads.
+    m_connection->setReconnectHold([this] {
+        const int install = m_messages->updater()->installState();
+        return !m_testDevice && install != onlineupdate::Idle && install != onlineupdate::VerifyVersion;
+    });
+    connect(m_connection, &zvoConnectionController::deviceOpened, this, [this](QIODevice *device) {
+        m_messages->clearCloseRequest();
+        m_messages->session()->setDevice(device);
+    });
+    connect(m_connection, &zvoConnectionController::aboutToClose, this, [this] {
+        m_messages->endConnection();
+        m_messages->removeModuleTabs();
+        m_messages->clearCloseRequest();
+        releaseRepaints();
+    });
+    connect(m_connection, &zvoConnectionController::reported, this, &MainWindow::showConnection);
+    connect(m_connection, &zvoConnectionController::modulePortsSeen, this, [this](const QStringList &ports) {
+        if (!m_testDevice)
+            showPortList(ports);
+    });
+
     // 11. system-state poll
     auto *poll = new QTimer(this);
     connect(poll, &QTimer::timeout, this, &MainWindow::CheckSysState);
@@ -171,6 +211,10 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
 
 MainWindow::~MainWindow()
 {
+    // the connection goes first: nothing it reports reaches a window half gone
+    disconnect(m_connection, nullptr, this, nullptr);
+    delete m_connection;
+    m_connection = nullptr;
     if (!m_runLanguageOnly)
         m_settings.setLanguage(m_currLang);
     m_settings.setLocation(pos());

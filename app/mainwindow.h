@@ -3,6 +3,7 @@
 
 #include "applicationsettings.h"
 #include "serial_frame.h"
+#include "zvoconnectioncontroller.h"
 #include "zvoremotemessage.h"
 
 #include <QMainWindow>
@@ -61,6 +62,8 @@ public:
 
     // The message layer (for the tests and the tools that drive the window).
     zvoRemoteMessage *messageLayer() const { return m_messages; }
+    // The connection to the module: its state, device and reconnect.
+    zvoConnectionController *connection() const { return m_connection; }
 
     // Connects to `device` instead of the serial port from now on (an
     // in-memory line to the module emulator, for tests). Null: the port again.
@@ -100,7 +103,7 @@ public:
     // Longest hold of the control panel's repaints after "connect" (a slow
     // module: the panel then fills in view).
     static const int kPaintHoldMs = 200;
-    void setReconnectTimeout(int ms) { m_reconnectTimeoutMs = ms; }
+    void setReconnectTimeout(int ms) { m_connection->setReconnectTimeout(ms); }
     bool waitingForModule() const;
 
 public slots:
@@ -136,12 +139,12 @@ private:
     void retranslateDriveSelectTable();
     void retranslateDebugPage();
     void restoreGeometryFromSettings();
-    // Ends the connection: controls back to their disconnected state, link
-    // queues and flags cleared, port closed; reconnects when asked to.
-    void disconnectModule();
-    // The module went away (port error, end of the line): disconnect and say why.
-    void moduleLost(const QString &cause);
-    void onPortError(int error);
+    // The connection's changes, shown: controls, status bar, boxes.
+    void showConnection(const zvoConnectionController::Report &report);
+    // The device opened: controls of a connection, the link's first request.
+    void connectionOpened();
+    // The controls back to their disconnected state.
+    void resetControls();
     // Shows a busy cursor while the module has requests to answer.
     void updateBusyIndicator();
     void transmitPending();
@@ -177,14 +180,11 @@ private:
     // "&Ja"/"&Nein" question: 1 yes, 0 no ("Funktion abgebrochen"), -1 closed.
     int askYesNo(const QString &title, const QString &text);
 
-    // The device list follows the hardware; a module that restarted is
-    // connected again by itself (devicefollow.cpp). Backups (backupsview.cpp).
+    // The device list follows the hardware (devicefollow.cpp). Backups (backupsview.cpp).
     void setUpDeviceFollowing();
     void followDevices();
     void showPortList(const QStringList &modulePorts);
     void followUpdateDrives();
-    void beginReconnectWait(const QString &portName);
-    void tryReconnect();
     void cancelReconnectWait();
     void setUpBackups();
     void retranslateBackups();
@@ -197,7 +197,6 @@ private:
     QPointer<QIODevice> m_testDevice;   // cleared when the device goes first
     QTimer *m_pump = nullptr;
     QTimer *m_paintHold = nullptr;
-    bool m_losingModule = false;
     applicationSettings m_settings;
     Ui_MainWindow *ui = nullptr;
     zvoRemoteMessage *m_messages = nullptr;
@@ -217,7 +216,7 @@ private:
     QPointer<QTextBrowser> m_termOutput;
     QPointer<QCheckBox> m_streamBox;
     std::unique_ptr<MainWindowDeviceFollowing> m_follow;
-    int m_reconnectTimeoutMs = kReconnectTimeoutMs;
+    zvoConnectionController *m_connection = nullptr;
     // The drive-select row the user changed last.
     int m_selectorEditedRow = -1;
 };

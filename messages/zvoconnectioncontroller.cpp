@@ -410,8 +410,11 @@ void zvoConnectionController::look(qint64 at)
         return;
     m_lastLook = at;
     m_lookDone = true;
-    if (m_hold && m_hold())
+    if (m_hold && m_hold()) {
+        // the installation keeps its own limits: the wait starts after it
+        m_waitStart = at;
         return;
+    }
     const QStringList modules = m_lister ? m_lister() : modulePortNames(zvoDevices::serialPorts());
     m_knownPorts = modules;
     emit modulePortsSeen(modules);

@@ -30,30 +30,23 @@
 // form as zvoLinkSession's). With the built-in clock a timer calls check();
 // with an injected one the caller steps time and calls check() itself.
 //
-// Who calls it (wired in the next step):
+// Who calls it:
 //  - MainWindow::on_Connect_Button_clicked -> connectTo(port of the list) /
 //    disconnectByUser() (after the edit session agreed);
-//  - the pump -> sendQueueDrained() whenever the data queue is empty, and
-//    checkDeviceError() in place of its port error check;
-//  - zvoRemoteMessage (failed checks, factory defaults, firmware update,
-//    download failed), app/commands.cpp (vehicle store, update mode) and the
-//    edit session (save before quitting) -> requestClose(reconnect) in
-//    place of setCloseAfterSend / setReconnectAfterClose; cancelClose() in
-//    place of startOnlineUpdate's "close no more";
+//  - the window's pump -> sendQueueDrained() whenever the data queue is
+//    empty, and checkDeviceError();
+//  - zvoRemoteMessage's close requests (connectionCloseRequested /
+//    connectionCloseCancelled: failed checks, factory defaults, firmware
+//    update, download failed, the vehicle store and update mode of
+//    app/commands.cpp, the edit session's save before quitting) ->
+//    requestClose(reconnect) / cancelClose();
 //  - articleNumberChanged -> moduleAnswered();
 //  - the device watch (real ports only) -> portsChanged(module ports);
-//  - the updater's installation -> setReconnectHold(installing).
-// The window binds widgets to reported() / stateChanged() and sets the link
-// session's device on deviceOpened(); aboutToClose() is where it ends the
-// link's connection and removes the module's pages.
-//
-// Replaces: MainWindow::m_losingModule, moduleLost, onPortError,
-// disconnectModule's reconnect, the reconnect half of
-// MainWindowDeviceFollowing (reconnect state and port, other modules'
-// ports, reconnect clock and timer, connectingByItself) with
-// beginReconnectWait / tryReconnect / cancelReconnectWait, and
-// zvoRemoteMessage's close-after-send and reconnect-after-close flags;
-// zvoEditSession's quit-after-disconnect becomes a wait for Closed.
+//  - the updater's installation -> the reconnect hold.
+// The window binds widgets to reported(), sets the link session's device on
+// deviceOpened() and, on aboutToClose(), ends the link's connection and
+// removes the module's pages. Its serial port (or a test line) comes from
+// the device factory.
 #ifndef ZVO_CONNECTIONCONTROLLER_H
 #define ZVO_CONNECTIONCONTROLLER_H
 
@@ -125,7 +118,7 @@ public:
     // The module ports present now, in the system's order.
     using PortLister = std::function<QStringList()>;
     // True while the restarted module must not be looked for (a firmware
-    // installation is running).
+    // installation is running); the wait's time starts once it is false.
     using Hold = std::function<bool()>;
 
     static const int kCheckIntervalMs = 250;

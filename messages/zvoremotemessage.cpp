@@ -126,6 +126,29 @@ void zvoRemoteMessage::setSerialPort(QSerialPort *port)
     m_session.setDevice(port);
 }
 
+void zvoRemoteMessage::setCloseAfterSend(bool on)
+{
+    m_closeAfterSend = on;
+    if (on)
+        emit connectionCloseRequested(m_reconnectAfterClose);
+    else
+        emit connectionCloseCancelled();
+}
+
+void zvoRemoteMessage::setReconnectAfterClose(bool on)
+{
+    m_reconnectAfterClose = on;
+    // a close asked for already takes the reconnect with it
+    if (on && m_closeAfterSend)
+        emit connectionCloseRequested(true);
+}
+
+void zvoRemoteMessage::clearCloseRequest()
+{
+    m_closeAfterSend = false;
+    m_reconnectAfterClose = false;
+}
+
 void zvoRemoteMessage::startConnection()
 {
     m_update->connectionStarted();   // the version is named again by this connection
@@ -308,7 +331,7 @@ void zvoRemoteMessage::answerIncompatibleModule(IncompatibleChoice choice)
 {
     if (choice == IncompatibleUpdateMode)
         send(zvoEncodeUpdateMode());
-    m_closeAfterSend = true;
+    setCloseAfterSend(true);
     if (choice == IncompatibleOnlineUpdate)
         startOnlineUpdate();
 }
@@ -331,7 +354,7 @@ int zvoRemoteMessage::onRequiredAppVersion(uint8_t *msg)
                     .arg(required.minor)
                     .arg(required.patch)
                 + siteLink(m_config));
-        m_closeAfterSend = true;
+        setCloseAfterSend(true);
         return 0;
     }
     requestRead(ZVO_OBJ_OBJECT_LIST);
@@ -472,8 +495,8 @@ int zvoRemoteMessage::onFactoryDefaultsResult(uint8_t *msg)
     if (showTransferResult(result, tr("Factory Defaults"), tr("Factory defaults loaded."),
                            tr("All settings were stored permanently."))
         == int(ZVO_RESULT_APPLIED)) {
-        m_closeAfterSend = true;
-        m_reconnectAfterClose = true;
+        setReconnectAfterClose(true);
+        setCloseAfterSend(true);
     }
     return 0;
 }
@@ -609,7 +632,7 @@ void zvoRemoteMessage::startManualUpdate()
     if (!m_update->mayStartManualUpdate())
         return;
     send(zvoEncodeUpdateMode());
-    m_closeAfterSend = true;
+    setCloseAfterSend(true);
     m_update->beginManualInstallation();
 }
 
@@ -618,7 +641,7 @@ void zvoRemoteMessage::startOnlineUpdate()
     if (!m_update->startOnlineUpdate(m_articleNumber))
         return;
     // A failed compatibility check no longer ends the connection.
-    m_closeAfterSend = false;
+    setCloseAfterSend(false);
 }
 
 void zvoRemoteMessage::OnlineUpdaterNotifications(const QString &txt)
@@ -630,14 +653,14 @@ void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QStri
 {
     const bool install = m_update->downloadStatus(state, notifyTxt);
     if (state == DownloadFailed) {
-        m_closeAfterSend = true;
+        setCloseAfterSend(true);
         emit closeRequested();
     } else if (install) {
         // The module restarts as its update drive; the updater takes over.
         send(zvoEncodeUpdateMode());
-        m_closeAfterSend = true;
         // the module comes back as a serial port once it has installed the file
-        m_reconnectAfterClose = true;
+        setReconnectAfterClose(true);
+        setCloseAfterSend(true);
         m_update->beginInstallation();
     }
 }

@@ -125,10 +125,16 @@ public:
     uint16_t queueCount(uint8_t queue) { return serial_queue_count(m_session.transmitPair(), queue); }
     void resetQueue(uint8_t queue) { serial_queue_reset(m_session.transmitPair(), queue); }
 
+    // What the layer asked of the connection: to end once the queue is
+    // empty, and to wait for the restarting module after. The connection
+    // (zvoConnectionController) hears it through connectionCloseRequested /
+    // connectionCloseCancelled and holds the state; a new or ended
+    // connection forgets the request (clearCloseRequest, quietly).
     bool closeAfterSend() const { return m_closeAfterSend; }
-    void setCloseAfterSend(bool on) { m_closeAfterSend = on; }
+    void setCloseAfterSend(bool on);
     bool reconnectAfterClose() const { return m_reconnectAfterClose; }
-    void setReconnectAfterClose(bool on) { m_reconnectAfterClose = on; }
+    void setReconnectAfterClose(bool on);
+    void clearCloseRequest();
     // The stream log is recording (the system-state poll pauses meanwhile).
     bool isStreaming() const { return m_diagnostics->isStreaming(); }
     int testSpeed() const { return m_testSpeed; }
@@ -399,6 +405,11 @@ signals:
     // The connection is to end once the queue is empty, asked for outside a
     // module message (a failed download): the transmitter should look now.
     void closeRequested();
+    // The connection is to end once the queue is empty; with
+    // `reconnectAfter`, the module restarts and is waited for.
+    void connectionCloseRequested(bool reconnectAfter);
+    // The connection is to stay after all (an online update starts).
+    void connectionCloseCancelled();
     // Progress of the firmware download (total -1 when unknown).
     void firmwareProgress(qint64 received, qint64 total);
     // A newer car list from the update service replaced the one in use; the

@@ -193,6 +193,12 @@ void tst_ConnectionController::transitions_data()
                                            << "WaitingForModule" << "NotReadyYet";
     QTest::newRow("installation holds the look") << waiting + " hold:on present:A" << "step:250"
                                                  << "WaitingForModule" << "WaitingForModule" << "-";
+    // the installation keeps its own limits: the 30 s count from its end
+    const QString installed = waiting + QStringLiteral(" hold:on step:29750 step:250 hold:off");
+    QTest::newRow("installation holds the wait's time") << installed << "step:29999" << "WaitingForModule"
+                                                        << "WaitingForModule" << "-";
+    QTest::newRow("wait's time over after the installation") << installed << "step:30000" << "WaitingForModule"
+                                                             << "Lost" << "RestartTimedOut";
     QTest::newRow("reopened, module answers") << reopened << "answer" << "Opening" << "Connected" << "ModuleAnswered";
     QTest::newRow("reopened, port goes before the answer") << reopened << "lost" << "Opening" << "WaitingForModule"
                                                            << "NotBackYet";
