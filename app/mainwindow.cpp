@@ -3,6 +3,7 @@
 #include "qtcatalogues.h"
 
 #include "ui_mainwindow.h"
+#include "wholeentries.h"
 #include "zvo_version.h"
 #include "zvodevices.h"
 #include "zvoeditsession.h"
@@ -68,6 +69,9 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     // 1. widget tree, style sheet, menus, object-name connections
     ui = new Ui_MainWindow;
     ui->setupUi(this);
+    // the chosen port, car and ESM show whole, whichever is chosen
+    for (QComboBox *box : { ui->comboBox_Serialports, ui->comboBox_manual_supportedCars, ui->comboBox_ESM })
+        keepEntriesWhole(box);
 
     // Links in boxes and labels are drawn on the dark theme: a light blue
     // instead of the platform's dark one. Boxes are windows of their own and

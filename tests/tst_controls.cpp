@@ -8,6 +8,7 @@
 #include "tst_mainwindow_fixture.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
@@ -125,6 +127,22 @@ QStringList cutTexts(const QWidget *root)
                            .arg(nameOf(w), button ? button->text() : label->text())
                            .arg(w->width())
                            .arg(w->sizeHint().width());
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(w)) {
+            // any entry can become the shown one
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            const int room = combo->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                                 .width();
+            for (int i = 0; i < combo->count(); ++i) {
+                const int needed = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+                if (room < needed)
+                    cut << QStringLiteral("%1 \"%2\": %3 of %4 pixels wide")
+                               .arg(nameOf(w), combo->itemText(i))
+                               .arg(room)
+                               .arg(needed);
+            }
         } else if (label && !label->text().isEmpty() && label->wordWrap()) {
             if (w->height() < w->heightForWidth(w->width()))
                 cut << QStringLiteral("%1 \"%2\": %3 of %4 pixels high")
@@ -251,6 +269,12 @@ void TestControls::textsWholeAtMinimumSize()
     QCOMPARE(w.minimumSize(), QSize(800, 600));
     QCOMPARE(w.size(), QSize(800, 600));
     auto *tabs = soak::child<QTabWidget>(w, "tabWidget");
+
+    // a port name as Linux gives it and the longest car of the list
+    auto *ports = soak::child<QComboBox>(w, "comboBox_Serialports");
+    ports->addItem(QStringLiteral("Tonwerk Pro [/dev/ttyACM10]"), QStringLiteral("/dev/ttyACM10"));
+    auto *cars = soak::child<QComboBox>(w, "comboBox_manual_supportedCars");
+    cars->addItem(QStringLiteral("Mercedes-Benz GLE 350 d W166"), 0xFFF0);
 
     QStringList found;
     for (const char *name : { "tab", "TabMAP_1", "TabDEBUG" }) {

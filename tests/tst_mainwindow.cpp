@@ -105,6 +105,18 @@ QGridLayout *controlGrid(QWidget *w)
     return w->findChild<QGridLayout *>(QStringLiteral("gridLayout_ControlPanel"));
 }
 
+// The grid cell holding `w`, directly or in a layout of the cell; -1 when
+// the grid does not hold it.
+int cellOf(QGridLayout *grid, QWidget *w)
+{
+    for (int i = 0; i < grid->count(); ++i) {
+        QLayoutItem *item = grid->itemAt(i);
+        if (item->widget() == w || (item->layout() && item->layout()->indexOf(w) >= 0))
+            return i;
+    }
+    return -1;
+}
+
 QString textOf(QWidget *w, const QString &property)
 {
     return w->property(property.toLatin1().constData()).toString();
@@ -172,8 +184,8 @@ void TestMainWindow::controlPanel_data()
         QTest::newRow(name) << QString::fromLatin1(cls) << r << c << prop << de << en << enabled;
     };
     row("label", "QLabel", 0, 0, text, QStringLiteral("Gerät:"), QStringLiteral("Device:"), true);
-    row("Rescan_Button", "QPushButton", 0, 1, text, QStringLiteral("&Suchen"), QStringLiteral("&Search"), true);
-    row("comboBox_Serialports", "QComboBox", 0, 2, QString(), QString(), QString(), true);
+    row("Rescan_Button", "QPushButton", 0, 0, text, QStringLiteral("&Suchen"), QStringLiteral("&Search"), true);
+    row("comboBox_Serialports", "QComboBox", 0, 1, QString(), QString(), QString(), true);
     row("Connect_Button", "QPushButton", 0, 3, text, QStringLiteral("&Verbinden"), QStringLiteral("&Connect"), true);
     row("label_2", "QLabel", 1, 0, text, QStringLiteral("Artikelnummer:"), QStringLiteral("Article number:"), true);
     row("label_article_id", "QLabel", 1, 1, text, QString(), QString(), true);
@@ -191,17 +203,17 @@ void TestMainWindow::controlPanel_data()
     row("label_sysstate", "QLabel", 4, 1, text, QString(), QString(), true);
     row("label_8", "QLabel", 6, 0, text, QStringLiteral("Fahrzeug:"), QStringLiteral("Car:"), true);
     row("label_activeCarType", "QLabel", 6, 1, text, QString(), QString(), true);
-    row("comboBox_manual_supportedCars", "QComboBox", 6, 2, tip,
+    row("comboBox_manual_supportedCars", "QComboBox", 7, 1, tip,
         QStringLiteral("Fahrzeug manuell einstellen. Achtung: Sobald das Fahrzeug automatisch erkannt wird, wird "
                        "dieser Wert im Modul überschrieben."),
         QStringLiteral("Set up the car manually. Warning: once the car is detected automatically, the module "
                        "overwrites this setting."),
         false);
-    row("ManualSet_Button", "QPushButton", 6, 3, text, QStringLiteral("&Fahrzeug speichern"),
+    row("ManualSet_Button", "QPushButton", 7, 3, text, QStringLiteral("&Fahrzeug speichern"),
         QStringLiteral("S&ave Car"), false);
-    row("label_4", "QLabel", 7, 0, text, QStringLiteral("ESM"), QStringLiteral("ESM"), true);
-    row("comboBox_ESM", "QComboBox", 7, 2, QString(), QString(), QString(), false);
-    row("ESM_Button", "QPushButton", 7, 3, text, QStringLiteral("&ESM speichern"), QStringLiteral("Sa&ve ESM"), false);
+    row("label_4", "QLabel", 8, 0, text, QStringLiteral("ESM"), QStringLiteral("ESM"), true);
+    row("comboBox_ESM", "QComboBox", 8, 1, QString(), QString(), QString(), false);
+    row("ESM_Button", "QPushButton", 8, 3, text, QStringLiteral("&ESM speichern"), QStringLiteral("Sa&ve ESM"), false);
     row("label_profileSelector", "QLabel", 11, 0, text, QStringLiteral("Komfort-Profilselektor"),
         QStringLiteral("Comfort profile selector"), true);
     row("profile_select", "QTableWidget", 11, 1, QString(), QString(), QString(), false);
@@ -226,7 +238,7 @@ void TestMainWindow::controlPanel()
     QCOMPARE(QString::fromLatin1(w->metaObject()->className()), cls);
     QGridLayout *grid = controlGrid(de.get());
     QVERIFY(grid);
-    const int index = grid->indexOf(w);
+    const int index = cellOf(grid, w);
     QVERIFY2(index >= 0, "not in the control panel grid");
     int r = -1, c = -1, rs = 0, cs = 0;
     grid->getItemPosition(index, &r, &c, &rs, &cs);
@@ -276,8 +288,8 @@ void TestMainWindow::statusBoxes_data()
     row("cb_SpeedSignalDetected", "verticalLayout_2", 1, 4, 3, "Geschwindigkeit", "Speed - Data", true);
     row("cb_DriveSelectDetected", "verticalLayout_2", 2, 4, 3, "Fahrprofil-Info", "Drive select - Data", false);
     row("cb_CCDetected", "verticalLayout_2", 3, 4, 3, "Tempomat-Info", "ACC/CC - Data", false);
-    row("cb_IgnoreDriveSelect", "verticalLayout_3", 0, 11, 2, "Driveselect ignorieren", "Ignore drive select", true);
-    row("cb_CControl", "verticalLayout_3", 1, 11, 2, "Tempomathebel", "Cruise Control Stalk", true);
+    row("cb_IgnoreDriveSelect", "verticalLayout_3", 1, 11, 3, "Driveselect ignorieren", "Ignore drive select", true);
+    row("cb_CControl", "verticalLayout_3", 2, 11, 3, "Tempomathebel", "Cruise Control Stalk", true);
 }
 
 void TestMainWindow::statusBoxes()
@@ -348,7 +360,7 @@ void TestMainWindow::windowAndContainers()
     QVERIFY(tree.profile_select->horizontalHeader()->isHidden());
     QCOMPARE(tree.profile_select->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(tree.profile_select->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    QVERIFY(tree.verticalLayout_3->itemAt(2) && tree.verticalLayout_3->itemAt(2)->spacerItem());
+    QVERIFY(tree.verticalLayout_3->itemAt(3) && tree.verticalLayout_3->itemAt(3)->spacerItem());
 
     // the window as constructed: translated title, first page current, table hidden and fixed
     auto w = windowIn(QStringLiteral("de"));
