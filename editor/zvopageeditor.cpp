@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 using Interactive::QInteractivePlot;
 
@@ -1147,7 +1148,7 @@ bool zvoPageEditor::pasteProfile(const QMimeData *data, QString *error)
         return false;
     };
     const QByteArray chain = data ? data->data(profileMimeType()) : QByteArray();
-    if (chain.isEmpty() || !zvoCheckProfileChain(chain, 0).ok())
+    if (chain.isEmpty() || !zvoCheckProfileChain(chain, std::numeric_limits<int>::max()).ok())
         return fail(tx(QT_TRANSLATE_NOOP("zvoEditing", "The clipboard holds no profile. Copy one with "
                                                        "\"Profile\" → \"Copy profile\" first.")));
     const zvoProfile source = zvoParseProfileChain(chain);
