@@ -57,6 +57,8 @@ const char *const kPanelStyle =
     " background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #3a3a3a, stop: 0.5 #2b2b2b,"
     " stop: 1 #202020); }"
     "QToolButton:hover { border-color: #6a80bc; }"
+    "QDoubleSpinBox { color: #f0f0f0; background-color: #202020; border: 1px solid #484848; border-radius: 4px;"
+    " padding: 2px 4px; selection-background-color: #6a80bc; }"
     "QToolButton:checked { color: #ffffff; border-color: #6a80bc; background-color: qlineargradient(x1: 0,"
     " y1: 0, x2: 0, y2: 1, stop: 0 rgba(29, 48, 87, 255), stop: 1 rgba(106, 128, 189, 255)); }";
 
@@ -1007,7 +1009,7 @@ void zvoPageEditor::tellResult(const zvoPointOperation &operation, const zvoPoin
             text += QLatin1Char(' ')
                     + QCoreApplication::translate(
                         "zvoEditing",
-                        "%n end point(s) kept: the first and the last point of this map cannot be removed.",
+                        "%n end point(s) kept (they cannot be removed).",
                         nullptr, result.clamped);
     } else {
         text = result.changed > 0
@@ -1016,7 +1018,7 @@ void zvoPageEditor::tellResult(const zvoPointOperation &operation, const zvoPoin
         if (result.clamped > 0)
             text += QLatin1Char(' ')
                     + QCoreApplication::translate(
-                        "zvoEditing", "%n point(s) clamped to the map's limits, spacing or fixed end points.",
+                        "zvoEditing", "%n point(s) clamped (limits, spacing, end points).",
                         nullptr, result.clamped);
     }
     emit statusMessage(text);
@@ -1036,10 +1038,8 @@ zvoPointResult zvoPageEditor::applyOperation(QInteractivePlot *plot, const zvoPo
     if (selected.size() < needed) {
         emit statusMessage(
             needed > 1
-                ? tx(QT_TRANSLATE_NOOP("zvoEditing", "Select at least three points for this (Ctrl+drag a frame "
-                                                     "around them, or Shift+click)."))
-                : tx(QT_TRANSLATE_NOOP("zvoEditing", "Select points first: click one, Ctrl+drag a frame around "
-                                                     "several, Ctrl+A for all, or select rows in the table.")));
+                ? tx(QT_TRANSLATE_NOOP("zvoEditing", "Select at least three points for this."))
+                : tx(QT_TRANSLATE_NOOP("zvoEditing", "Select points first (click, Ctrl+drag a frame, Ctrl+A).")));
         return result;
     }
     result = zvoApplyPointOperation(before, selected, operation, plot->pointRules());
@@ -1091,7 +1091,7 @@ bool zvoPageEditor::pastePoints(QInteractivePlot *plot, const QString &text, QSt
     if (result.clamped > 0)
         message += QLatin1Char(' ')
                    + QCoreApplication::translate(
-                       "zvoEditing", "%n point(s) clamped to the map's limits, spacing or fixed end points.", nullptr,
+                       "zvoEditing", "%n point(s) clamped (limits, spacing, end points).", nullptr,
                        result.clamped);
     emit statusMessage(message);
     return true;
@@ -1203,7 +1203,7 @@ bool zvoPageEditor::pasteProfile(const QMimeData *data, QString *error)
     if (clamped > 0)
         message += QLatin1Char(' ')
                    + QCoreApplication::translate(
-                       "zvoEditing", "%n point(s) clamped to the map's limits, spacing or fixed end points.", nullptr,
+                       "zvoEditing", "%n point(s) clamped (limits, spacing, end points).", nullptr,
                        clamped);
     emit statusMessage(message);
     return true;

@@ -1223,12 +1223,12 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <translation>Nichts hat sich geändert.</translation>
     </message>
     <message>
-        <source>Select at least three points for this (Ctrl+drag a frame around them, or Shift+click).</source>
-        <translation>Dazu mindestens drei Punkte auswählen (mit Strg einen Rahmen um sie ziehen oder Umschalt+Klick).</translation>
+        <source>Select at least three points for this.</source>
+        <translation>Dazu mindestens drei Punkte auswählen.</translation>
     </message>
     <message>
-        <source>Select points first: click one, Ctrl+drag a frame around several, Ctrl+A for all, or select rows in the table.</source>
-        <translation>Zuerst Punkte auswählen: einen anklicken, mit Strg einen Rahmen um mehrere ziehen, Strg+A für alle oder Zeilen in der Tabelle wählen.</translation>
+        <source>Select points first (click, Ctrl+drag a frame, Ctrl+A).</source>
+        <translation>Zuerst Punkte auswählen (Klick, mit Strg einen Rahmen ziehen, Strg+A).</translation>
     </message>
     <message>
         <source>Nothing was pasted. Each line must be &quot;x&lt;Tab&gt;y&quot; with two numbers:</source>
@@ -1266,10 +1266,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n end point(s) kept: the first and the last point of this map cannot be removed.</source>
+        <source>%n end point(s) kept (they cannot be removed).</source>
         <translation>
-            <numerusform>%n Endpunkt behalten: Der erste und der letzte Punkt dieses Kennfelds können nicht entfernt werden.</numerusform>
-            <numerusform>%n Endpunkte behalten: Der erste und der letzte Punkt dieses Kennfelds können nicht entfernt werden.</numerusform>
+            <numerusform>%n Endpunkt behalten (nicht löschbar).</numerusform>
+            <numerusform>%n Endpunkte behalten (nicht löschbar).</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1280,10 +1280,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n point(s) clamped to the map&apos;s limits, spacing or fixed end points.</source>
+        <source>%n point(s) clamped (limits, spacing, end points).</source>
         <translation>
-            <numerusform>%n Punkt an die Grenzen, den Abstand oder die festen Endpunkte des Kennfelds angepasst.</numerusform>
-            <numerusform>%n Punkte an die Grenzen, den Abstand oder die festen Endpunkte des Kennfelds angepasst.</numerusform>
+            <numerusform>%n Punkt begrenzt (Grenzen, Abstand, Endpunkte).</numerusform>
+            <numerusform>%n Punkte begrenzt (Grenzen, Abstand, Endpunkte).</numerusform>
         </translation>
     </message>
     <message numerus="yes">

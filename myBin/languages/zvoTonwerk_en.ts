@@ -1074,12 +1074,12 @@ Please check the USB cable and the ignition, then search for the module and conn
         <translation>Nothing changed.</translation>
     </message>
     <message>
-        <source>Select at least three points for this (Ctrl+drag a frame around them, or Shift+click).</source>
-        <translation>Select at least three points for this (Ctrl+drag a frame around them, or Shift+click).</translation>
+        <source>Select at least three points for this.</source>
+        <translation>Select at least three points for this.</translation>
     </message>
     <message>
-        <source>Select points first: click one, Ctrl+drag a frame around several, Ctrl+A for all, or select rows in the table.</source>
-        <translation>Select points first: click one, Ctrl+drag a frame around several, Ctrl+A for all, or select rows in the table.</translation>
+        <source>Select points first (click, Ctrl+drag a frame, Ctrl+A).</source>
+        <translation>Select points first (click, Ctrl+drag a frame, Ctrl+A).</translation>
     </message>
     <message>
         <source>Nothing was pasted. Each line must be &quot;x&lt;Tab&gt;y&quot; with two numbers:</source>
@@ -1117,10 +1117,10 @@ Please check the USB cable and the ignition, then search for the module and conn
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n end point(s) kept: the first and the last point of this map cannot be removed.</source>
+        <source>%n end point(s) kept (they cannot be removed).</source>
         <translation>
-            <numerusform>%n end point kept: the first and the last point of this map cannot be removed.</numerusform>
-            <numerusform>%n end points kept: the first and the last point of this map cannot be removed.</numerusform>
+            <numerusform>%n end point kept (it cannot be removed).</numerusform>
+            <numerusform>%n end points kept (they cannot be removed).</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1131,10 +1131,10 @@ Please check the USB cable and the ignition, then search for the module and conn
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n point(s) clamped to the map&apos;s limits, spacing or fixed end points.</source>
+        <source>%n point(s) clamped (limits, spacing, end points).</source>
         <translation>
-            <numerusform>%n point clamped to the map&apos;s limits, spacing or fixed end points.</numerusform>
-            <numerusform>%n points clamped to the map&apos;s limits, spacing or fixed end points.</numerusform>
+            <numerusform>%n point clamped (limits, spacing, end points).</numerusform>
+            <numerusform>%n points clamped (limits, spacing, end points).</numerusform>
         </translation>
     </message>
     <message numerus="yes">
