@@ -857,7 +857,7 @@ int QInteractivePlot::markerAt(const QPoint &viewPos) const
     if (!chart() || markers->count() == 0)
         return -1;
     const int near = nearestIndex(valueAt(viewPos).x());
-    const double reach = markers->markerSize() / 2 + 2;
+    const double reach = markers->markerSize() / 2 + 1;
     int best = -1;
     double bestDistance = reach * reach;
     for (int i = qMax(0, near - 2); i <= qMin(markers->count() - 1, near + 2); ++i) {

@@ -838,8 +838,10 @@ zvoPointSelection *zvoPageEditor::selection(QInteractivePlot *plot) const
 
 void zvoPageEditor::setOperationValue(double value)
 {
-    if (std::isfinite(value))
-        m_operationValue = value;
+    if (!std::isfinite(value) || value == m_operationValue)
+        return;
+    m_operationValue = value;
+    emit operationValueChanged(value);
 }
 
 // The toolbar above the point table: the value with set, add and multiply,
@@ -884,8 +886,12 @@ void zvoPageEditor::addOperationBar(QWidget *panel, QInteractivePlot *plot)
     value->setDecimals(1);
     value->setValue(m_operationValue);
     value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // The editor holds the value; every page's fields show it.
+    // The editor holds the value; the field of every map of the page shows it.
     connect(value, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &zvoPageEditor::setOperationValue);
+    connect(this, &zvoPageEditor::operationValueChanged, value, [value](double v) {
+        const QSignalBlocker quiet(value);
+        value->setValue(v);
+    });
     valueRow->addWidget(value);
     button(valueRow, "OpSetY", op(&zvoPointOperation::setY));
     button(valueRow, "OpAddY", op(&zvoPointOperation::addY));

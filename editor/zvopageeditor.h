@@ -145,6 +145,7 @@ signals:
     // The "compare with file" button: the owner asks for a file name and
     // calls compareWithFile.
     void compareFileRequested();
+    void operationValueChanged(double value);
     // What an edit of many points did, for the status bar.
     void statusMessage(const QString &text);
 
