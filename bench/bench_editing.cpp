@@ -2,11 +2,15 @@
 //  - undo or redo of one step on a map of 1000 points (the volume map of a
 //    page whose module sets no point maximum), alone and with the repaint
 //    of the plot it causes;
+//  - select all and multiply on a map of 1000 points, until the step is
+//    on the page (plot, table and document), before the repaint;
 //  - comparing a page of six maps of 100 points with a profile file: the
 //    file read and checked, a second curve on every plot, the differences
 //    listed by map.
 #include "qinteractiveplot.h"
 #include "zvopageeditor.h"
+#include "zvopointselection.h"
+#include "zvoprofiledocument.h"
 #include "zvoprofilefile.h"
 #include "zvoprofilepage.h"
 #include "qtbenchmain.h"
@@ -92,6 +96,39 @@ void BM_undoRedoStep1000(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_undoRedoStep1000)->Arg(0)->Arg(1)->ArgName("repaint")->Unit(benchmark::kMillisecond);
+
+void BM_selectAllMultiply1000(benchmark::State &state)
+{
+    const bool withDocument = state.range(0) != 0;
+    zvoProfile profile;
+    profile.maps[zvoMapVolume] = line(1000, 600, 7200, 10, 0.08);
+    ShownPage shown(profile, capabilities({ 2 }));
+    auto *plot = shown.page->findChild<Interactive::QInteractivePlot *>(QStringLiteral("PlotVolume"));
+    if (withDocument) {
+        auto *document = new zvoProfileDocument(1, shown.page);
+        document->setProfile(profile);
+        shown.editor->setDocument(document);
+    }
+    // The table beside the plot follows as in the window.
+    shown.editor->pointTable(plot);
+    QCoreApplication::processEvents();
+    zvoPointSelection *selection = shown.editor->selection(plot);
+    bool up = true;
+    for (auto _ : state) {
+        selection->clear();
+        selection->selectAll();
+        const zvoPointResult r = shown.editor->applyOperation(plot, zvoPointOperation::scaleY(up ? 125 : 80));
+        if (r.changed == 0) {
+            state.SkipWithError("nothing changed");
+            return;
+        }
+        up = !up;
+    }
+    if (plot->pointCount() != 1000)
+        state.SkipWithError("points lost");
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_selectAllMultiply1000)->Arg(0)->Arg(1)->ArgName("document")->Unit(benchmark::kMillisecond);
 
 void BM_compareSixMapsWithFile(benchmark::State &state)
 {

@@ -1,5 +1,7 @@
 #include "qinteractiveplot.h"
 
+#include "zvopointselection.h"
+
 #include <QBrush>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -11,10 +13,12 @@
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
+#include <QRubberBand>
 #include <QToolTip>
 #include <QVector>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace QtCharts;
@@ -90,6 +94,92 @@ QInteractivePlot::QInteractivePlot(QWidget *parent)
     connect(markers, &QScatterSeries::pressed, this, &QInteractivePlot::handlePressedPoint);
     connect(markers, &QScatterSeries::hovered, this, &QInteractivePlot::handleHoveredPoint);
     connect(curve, &QLineSeries::pressed, this, &QInteractivePlot::handlePressedLine);
+
+    setFocusPolicy(Qt::StrongFocus);
+    m_ownSelection = new zvoPointSelection(this);
+    setSelectionModel(m_ownSelection);
+    // The selection follows the points, whatever changed them.
+    connect(m_edits, &PlotEdits::pointsChanged, this, [this] {
+        if (m_selection)
+            m_selection->setPoints(markers->pointsVector());
+    });
+}
+
+void QInteractivePlot::setSelectionModel(zvoPointSelection *selection)
+{
+    if (!selection)
+        selection = m_ownSelection;
+    if (m_selection == selection)
+        return;
+    if (m_selection)
+        disconnect(m_selection, nullptr, this, nullptr);
+    m_selection = selection;
+    m_selection->setPoints(markers->pointsVector());
+    connect(m_selection, &zvoPointSelection::changed, this, [this] { viewport()->update(); });
+    viewport()->update();
+}
+
+zvoPointRules QInteractivePlot::pointRules() const
+{
+    zvoPointRules r;
+    if (pointLimits) {
+        r.limited = true;
+        r.xMin = pointLimits->xMin;
+        r.xMax = pointLimits->xMax;
+        r.yMin = pointLimits->yMin;
+        r.yMax = pointLimits->yMax;
+    }
+    r.endPointsFixed = !endPointsFree;
+    r.maxPoints = maxPoints;
+    return r;
+}
+
+void QInteractivePlot::setMarkedX(double x, const QString &label)
+{
+    if (!std::isfinite(x)) {
+        clearMarkedX();
+        return;
+    }
+    if (m_marked && m_markedX == x && m_markedLabel == label)
+        return;
+    m_marked = true;
+    m_markedX = x;
+    m_markedLabel = label;
+    viewport()->update();
+}
+
+void QInteractivePlot::clearMarkedX()
+{
+    if (!m_marked)
+        return;
+    m_marked = false;
+    m_markedLabel.clear();
+    viewport()->update();
+}
+
+double QInteractivePlot::curveValueAt(double x) const
+{
+    const int count = markers->count();
+    if (count == 0 || !std::isfinite(x))
+        return std::nan("");
+    const QPointF first = markers->at(0);
+    const QPointF last = markers->at(count - 1);
+    if (x <= first.x())
+        return first.y();
+    if (x >= last.x())
+        return last.y();
+    int lo = 0;
+    int hi = count - 1;   // x lies in [x[lo], x[hi]]
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (markers->at(mid).x() <= x)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    const QPointF a = markers->at(lo);
+    const QPointF b = markers->at(hi);
+    return a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
 }
 
 QInteractivePlot::~QInteractivePlot() = default;
@@ -309,6 +399,7 @@ void QInteractivePlot::addPoint(const QPointF &value)
     const int index = insertPoint(roundHalfUp(value.x()), roundHalfUp(value.y()));
     if (index >= 0) {
         dragIndex = index;
+        clickIndex = index;
         beginDrag(markers->at(index));
     }
 }
@@ -577,6 +668,16 @@ void QInteractivePlot::mousePressEvent(QMouseEvent *event)
     gestureChanged = false;
     pressButtons = event->buttons();
     pressPos = event->pos();
+    pressModifiers = event->modifiers();
+    clickIndex = -1;
+    panMoved = false;
+    // Ctrl and the left button away from the points: a frame selects.
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)
+        && markerAt(event->pos()) < 0) {
+        startBand(event->pos());
+        event->accept();
+        return;
+    }
     if (event->modifiers() == Qt::ShiftModifier && event->button() == Qt::LeftButton) {
         panning = true;
         lastPanPos = PanPos{ event->pos().x(), event->pos().y() };
@@ -591,6 +692,8 @@ void QInteractivePlot::mousePressEvent(QMouseEvent *event)
     // A press on empty chart area.
     if (event->button() == Qt::LeftButton) {
         addPoint(valueAt(event->pos()));
+        if (clickIndex < 0 && event->modifiers() == Qt::NoModifier && m_selection)
+            m_selection->clear();   // a click beside the points selects none
         event->accept();
     } else if (event->button() == Qt::MiddleButton) {
         chart()->zoomReset();
@@ -605,6 +708,7 @@ void QInteractivePlot::handlePressedPoint(const QPointF &point)
     const int index = nearestIndex(point.x());
     if (pressButtons == Qt::LeftButton && index >= 0) {
         dragIndex = index;
+        clickIndex = index;
         beginDrag(markers->at(index));
     }
 }
@@ -628,7 +732,14 @@ void QInteractivePlot::handleHoveredPoint(const QPointF &point, bool state)
 void QInteractivePlot::mouseMoveEvent(QMouseEvent *event)
 {
     QChart *c = chart();
+    if (banding) {
+        m_band->setGeometry(QRect(bandOrigin, event->pos()).normalized());
+        event->accept();
+        return;
+    }
     if (c && panning) {
+        if ((event->pos() - pressPos).manhattanLength() >= kAxisLockPixels)
+            panMoved = true;
         int dx = lastPanPos.x - event->pos().x();
         int dy = event->pos().y() - lastPanPos.y;
         QValueAxis *ax = valueAxis(Qt::Horizontal);
@@ -698,6 +809,25 @@ void QInteractivePlot::mouseMoveEvent(QMouseEvent *event)
 
 void QInteractivePlot::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (banding) {
+        finishBand(event->pos());
+        pressButtons = event->buttons();
+        event->accept();
+        return;
+    }
+    if (pressButtons == Qt::LeftButton && m_selection) {
+        if (panning && !panMoved) {
+            // Shift+click: from the last point clicked to this one.
+            const int at = markerAt(event->pos());
+            if (at >= 0)
+                m_selection->selectRange(at);
+        } else if (!panning && clickIndex >= 0 && dragIndex >= 0 && dragIndex < markers->count()) {
+            if ((pressModifiers & Qt::ControlModifier) && !gestureChanged)
+                m_selection->toggle(dragIndex);
+            else
+                m_selection->selectOne(dragIndex);
+        }
+    }
     if (pressButtons == Qt::RightButton) {
         if (event->modifiers() == Qt::ShiftModifier)
             return;
@@ -720,6 +850,107 @@ void QInteractivePlot::mouseReleaseEvent(QMouseEvent *event)
     panning = false;
     QChartView::mouseReleaseEvent(event);
     finishGesture();
+}
+
+int QInteractivePlot::markerAt(const QPoint &viewPos) const
+{
+    if (!chart() || markers->count() == 0)
+        return -1;
+    const int near = nearestIndex(valueAt(viewPos).x());
+    const double reach = markers->markerSize() / 2 + 1;
+    int best = -1;
+    double bestDistance = reach * reach;
+    for (int i = qMax(0, near - 2); i <= qMin(markers->count() - 1, near + 2); ++i) {
+        const QPointF d = viewPosOf(markers->at(i)) - QPointF(viewPos);
+        const double distance = d.x() * d.x() + d.y() * d.y();
+        if (distance <= bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void QInteractivePlot::startBand(const QPoint &viewPos)
+{
+    if (!m_band)
+        m_band = new QRubberBand(QRubberBand::Rectangle, viewport());
+    banding = true;
+    bandOrigin = viewPos;
+    m_band->setGeometry(QRect(viewPos, QSize()));
+    m_band->show();
+}
+
+void QInteractivePlot::finishBand(const QPoint &viewPos)
+{
+    banding = false;
+    m_band->hide();
+    if (!m_selection || !chart())
+        return;
+    const QPointF a = valueAt(bandOrigin);
+    const QPointF b = valueAt(viewPos);
+    const double x0 = qMin(a.x(), b.x()), x1 = qMax(a.x(), b.x());
+    const double y0 = qMin(a.y(), b.y()), y1 = qMax(a.y(), b.y());
+    QVector<int> inside;
+    const QVector<QPointF> points = markers->pointsVector();
+    auto it = std::lower_bound(points.cbegin(), points.cend(), x0,
+                               [](const QPointF &p, double x) { return p.x() < x; });
+    for (; it != points.cend() && it->x() <= x1; ++it)
+        if (it->y() >= y0 && it->y() <= y1)
+            inside.append(int(it - points.cbegin()));
+    if (pressModifiers & Qt::ShiftModifier)
+        m_selection->add(inside);
+    else
+        m_selection->select(inside);
+}
+
+void QInteractivePlot::keyPressEvent(QKeyEvent *event)
+{
+    const bool selected = m_selection && !m_selection->isEmpty();
+    if (event->matches(QKeySequence::SelectAll) && m_selection) {
+        m_selection->selectAll();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        emit m_edits->copyRequested();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        emit m_edits->pasteRequested();
+        event->accept();
+        return;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (selected && event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        m_selection->clear();
+        event->accept();
+        return;
+    }
+    if (selected && event->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
+        emit m_edits->operationRequested(zvoPointOperation::remove());
+        event->accept();
+        return;
+    }
+    const int key = event->key();
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (selected && arrow && (mods & ~(Qt::ShiftModifier | Qt::AltModifier)) == Qt::NoModifier) {
+        // One tick step; Shift ten, Alt a tenth (at least 1).
+        const bool horizontal = key == Qt::Key_Left || key == Qt::Key_Right;
+        double step = horizontal ? tickSpacingX : tickSpacingY;
+        if (mods & Qt::ShiftModifier)
+            step *= 10;
+        else if (mods & Qt::AltModifier)
+            step = qMax(1.0, roundHalfUp(step / 10));
+        step = qMax(1.0, step);
+        const double sign = key == Qt::Key_Left || key == Qt::Key_Down ? -1 : 1;
+        emit m_edits->operationRequested(horizontal ? zvoPointOperation::move(sign * step, 0)
+                                                    : zvoPointOperation::move(0, sign * step));
+        event->accept();
+        return;
+    }
+    QChartView::keyPressEvent(event);
 }
 
 void QInteractivePlot::keyReleaseEvent(QKeyEvent *event)
@@ -812,6 +1043,52 @@ void QInteractivePlot::paintAxisTitles(QPainter &painter)
     painter.restore();
 }
 
+// A ring around every selected marker, inside the plot area.
+void QInteractivePlot::paintSelection(QPainter &painter)
+{
+    if (!m_selection || m_selection->isEmpty() || !chart())
+        return;
+    painter.save();
+    const QRectF area = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();
+    painter.setClipRect(area.adjusted(-8, -8, 8, 8));
+    painter.setPen(QPen(QColor(0xff, 0xd7, 0x40), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    const double r = markers->markerSize() / 2 + 3;
+    const int count = markers->count();
+    for (int i : m_selection->indices()) {
+        if (i >= count)
+            break;
+        painter.drawEllipse(viewPosOf(markers->at(i)), r, r);
+    }
+    painter.restore();
+}
+
+// The marked x: a line over the whole height with its label at the top and
+// the curve's value where the line crosses it.
+void QInteractivePlot::paintMarkedX(QPainter &painter, double yMin, double yMax)
+{
+    QValueAxis *ax = valueAxis(Qt::Horizontal);
+    if (!m_marked || !ax || m_markedX < ax->min() || m_markedX > ax->max())
+        return;
+    painter.save();
+    const QColor colour(0x5f, 0xd3, 0x5f);
+    painter.setPen(QPen(colour, 1.5));
+    const QPointF top = viewPosOf(QPointF(m_markedX, yMax));
+    painter.drawLine(viewPosOf(QPointF(m_markedX, yMin)), top);
+    const QFontMetricsF metrics(font());
+    if (!m_markedLabel.isEmpty())
+        painter.drawText(top + QPointF(4, metrics.ascent() + 2), m_markedLabel);
+    const double y = curveValueAt(m_markedX);
+    if (std::isfinite(y)) {
+        const QPointF at = viewPosOf(QPointF(m_markedX, y));
+        painter.setBrush(colour);
+        painter.drawEllipse(at, 3.5, 3.5);
+        const QString text = y == std::trunc(y) ? QString::number(qint64(y)) : QString::number(y, 'f', 1);
+        painter.drawText(at + QPointF(6, -6), text);
+    }
+    painter.restore();
+}
+
 void QInteractivePlot::paintEvent(QPaintEvent *event)
 {
     QChartView::paintEvent(event);
@@ -840,6 +1117,9 @@ void QInteractivePlot::paintEvent(QPaintEvent *event)
     if (gridY)
         for (double g = firstY; g < yMax; g += tickSpacingY)
             painter.drawLine(at(xMin, g), at(xMax, g));
+
+    paintMarkedX(painter, yMin, yMax);
+    paintSelection(painter);
 
     if (axesVisible)
         return;

@@ -23,7 +23,14 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
+#include "zvopointoperations.h"
+#include "zvopointselection.h"
+
+#include <QPointer>
+
 #include <memory>
+
+class QRubberBand;
 
 namespace Interactive {
 
@@ -44,6 +51,12 @@ signals:
     // moved or removed points, or one of the plot's edit operations.
     // `before` is the curve as it was before that edit.
     void curveEdited(const QMap<double, double> &before);
+    // Keys on the plot with points selected ask the editor for an
+    // operation on them (arrows: move, Delete: remove); Ctrl+C and Ctrl+V
+    // ask it to copy the points or paste the clipboard's.
+    void operationRequested(const zvoPointOperation &operation);
+    void copyRequested();
+    void pasteRequested();
 };
 
 class QInteractivePlot : public QtCharts::QChartView
@@ -94,6 +107,31 @@ public:
     bool deletePoint(int index);
     // Where movePoint would put point `index` if asked for (x, y).
     QPointF constrainedMove(int index, double x, double y) const;
+    // The rules every point of this plot keeps (limits, fixed end points,
+    // point maximum), for operations on many points.
+    zvoPointRules pointRules() const;
+    int tickSpacingOfX() const { return tickSpacingX; }
+    int tickSpacingOfY() const { return tickSpacingY; }
+
+    // The selected points, shared with other views of the same map (the
+    // point table). The plot starts with one of its own; a selection set
+    // here is not taken over. The plot shows it and changes it: a click on
+    // a point selects it alone, Ctrl+click adds or removes it, Shift+click
+    // selects the points from the last one clicked, Ctrl+drag on the chart
+    // area selects the points inside the frame (Ctrl+Shift+drag adds them),
+    // Ctrl+A all of them, Escape none.
+    void setSelectionModel(zvoPointSelection *selection);
+    zvoPointSelection *selectionModel() const { return m_selection; }
+
+    // A vertical line at x (the test speed on a map over engine speed) with
+    // `label` beside it and the curve's value where it crosses the line.
+    void setMarkedX(double x, const QString &label = QString());
+    void clearMarkedX();
+    bool hasMarkedX() const { return m_marked; }
+    double markedX() const { return m_markedX; }
+    // The curve's value at x: on the line between the points either side,
+    // the first or the last point's y outside them; NaN without points.
+    double curveValueAt(double x) const;
 
     // A second, thin curve drawn beneath the edited one for comparison; it
     // cannot be edited. An empty map hides it.
@@ -115,6 +153,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -156,6 +195,12 @@ private:
     QVector<QPointF> pointVector() const;
     void finishGesture();
     void placeSidePanel();
+    // The point whose marker is under the view position, or -1.
+    int markerAt(const QPoint &viewPos) const;
+    void startBand(const QPoint &viewPos);
+    void finishBand(const QPoint &viewPos);
+    void paintSelection(QPainter &painter);
+    void paintMarkedX(QPainter &painter, double yMin, double yMax);
 
     QtCharts::QLineSeries *upperZone = nullptr;
     QtCharts::QLineSeries *lowerZone = nullptr;
@@ -199,6 +244,21 @@ private:
     // The curve at the last mouse press, to report a whole gesture as one edit.
     QVector<QPointF> gestureStart;
     bool gestureChanged = false;
+
+    // Selection.
+    QPointer<zvoPointSelection> m_selection;
+    zvoPointSelection *m_ownSelection = nullptr;
+    Qt::KeyboardModifiers pressModifiers;
+    int clickIndex = -1;     // the point pressed or added by this press
+    bool panMoved = false;   // a Shift press moved: a pan, not a click
+    QRubberBand *m_band = nullptr;
+    QPoint bandOrigin;
+    bool banding = false;
+
+    // The marked x (test speed).
+    bool m_marked = false;
+    double m_markedX = 0;
+    QString m_markedLabel;
 };
 
 } // namespace Interactive

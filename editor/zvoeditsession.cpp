@@ -170,6 +170,8 @@ void zvoEditSession::adopt(zvoPageEditor *editor)
         return;
     m_group->addStack(editor->undoStack());
     connect(editor, &zvoPageEditor::modifiedChanged, this, &zvoEditSession::showMarkers);
+    connect(editor, &zvoPageEditor::statusMessage, m_window->statusBar(),
+            [this](const QString &text) { m_window->statusBar()->showMessage(text, 8000); });
     connect(editor, &zvoPageEditor::compareFileRequested, this, [this, editor] {
         const QString path = m_fileQuestion
             ? m_fileQuestion()

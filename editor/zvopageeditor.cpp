@@ -4,12 +4,19 @@
 #include "zvowrappingrow.h"
 
 #include "qinteractiveplot.h"
+#include "zvopointselection.h"
 #include "zvopointtablemodel.h"
 #include "zvoprofilefile.h"
 #include "zvoprofilepage.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -23,6 +30,9 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
 
 using Interactive::QInteractivePlot;
 
@@ -47,6 +57,8 @@ const char *const kPanelStyle =
     " background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #3a3a3a, stop: 0.5 #2b2b2b,"
     " stop: 1 #202020); }"
     "QToolButton:hover { border-color: #6a80bc; }"
+    "QDoubleSpinBox { color: #f0f0f0; background-color: #202020; border: 1px solid #484848; border-radius: 4px;"
+    " padding: 2px 4px; selection-background-color: #6a80bc; }"
     "QToolButton:checked { color: #ffffff; border-color: #6a80bc; background-color: qlineargradient(x1: 0,"
     " y1: 0, x2: 0, y2: 1, stop: 0 rgba(29, 48, 87, 255), stop: 1 rgba(106, 128, 189, 255)); }";
 
@@ -187,17 +199,22 @@ class ReplaceCommand : public zvoPageCommand
 {
 public:
     ReplaceCommand(zvoPageEditor *editor, const zvoProfile &before, const zvoProfile &after,
-                   const std::function<void()> &firstApply)
+                   const std::function<void()> &firstApply, bool paste = false)
         : zvoPageCommand(editor, QString())
         , m_page(editor->page())
         , m_before(before)
         , m_after(after)
         , m_firstApply(firstApply)
+        , m_paste(paste)
     {
         setText(describe());
     }
 
-    QString describe() const override { return tx(QT_TRANSLATE_NOOP("zvoEditing", "Load profile")); }
+    QString describe() const override
+    {
+        return m_paste ? tx(QT_TRANSLATE_NOOP("zvoEditing", "Paste profile"))
+                       : tx(QT_TRANSLATE_NOOP("zvoEditing", "Load profile"));
+    }
 
 protected:
     void first() override
@@ -221,7 +238,66 @@ private:
     zvoProfile m_before;
     zvoProfile m_after;
     std::function<void()> m_firstApply;
+    bool m_paste;
 };
+
+QMap<double, double> mapOfPoints(const QVector<QPointF> &points)
+{
+    QMap<double, double> map;
+    for (const QPointF &p : points)
+        map.insert(p.x(), p.y());
+    return map;
+}
+
+// An operation on many points of one map: the map before and after, and
+// the selection before and after, which undo and redo give back too.
+class PointsCommand : public zvoPageCommand
+{
+public:
+    PointsCommand(zvoPageEditor *editor, QInteractivePlot *plot, zvoPointSelection *selection,
+                  const QMap<double, double> &before, const QMap<double, double> &after,
+                  const QVector<int> &selectionBefore, const QVector<int> &selectionAfter)
+        : zvoPageCommand(editor, QString())
+        , m_plot(plot)
+        , m_selection(selection)
+        , m_mapType(zvoProfilePage::mapTypeOfPlot(plot->objectName()))
+        , m_before(before)
+        , m_after(after)
+        , m_selectionBefore(selectionBefore)
+        , m_selectionAfter(selectionAfter)
+    {
+        setText(describe());
+    }
+
+    QString describe() const override
+    {
+        return tx(QT_TRANSLATE_NOOP("zvoEditing", "Edit %1")).arg(zvoProfilePage::mapTitle(m_mapType));
+    }
+
+protected:
+    void first() override { apply(true); }
+    void apply(bool forward) override
+    {
+        zvoProfileDocument *d = document();
+        if (d && m_mapType)
+            d->setMap(m_mapType, forward ? m_after : m_before);
+        else if (m_plot)
+            m_plot->setPoints(forward ? m_after : m_before);
+        if (m_selection)
+            m_selection->select(forward ? m_selectionAfter : m_selectionBefore);
+    }
+
+private:
+    QPointer<QInteractivePlot> m_plot;
+    QPointer<zvoPointSelection> m_selection;
+    int m_mapType;
+    QMap<double, double> m_before;
+    QMap<double, double> m_after;
+    QVector<int> m_selectionBefore;
+    QVector<int> m_selectionAfter;
+};
+
+const char kProfileMime[] = "application/x-zvotonwerk-profile";
 
 } // namespace
 
@@ -291,6 +367,9 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
         compareRow->addWidget(button);
     }
     column->addLayout(compareRow);
+    auto *operations = new QWidget;
+    operations->setObjectName(QStringLiteral("PointOperations"));
+    column->addWidget(operations);
     connect(compare, &QToolButton::toggled, this, [this](bool on) {
         if (on)
             compareWithModule(true);
@@ -302,10 +381,14 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     table->setObjectName(QStringLiteral("PointTable"));
     table->setModel(new zvoPointTableModel(plot));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     table->installEventFilter(this);
+    linkTableSelection(table, plot);
+    addOperationBar(panel, plot);
     column->addWidget(table, 2);
     auto *differences = new QListWidget;
     differences->setObjectName(QStringLiteral("CompareList"));
@@ -339,6 +422,55 @@ void zvoPageEditor::retranslatePanel(QWidget *panel)
         table->setToolTip(tx(QT_TRANSLATE_NOOP(
             "zvoEditing", "The points of this map: type a value to change it, Insert adds a point after the "
                           "selected one, Delete removes it.")));
+    struct Text {
+        const char *name;
+        const char *text;
+        const char *tip;
+    };
+    static const Text texts[] = {
+        { "OpSetY", QT_TRANSLATE_NOOP("zvoEditing", "Set y"),
+          QT_TRANSLATE_NOOP("zvoEditing", "Sets y of the selected points to the value.") },
+        { "OpAddY", QT_TRANSLATE_NOOP("zvoEditing", "Add"),
+          QT_TRANSLATE_NOOP("zvoEditing", "Adds the value to y of the selected points (a negative value "
+                                          "subtracts).") },
+        { "OpScaleY", QT_TRANSLATE_NOOP("zvoEditing", "× %"),
+          QT_TRANSLATE_NOOP("zvoEditing", "Multiplies y of the selected points by the value in percent.") },
+        { "OpSmooth", QT_TRANSLATE_NOOP("zvoEditing", "Smooth"),
+          QT_TRANSLATE_NOOP("zvoEditing", "Each selected point between the first and the last selected one "
+                                          "takes the average of itself and its two neighbours.") },
+        { "OpInterpolate", QT_TRANSLATE_NOOP("zvoEditing", "Interpolate"),
+          QT_TRANSLATE_NOOP("zvoEditing", "Puts the selected points on the straight line between the first "
+                                          "and the last selected point.") },
+        { "OpDelete", QT_TRANSLATE_NOOP("zvoEditing", "Delete"),
+          QT_TRANSLATE_NOOP("zvoEditing", "Removes the selected points (the first and the last point of the "
+                                          "map stay).") },
+        { "OpCopy", QT_TRANSLATE_NOOP("zvoEditing", "Copy"),
+          QT_TRANSLATE_NOOP("zvoEditing", "Copies the selected points (all of them when none is selected) as "
+                                          "lines \"x<Tab>y\" (Ctrl+C).") },
+        { "OpPaste", QT_TRANSLATE_NOOP("zvoEditing", "Paste"),
+          QT_TRANSLATE_NOOP("zvoEditing", "Pastes lines \"x<Tab>y\" from the clipboard: they replace the "
+                                          "points between their first and last x (Ctrl+V).") },
+        { "OpProfile", QT_TRANSLATE_NOOP("zvoEditing", "Profile"),
+          QT_TRANSLATE_NOOP("zvoEditing", "Copies the whole profile, or pastes one onto this page.") },
+    };
+    for (const Text &t : texts) {
+        for (QToolButton *b : panel->findChildren<QToolButton *>(QLatin1String(t.name))) {
+            b->setText(tx(t.text));
+            b->setToolTip(tx(t.tip));
+        }
+    }
+    for (QDoubleSpinBox *value : panel->findChildren<QDoubleSpinBox *>(QStringLiteral("OpValue")))
+        value->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "The value for \"Set y\", \"Add\" and \"× %\".")));
+    for (QAction *a : panel->findChildren<QAction *>(QStringLiteral("CopyProfile")))
+        a->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "Copy profile")));
+    for (QAction *a : panel->findChildren<QAction *>(QStringLiteral("PasteProfile")))
+        a->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "Paste profile")));
+    // The table's context menu: the toolbar's operations by name.
+    for (QTableView *table : panel->findChildren<QTableView *>(QStringLiteral("PointTable")))
+        for (QAction *a : table->actions())
+            for (const Text &t : texts)
+                if (a->objectName() == QLatin1String(t.name))
+                    a->setText(tx(t.text));
 }
 
 // The language changed: the page, its panels, the list of differences and
@@ -383,6 +515,16 @@ void zvoPageEditor::watchPage()
 {
     QWidget *p = page();
     for (QInteractivePlot *plot : p->findChildren<QInteractivePlot *>()) {
+        auto *selection = new zvoPointSelection(this);
+        selection->setObjectName(QStringLiteral("Selection_") + plot->objectName());
+        plot->setSelectionModel(selection);
+        m_selections.insert(plot, selection);
+        connect(plot, &QObject::destroyed, this, [this, plot] { m_selections.remove(plot); });
+        connect(plot->edits(), &Interactive::PlotEdits::operationRequested, this,
+                [this, plot](const zvoPointOperation &op) { applyOperation(plot, op); });
+        connect(plot->edits(), &Interactive::PlotEdits::copyRequested, this, [this, plot] { copyPoints(plot); });
+        connect(plot->edits(), &Interactive::PlotEdits::pasteRequested, this,
+                [this, plot] { pasteFromClipboard(plot); });
         connect(plot->edits(), &Interactive::PlotEdits::curveEdited, this,
             [this, plot](const QMap<double, double>& before) {
                 if (m_replaying)
@@ -436,6 +578,15 @@ bool zvoPageEditor::eventFilter(QObject *watched, QEvent *event)
                 const int row = model->insertAfter(at.row());
                 if (row >= 0)
                     table->setCurrentIndex(model->index(row, at.column()));
+                return true;
+            }
+            zvoPointSelection *selection = m_selections.value(model->plot());
+            if (key->key() == Qt::Key_Delete && selection && selection->count() > 1) {
+                applyOperation(model->plot(), zvoPointOperation::remove());
+                if (model->rowCount() > 0)
+                    table->selectionModel()->setCurrentIndex(
+                        model->index(qMin(at.row(), model->rowCount() - 1), at.column()),
+                        QItemSelectionModel::NoUpdate);
                 return true;
             }
             if (key->key() == Qt::Key_Delete) {
@@ -675,4 +826,398 @@ void zvoPageEditor::updateComparison()
             list->clear();
     }
     refreshState();
+}
+
+// ---------------------------------------------------------------------------
+// Many points at once
+
+zvoPointSelection *zvoPageEditor::selection(QInteractivePlot *plot) const
+{
+    return m_selections.value(plot);
+}
+
+void zvoPageEditor::setOperationValue(double value)
+{
+    if (!std::isfinite(value) || value == m_operationValue)
+        return;
+    m_operationValue = value;
+    emit operationValueChanged(value);
+}
+
+// The toolbar above the point table: the value with set, add and multiply,
+// smooth, interpolate and delete, copy and paste of points and of the
+// profile. The table's context menu offers the same.
+void zvoPageEditor::addOperationBar(QWidget *panel, QInteractivePlot *plot)
+{
+    QWidget *bar = panel->findChild<QWidget *>(QStringLiteral("PointOperations"));
+    if (!bar)
+        return;
+    auto *rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    QTableView *table = panel->findChild<QTableView *>(QStringLiteral("PointTable"));
+    const auto button = [&](zvoWrappingRow *row, const char *name, const std::function<void()> &action) {
+        auto *b = new QToolButton;
+        b->setObjectName(QLatin1String(name));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setFocusPolicy(Qt::NoFocus);   // the plot or the table keeps the keys
+        connect(b, &QToolButton::clicked, this, action);
+        row->addWidget(b);
+        if (table) {
+            auto *a = new QAction(table);
+            a->setObjectName(QLatin1String(name));
+            connect(a, &QAction::triggered, this, action);
+            table->addAction(a);
+        }
+        return b;
+    };
+    QPointer<QInteractivePlot> target(plot);
+    const auto op = [this, target](zvoPointOperation (*make)(double)) {
+        return [this, target, make] {
+            if (target)
+                applyOperation(target, make(m_operationValue));
+        };
+    };
+
+    auto *valueRow = new zvoWrappingRow;
+    auto *value = new QDoubleSpinBox;
+    value->setObjectName(QStringLiteral("OpValue"));
+    value->setRange(-100000, 100000);
+    value->setDecimals(1);
+    value->setValue(m_operationValue);
+    value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The editor holds the value; the field of every map of the page shows it.
+    connect(value, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &zvoPageEditor::setOperationValue);
+    connect(this, &zvoPageEditor::operationValueChanged, value, [value](double v) {
+        const QSignalBlocker quiet(value);
+        value->setValue(v);
+    });
+    valueRow->addWidget(value);
+    button(valueRow, "OpSetY", op(&zvoPointOperation::setY));
+    button(valueRow, "OpAddY", op(&zvoPointOperation::addY));
+    button(valueRow, "OpScaleY", op(&zvoPointOperation::scaleY));
+    rows->addLayout(valueRow);
+
+    auto *shapeRow = new zvoWrappingRow;
+    button(shapeRow, "OpSmooth", [this, target] {
+        if (target)
+            applyOperation(target, zvoPointOperation::smooth());
+    });
+    button(shapeRow, "OpInterpolate", [this, target] {
+        if (target)
+            applyOperation(target, zvoPointOperation::interpolate());
+    });
+    button(shapeRow, "OpDelete", [this, target] {
+        if (target)
+            applyOperation(target, zvoPointOperation::remove());
+    });
+    rows->addLayout(shapeRow);
+
+    auto *clipRow = new zvoWrappingRow;
+    button(clipRow, "OpCopy", [this, target] {
+        if (target)
+            copyPoints(target);
+    });
+    button(clipRow, "OpPaste", [this, target] {
+        if (target)
+            pasteFromClipboard(target);
+    });
+    auto *profile = new QToolButton;
+    profile->setObjectName(QStringLiteral("OpProfile"));
+    profile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    profile->setFocusPolicy(Qt::NoFocus);
+    profile->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(profile);
+    QAction *copy = menu->addAction(QString());
+    copy->setObjectName(QStringLiteral("CopyProfile"));
+    connect(copy, &QAction::triggered, this, &zvoPageEditor::copyProfile);
+    QAction *paste = menu->addAction(QString());
+    paste->setObjectName(QStringLiteral("PasteProfile"));
+    connect(paste, &QAction::triggered, this, &zvoPageEditor::pasteProfileFromClipboard);
+    profile->setMenu(menu);
+    clipRow->addWidget(profile);
+    rows->addLayout(clipRow);
+}
+
+// The table's rows and the map's selection are one: a change of either
+// shows in the other.
+void zvoPageEditor::linkTableSelection(QTableView *table, QInteractivePlot *plot)
+{
+    zvoPointSelection *selection = m_selections.value(plot);
+    if (!selection || !table->selectionModel())
+        return;
+    QPointer<QTableView> view(table);
+    const auto toTable = [this, view, selection] {
+        if (!view || m_syncingTable)
+            return;
+        QAbstractItemModel *model = view->model();
+        QItemSelection rows;
+        const QVector<int> indices = selection->indices();
+        const int last = model->rowCount() - 1;
+        for (int k = 0; k < indices.size();) {
+            int end = k;
+            while (end + 1 < indices.size() && indices.at(end + 1) == indices.at(end) + 1)
+                ++end;
+            if (indices.at(end) <= last)
+                rows.select(model->index(indices.at(k), 0), model->index(indices.at(end), 1));
+            k = end + 1;
+        }
+        m_syncingTable = true;
+        view->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+        m_syncingTable = false;
+    };
+    connect(selection, &zvoPointSelection::changed, table, toTable);
+    connect(table->model(), &QAbstractItemModel::modelReset, table, toTable);
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, view, selection] {
+        if (!view || m_syncingTable)
+            return;
+        QVector<int> rows;
+        for (const QModelIndex &index : view->selectionModel()->selectedRows())
+            rows.append(index.row());
+        m_syncingTable = true;
+        selection->select(rows);
+        m_syncingTable = false;
+    });
+    toTable();
+}
+
+QVector<QPointF> zvoPageEditor::pointsOf(QInteractivePlot *plot) const
+{
+    QVector<QPointF> points;
+    const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
+    if (m_document && type) {
+        const QMap<double, double> &map = m_document->profile().maps[type];
+        points.reserve(map.size());
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            points.append(QPointF(it.key(), it.value()));
+        return points;
+    }
+    const int count = plot->pointCount();
+    points.reserve(count);
+    for (int i = 0; i < count; ++i)
+        points.append(plot->pointAt(i));
+    return points;
+}
+
+void zvoPageEditor::pushPoints(QInteractivePlot *plot, const QVector<QPointF> &before,
+                               const QVector<int> &selectionBefore, const zvoPointResult &result)
+{
+    m_stack->push(new PointsCommand(this, plot, m_selections.value(plot), mapOfPoints(before),
+                                    mapOfPoints(result.points), selectionBefore, result.selection));
+}
+
+void zvoPageEditor::tellResult(const zvoPointOperation &operation, const zvoPointResult &result)
+{
+    QString text;
+    if (operation.kind == zvoPointOperation::Delete) {
+        text = QCoreApplication::translate("zvoEditing", "%n point(s) deleted.", nullptr, result.changed);
+        if (result.clamped > 0)
+            text += QLatin1Char(' ')
+                    + QCoreApplication::translate(
+                        "zvoEditing",
+                        "%n end point(s) kept (they cannot be removed).",
+                        nullptr, result.clamped);
+    } else {
+        text = result.changed > 0
+                   ? QCoreApplication::translate("zvoEditing", "%n point(s) changed.", nullptr, result.changed)
+                   : tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing changed."));
+        if (result.clamped > 0)
+            text += QLatin1Char(' ')
+                    + QCoreApplication::translate(
+                        "zvoEditing", "%n point(s) clamped (limits, spacing, end points).",
+                        nullptr, result.clamped);
+    }
+    emit statusMessage(text);
+}
+
+zvoPointResult zvoPageEditor::applyOperation(QInteractivePlot *plot, const zvoPointOperation &operation)
+{
+    zvoPointResult result;
+    zvoPointSelection *selection = m_selections.value(plot);
+    if (!plot || !selection)
+        return result;
+    const QVector<QPointF> before = pointsOf(plot);
+    result.points = before;
+    const QVector<int> selected = selection->indices();
+    result.selection = selected;
+    const int needed = zvoPointsNeeded(operation.kind);
+    if (selected.size() < needed) {
+        emit statusMessage(
+            needed > 1
+                ? tx(QT_TRANSLATE_NOOP("zvoEditing", "Select at least three points for this."))
+                : tx(QT_TRANSLATE_NOOP("zvoEditing", "Select points first (click, Ctrl+drag a frame, Ctrl+A).")));
+        return result;
+    }
+    result = zvoApplyPointOperation(before, selected, operation, plot->pointRules());
+    if (result.points != before)
+        pushPoints(plot, before, selected, result);
+    else
+        selection->select(result.selection);
+    tellResult(operation, result);
+    return result;
+}
+
+QString zvoPageEditor::copyPoints(QInteractivePlot *plot)
+{
+    zvoPointSelection *selection = m_selections.value(plot);
+    const QVector<QPointF> points = pointsOf(plot);
+    const QVector<int> selected = selection ? selection->indices() : QVector<int>();
+    const QString text = zvoFormatPointText(points, selected);
+    QApplication::clipboard()->setText(text);
+    emit statusMessage(QCoreApplication::translate("zvoEditing", "%n point(s) copied.", nullptr,
+                                                   selected.isEmpty() ? points.size() : selected.size()));
+    return text;
+}
+
+bool zvoPageEditor::pastePoints(QInteractivePlot *plot, const QString &text, QString *error)
+{
+    QString why;
+    const zvoPointText parsed = zvoParsePointText(text);
+    if (!parsed.errors.isEmpty()) {
+        why = tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing was pasted. Each line must be \"x<Tab>y\" with two "
+                                                 "numbers:"))
+              + QLatin1Char('\n') + parsed.errors.join(QLatin1Char('\n'));
+    }
+    zvoPointResult result;
+    const QVector<QPointF> before = pointsOf(plot);
+    if (why.isEmpty())
+        result = zvoPastePoints(before, parsed.points, plot->pointRules(), &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        emit statusMessage(why.section(QLatin1Char('\n'), 0, 0));
+        return false;
+    }
+    zvoPointSelection *selection = m_selections.value(plot);
+    if (result.points != before)
+        pushPoints(plot, before, selection ? selection->indices() : QVector<int>(), result);
+    else if (selection)
+        selection->select(result.selection);
+    QString message = QCoreApplication::translate("zvoEditing", "%n point(s) pasted.", nullptr, result.changed);
+    if (result.clamped > 0)
+        message += QLatin1Char(' ')
+                   + QCoreApplication::translate(
+                       "zvoEditing", "%n point(s) clamped (limits, spacing, end points).", nullptr,
+                       result.clamped);
+    emit statusMessage(message);
+    return true;
+}
+
+void zvoPageEditor::pasteFromClipboard(QInteractivePlot *plot)
+{
+    QString error;
+    if (!pastePoints(plot, QApplication::clipboard()->text(), &error))
+        QMessageBox::warning(page(), tx(QT_TRANSLATE_NOOP("zvoEditing", "Paste points")), error);
+}
+
+QString zvoPageEditor::profileMimeType()
+{
+    return QLatin1String(kProfileMime);
+}
+
+QMimeData *zvoPageEditor::profileMimeData() const
+{
+    const zvoProfile p = profile();
+    auto *data = new QMimeData;
+    QByteArray chain;
+    if (zvoBuildProfileChain(p, chain))
+        data->setData(profileMimeType(), chain);
+    // For people and spreadsheets: each map by its name, then its points.
+    QString text;
+    QWidget *pg = page();
+    for (QInteractivePlot *plot : pg ? pg->findChildren<QInteractivePlot *>() : QList<QInteractivePlot *>()) {
+        const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
+        if (!type)
+            continue;
+        text += zvoProfilePage::mapTitle(type) + QLatin1Char('\n');
+        QVector<QPointF> points;
+        for (auto it = p.maps[type].cbegin(); it != p.maps[type].cend(); ++it)
+            points.append(QPointF(it.key(), it.value()));
+        text += zvoFormatPointText(points) + QLatin1Char('\n');
+    }
+    data->setText(text);
+    return data;
+}
+
+void zvoPageEditor::copyProfile()
+{
+    QApplication::clipboard()->setMimeData(profileMimeData());
+    emit statusMessage(tx(QT_TRANSLATE_NOOP("zvoEditing", "Profile copied.")));
+}
+
+bool zvoPageEditor::pasteProfile(const QMimeData *data, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        emit statusMessage(why);
+        return false;
+    };
+    const QByteArray chain = data ? data->data(profileMimeType()) : QByteArray();
+    if (chain.isEmpty() || !zvoCheckProfileChain(chain, std::numeric_limits<int>::max()).ok())
+        return fail(tx(QT_TRANSLATE_NOOP("zvoEditing", "The clipboard holds no profile. Copy one with "
+                                                       "\"Profile\" → \"Copy profile\" first.")));
+    const zvoProfile source = zvoParseProfileChain(chain);
+    QWidget *pg = page();
+    if (!pg)
+        return false;
+    zvoProfile after = m_document ? m_document->profile() : current();
+    const zvoProfile before = after;
+    int clamped = 0;
+    QStringList tooMany;
+    for (QInteractivePlot *plot : pg->findChildren<QInteractivePlot *>()) {
+        const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
+        if (!type)
+            continue;
+        QVector<QPointF> points;
+        for (auto it = source.maps[type].cbegin(); it != source.maps[type].cend(); ++it)
+            points.append(QPointF(it.key(), it.value()));
+        if (points.isEmpty()) {
+            after.maps[type].clear();
+            continue;
+        }
+        zvoPointRules rules = plot->pointRules();
+        QString why;
+        const zvoPointResult r = zvoPastePoints(QVector<QPointF>(), points, rules, &why);
+        if (!why.isEmpty()) {
+            tooMany << tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: %2 points, at most %3"))
+                           .arg(zvoProfilePage::mapTitle(type))
+                           .arg(points.size())
+                           .arg(rules.maxPoints);
+            continue;
+        }
+        clamped += r.clamped;
+        after.maps[type] = mapOfPoints(r.points);
+    }
+    if (!tooMany.isEmpty())
+        return fail(tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing was pasted: %1."))
+                        .arg(tooMany.join(QStringLiteral("; "))));
+    const quint8 options = shownOptions();
+    after.optionBits = quint8((after.optionBits & ~options) | (source.optionBits & options));
+    if (zvoCompareProfiles(scoped(before), scoped(after), shownMaps(), shownOptions()).isEmpty()) {
+        emit statusMessage(tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing changed.")));
+        return true;
+    }
+    QPointer<QWidget> target(pg);
+    m_stack->push(new ReplaceCommand(this, before, after,
+                                     m_document ? std::function<void()>()
+                                                : std::function<void()>([target, after] {
+                                                      zvoProfilePage::applyProfile(target, after);
+                                                  }),
+                                     true));
+    QString message = tx(QT_TRANSLATE_NOOP("zvoEditing", "Profile pasted."));
+    if (clamped > 0)
+        message += QLatin1Char(' ')
+                   + QCoreApplication::translate(
+                       "zvoEditing", "%n point(s) clamped (limits, spacing, end points).", nullptr,
+                       clamped);
+    emit statusMessage(message);
+    return true;
+}
+
+void zvoPageEditor::pasteProfileFromClipboard()
+{
+    QString error;
+    if (!pasteProfile(QApplication::clipboard()->mimeData(), &error))
+        QMessageBox::warning(page(), tx(QT_TRANSLATE_NOOP("zvoEditing", "Paste profile")), error);
 }

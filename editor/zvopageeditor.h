@@ -15,7 +15,9 @@
 #include "zvoprofilecodec.h"
 #include "zvoprofilecompare.h"
 #include "zvoprofiledocument.h"
+#include "zvopointoperations.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -25,6 +27,8 @@
 #include <functional>
 
 class QListWidget;
+class QMimeData;
+class zvoPointSelection;
 
 class QTableView;
 class QUndoStack;
@@ -102,11 +106,48 @@ public:
     // The lists of differences beside the plots (shown while comparing).
     QList<QListWidget *> differenceLists() const;
 
+    // Many points at once. The selection of a plot's map, shared by the
+    // plot and its point table.
+    zvoPointSelection *selection(Interactive::QInteractivePlot *plot) const;
+    // An operation on the selected points of `plot`'s map: one step of the
+    // history; the status message says what changed and how many points
+    // the map's rules held back. Returns the result (unchanged points when
+    // nothing was selected or nothing changed).
+    zvoPointResult applyOperation(Interactive::QInteractivePlot *plot, const zvoPointOperation &operation);
+    // The value the toolbar's set, add and multiply take.
+    double operationValue() const { return m_operationValue; }
+    void setOperationValue(double value);
+
+    // The selected points of the map (all of them when none is selected)
+    // as "x<TAB>y" lines, to the clipboard; the text.
+    QString copyPoints(Interactive::QInteractivePlot *plot);
+    // Points as "x<TAB>y" lines into the map, one step (see
+    // zvoPastePoints). False and `error` saying why (each bad line named)
+    // when nothing was pasted.
+    bool pastePoints(Interactive::QInteractivePlot *plot, const QString &text, QString *error = nullptr);
+    // The clipboard's text; what is wrong with it in a warning box.
+    void pasteFromClipboard(Interactive::QInteractivePlot *plot);
+
+    // The whole profile (maps and switches the page shows) as clipboard
+    // data: the profile record chain and the maps as text.
+    QMimeData *profileMimeData() const;
+    void copyProfile();
+    // A profile copied with copyProfile onto this page: every map and
+    // switch the page shows, held to its maps' rules, as one step. False and
+    // `error` when the data holds no profile or a map would have more points
+    // than the page allows (nothing changes then).
+    bool pasteProfile(const QMimeData *data, QString *error = nullptr);
+    void pasteProfileFromClipboard();
+    static QString profileMimeType();
+
 signals:
     void modifiedChanged(bool modified);
     // The "compare with file" button: the owner asks for a file name and
     // calls compareWithFile.
     void compareFileRequested();
+    void operationValueChanged(double value);
+    // What an edit of many points did, for the status bar.
+    void statusMessage(const QString &text);
 
 protected:
     // A change of the language (the page passes it on to its children).
@@ -116,6 +157,12 @@ protected:
 private:
     explicit zvoPageEditor(QWidget *page, const QString &title, const zvoProfile &loaded);
     QWidget *ensurePanel(Interactive::QInteractivePlot *plot);
+    void addOperationBar(QWidget *panel, Interactive::QInteractivePlot *plot);
+    void linkTableSelection(QTableView *table, Interactive::QInteractivePlot *plot);
+    QVector<QPointF> pointsOf(Interactive::QInteractivePlot *plot) const;
+    void pushPoints(Interactive::QInteractivePlot *plot, const QVector<QPointF> &before,
+                    const QVector<int> &selectionBefore, const zvoPointResult &result);
+    void tellResult(const zvoPointOperation &operation, const zvoPointResult &result);
     static void retranslatePanel(QWidget *panel);
     void retranslate();
     void watchPage();
@@ -143,6 +190,9 @@ private:
     zvoProfileDifference m_difference;
     bool m_modified = false;
     bool m_refreshPending = false;
+    QHash<Interactive::QInteractivePlot *, zvoPointSelection *> m_selections;
+    double m_operationValue = 10;
+    bool m_syncingTable = false;
 };
 
 #endif

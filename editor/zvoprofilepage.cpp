@@ -93,6 +93,14 @@ const char kPlotStyle[] = "QGraphicsView, QAbstractItemView { background-color: 
 const char kSliderTip[] = QT_TRANSLATE_NOOP("zvoRemoteMessage", "Virtual throttle. Please turn on only Ignition!");
 const char kSliderTitle[] = QT_TRANSLATE_NOOP("zvoRemoteMessage", "Test-Dreh&zahl:");
 const char kSupportMailProperty[] = "zvoSupportMail";
+const char kTestSpeedProperty[] = "zvoTestSpeed";
+
+// The maps whose x is the engine speed: they show the test speed.
+bool overEngineSpeed(int mapType)
+{
+    return mapType == zvoMapRpmTranslation || mapType == zvoMapVolume || mapType == zvoMapIrregularRun
+           || mapType == zvoMapLoadFluctuation;
+}
 
 QString sliderText(int v)
 {
@@ -458,6 +466,30 @@ void applyTestSlider(const QTabWidget *tabs, int profileIndex, zvoRemoteMessage 
     v = layer->applyTestSpeed(profileIndex, v);
     if (label)
         label->setText(sliderText(v));
+    showTestSpeed(page, v);
+}
+
+void showTestSpeed(QWidget *page, int rpm)
+{
+    if (!page)
+        return;
+    page->setProperty(kTestSpeedProperty, qMax(0, rpm));
+    for (const PlotRow &row : kPlots) {
+        if (!overEngineSpeed(row.mapType))
+            continue;
+        auto *plot = page->findChild<Interactive::QInteractivePlot *>(QLatin1String(row.name));
+        if (!plot)
+            continue;
+        if (rpm > 0)
+            plot->setMarkedX(rpm, sliderText(rpm));
+        else
+            plot->clearMarkedX();
+    }
+}
+
+int testSpeedShown(const QWidget *page)
+{
+    return page ? page->property(kTestSpeedProperty).toInt() : 0;
 }
 
 void retranslatePage(QWidget *page)
@@ -503,6 +535,9 @@ void retranslatePage(QWidget *page)
         if (label && label->text() != QLatin1String("-"))
             label->setText(sliderText(slider->value()));
     }
+    // The test speed's label in the new language.
+    if (const int rpm = testSpeedShown(page))
+        showTestSpeed(page, rpm);
 }
 
 } // namespace zvoProfilePage

@@ -82,6 +82,14 @@ zvoProfile readPage(const QWidget *page);
 // Nothing happens when the page or its slider does not exist.
 void applyTestSlider(const QTabWidget *tabs, int profileIndex, zvoRemoteMessage *layer);
 
+// The test speed on every map of the page over engine speed: a vertical
+// line at `rpm` with the curve's value there; 0 (or less) removes it. The
+// test slider drives it; a page without a module can drive it from a field
+// of its own.
+void showTestSpeed(QWidget *page, int rpm);
+// The speed shown (0: none).
+int testSpeedShown(const QWidget *page);
+
 } // namespace zvoProfilePage
 
 #endif

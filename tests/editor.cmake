@@ -14,3 +14,7 @@ set_target_properties(tst_profilepageflow PROPERTIES AUTOUIC OFF)
 # state and comparison.
 zvo_add_qtest(tst_pageeditor zvotestmain.h tooltipwarnings.h)
 target_link_libraries(tst_pageeditor PRIVATE zvo_editor zvo_messages zvo_resources Qt5::Widgets Qt5::Charts)
+# Operations on many points of a map, the clipboard text and pasting, as
+# pure functions.
+zvo_add_qtest(tst_pointoperations zvotestmain.h)
+target_link_libraries(tst_pointoperations PRIVATE zvo_editor zvo_resources)

@@ -4,14 +4,20 @@
 // the comparison with another version of the profile.
 #include "qinteractiveplot.h"
 #include "zvopageeditor.h"
+#include "zvopointselection.h"
 #include "zvopointtablemodel.h"
 #include "zvoprofilefile.h"
 #include "zvoprofilepage.h"
+#include "boxcatcher.h"
 #include "tooltipwarnings.h"
 #include "zvotestmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QItemSelectionModel>
+#include <QMimeData>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlatformSurfaceEvent>
@@ -29,6 +35,7 @@
 
 using Interactive::QInteractivePlot;
 using Map = QMap<double, double>;
+using Indices = QVector<int>;
 
 Q_DECLARE_METATYPE(Map)
 
@@ -140,6 +147,17 @@ private slots:
     void compareWithModule();
     void compareWithFile();
     void pagesWithoutEditorStillRefresh();
+    void operationIsOneStep_data();
+    void operationIsOneStep();
+    void selectionSharedByPlotAndTable();
+    void arrowKeys_data();
+    void arrowKeys();
+    void rubberBandAndMultiplyByMouse();
+    void pasteText_data();
+    void pasteText();
+    void pasteFromClipboardShowsBadLines();
+    void profileOntoAnotherPage();
+    void testSpeedLine();
 
 private:
     TooltipWarnings m_tooltips;
@@ -429,6 +447,341 @@ void TestPageEditor::pagesWithoutEditorStillRefresh()
     other.maps[zvoMapVolume] = { { 600, 1 }, { 7200, 2 } };
     p.build(other);
     QCOMPARE(p.plot("PlotVolume")->points(), other.maps[zvoMapVolume]);
+}
+
+// Each operation on the selected points of the volume map is one step,
+// with and without a document behind the page: undo gives back exactly the
+// points and the selection before, redo those after.
+void TestPageEditor::operationIsOneStep_data()
+{
+    QTest::addColumn<bool>("withDocument");
+    QTest::addColumn<Indices>("selection");
+    QTest::addColumn<zvoPointOperation>("operation");
+    QTest::addColumn<Map>("after");
+    QTest::addColumn<int>("clamped");
+
+    using Op = zvoPointOperation;
+    for (bool document : { false, true }) {
+        const char *tag = document ? "document, " : "page, ";
+        QTest::newRow(QByteArray(tag).append("multiply").constData())
+            << document << Indices{ 1, 2 } << Op::scaleY(150)
+            << Map{ { 600, 20 }, { 3000, 75 }, { 5000, 100 }, { 7200, 100 } } << 1;
+        QTest::newRow(QByteArray(tag).append("delete").constData())
+            << document << Indices{ 0, 1, 2, 3 } << Op::remove() << Map{ { 600, 20 }, { 7200, 100 } } << 2;
+        QTest::newRow(QByteArray(tag).append("smooth").constData())
+            << document << Indices{ 0, 1, 2, 3 } << Op::smooth()
+            << Map{ { 600, 20 }, { 3000, 47 }, { 5000, 73 }, { 7200, 100 } } << 0;
+        QTest::newRow(QByteArray(tag).append("move").constData())
+            << document << Indices{ 1 } << Op::move(2500, 5) << Map{ { 600, 20 }, { 4999, 55 }, { 5000, 70 }, { 7200, 100 } }
+            << 1;
+    }
+}
+
+void TestPageEditor::operationIsOneStep()
+{
+    QFETCH(bool, withDocument);
+    QFETCH(Indices, selection);
+    QFETCH(zvoPointOperation, operation);
+    QFETCH(Map, after);
+    QFETCH(int, clamped);
+
+    Page p;
+    zvoProfileDocument *document = nullptr;
+    if (withDocument) {
+        document = new zvoProfileDocument(1, p.page);
+        document->setProfile(sample());
+        p.editor->setDocument(document);
+    }
+    QInteractivePlot *volume = p.plot("PlotVolume");
+    const Map before = volume->points();
+    zvoPointSelection *selected = p.editor->selection(volume);
+    QVERIFY(selected && selected == volume->selectionModel());
+    selected->select(selection);
+    QSignalSpy status(p.editor, &zvoPageEditor::statusMessage);
+
+    const zvoPointResult r = p.editor->applyOperation(volume, operation);
+    QCOMPARE(r.clamped, clamped);
+    QCOMPARE(volume->points(), after);
+    if (document)
+        QCOMPARE(document->profile().maps[zvoMapVolume], after);
+    QCOMPARE(p.stack()->count(), 1);
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.at(0).at(0).toString().contains(QLatin1String("clamped"))
+                 || status.at(0).at(0).toString().contains(QLatin1String("kept")),
+             clamped > 0);
+
+    p.stack()->undo();
+    QCOMPARE(volume->points(), before);
+    if (document)
+        QCOMPARE(document->profile().maps[zvoMapVolume], before);
+    QCOMPARE(selected->indices(), selection);
+    p.stack()->redo();
+    QCOMPARE(volume->points(), after);
+    QCOMPARE(p.stack()->count(), 1);
+}
+
+// One selection per map: rows chosen in the table select the points on the
+// plot, a click on a point selects its row; Escape on the plot clears both.
+void TestPageEditor::selectionSharedByPlotAndTable()
+{
+    Page p;
+    QInteractivePlot *volume = p.plot("PlotVolume");
+    p.pixel(volume, 0, 0);
+    QTableView *table = p.editor->pointTable(volume);
+    QAbstractItemModel *model = table->model();
+    table->selectionModel()->select(QItemSelection(model->index(1, 0), model->index(2, 1)),
+                                    QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(volume->selectionModel()->indices(), (Indices{ 1, 2 }));
+
+    QTest::mouseClick(volume->viewport(), Qt::LeftButton, Qt::NoModifier, p.pixel(volume, 5000, 70));
+    QCOMPARE(volume->selectionModel()->indices(), (Indices{ 2 }));
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(table->selectionModel()->selectedRows().first().row(), 2);
+    QCOMPARE(volume->points(), sample().maps[zvoMapVolume]);   // a click moves nothing
+    QCOMPARE(p.stack()->count(), 0);
+
+    QTest::mouseClick(volume->viewport(), Qt::LeftButton, Qt::ControlModifier, p.pixel(volume, 600, 20));
+    QCOMPARE(volume->selectionModel()->indices(), (Indices{ 0, 2 }));
+    QTest::mouseClick(volume->viewport(), Qt::LeftButton, Qt::ShiftModifier, p.pixel(volume, 7200, 100));
+    QCOMPARE(volume->selectionModel()->indices(), (Indices{ 0, 1, 2, 3 }));
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 4);
+
+    // A point removed elsewhere: the others stay selected, in both.
+    volume->deletePoint(1);
+    QCOMPARE(volume->selectionModel()->indices(), (Indices{ 0, 1, 2 }));
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 3);
+
+    QTest::keyClick(volume, Qt::Key_Escape);
+    QVERIFY(volume->selectionModel()->isEmpty());
+    QVERIFY(table->selectionModel()->selectedRows().isEmpty());
+    QTest::keyClick(volume, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(volume->selectionModel()->count(), 3);
+}
+
+// Arrow keys move the selection by one tick step of the map (volume: 500 in
+// x, 10 in y), Shift ten steps, Alt a tenth; the rules hold and the status
+// bar counts what they held back.
+void TestPageEditor::arrowKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<Map>("after");
+    QTest::addColumn<bool>("clamped");
+
+    QTest::newRow("right") << int(Qt::Key_Right) << int(Qt::NoModifier)
+                           << Map{ { 600, 20 }, { 3500, 50 }, { 5000, 70 }, { 7200, 100 } } << false;
+    QTest::newRow("shift right, stops before the next point")
+        << int(Qt::Key_Right) << int(Qt::ShiftModifier) << Map{ { 600, 20 }, { 4999, 50 }, { 5000, 70 }, { 7200, 100 } }
+        << true;
+    QTest::newRow("alt left") << int(Qt::Key_Left) << int(Qt::AltModifier)
+                              << Map{ { 600, 20 }, { 2950, 50 }, { 5000, 70 }, { 7200, 100 } } << false;
+    QTest::newRow("up") << int(Qt::Key_Up) << int(Qt::NoModifier)
+                        << Map{ { 600, 20 }, { 3000, 60 }, { 5000, 70 }, { 7200, 100 } } << false;
+    QTest::newRow("shift up, held at 100") << int(Qt::Key_Up) << int(Qt::ShiftModifier)
+                                           << Map{ { 600, 20 }, { 3000, 100 }, { 5000, 70 }, { 7200, 100 } } << true;
+    QTest::newRow("alt down") << int(Qt::Key_Down) << int(Qt::AltModifier)
+                              << Map{ { 600, 20 }, { 3000, 49 }, { 5000, 70 }, { 7200, 100 } } << false;
+    QTest::newRow("ctrl up does nothing") << int(Qt::Key_Up) << int(Qt::ControlModifier)
+                                          << sample().maps[zvoMapVolume] << false;
+}
+
+void TestPageEditor::arrowKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(Map, after);
+    QFETCH(bool, clamped);
+
+    Page p;
+    QInteractivePlot *volume = p.plot("PlotVolume");
+    p.pixel(volume, 0, 0);
+    volume->selectionModel()->select({ 1 });
+    QSignalSpy status(p.editor, &zvoPageEditor::statusMessage);
+    QTest::keyClick(volume, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(volume->points(), after);
+    const bool moved = after != sample().maps[zvoMapVolume];
+    QCOMPARE(p.stack()->count(), moved ? 1 : 0);
+    if (moved) {
+        QCOMPARE(volume->selectionModel()->indices(), (Indices{ 1 }));   // still selected: keys go on moving it
+        QCOMPARE(status.last().at(0).toString().contains(QLatin1String("clamped")), clamped);
+    }
+}
+
+// Through the real widgets: a Ctrl+drag frame around two points of the
+// volume map (inside the danger zone), a value typed into the toolbar's
+// field and "× %" clicked; one step, undone exactly.
+void TestPageEditor::rubberBandAndMultiplyByMouse()
+{
+    Page p;
+    QInteractivePlot *volume = p.plot("PlotVolume");
+    const QPoint from = p.pixel(volume, 2500, 85);
+    const QPoint to = p.pixel(volume, 5500, 40);
+    QTest::mousePress(volume->viewport(), Qt::LeftButton, Qt::ControlModifier, from);
+    for (int step = 1; step <= 4; ++step) {
+        QMouseEvent event(QEvent::MouseMove, from + (to - from) * step / 4,
+                          volume->viewport()->mapToGlobal(from + (to - from) * step / 4), Qt::NoButton,
+                          Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(volume->viewport(), &event);
+    }
+    QTest::mouseRelease(volume->viewport(), Qt::LeftButton, Qt::ControlModifier, to);
+    QCOMPARE(volume->selectionModel()->indices(), (Indices{ 1, 2 }));
+    QCOMPARE(volume->points(), sample().maps[zvoMapVolume]);   // the frame adds no point
+    QTableView *table = p.editor->pointTable(volume);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
+
+    auto *value = volume->sidePanel()->findChild<QDoubleSpinBox *>(QStringLiteral("OpValue"));
+    QVERIFY(value && value->isVisible());
+    value->setFocus();
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("50"));
+    QCOMPARE(p.editor->operationValue(), 50.0);
+    auto *multiply = volume->sidePanel()->findChild<QToolButton *>(QStringLiteral("OpScaleY"));
+    QVERIFY(multiply && multiply->isVisible());
+    QTest::mouseClick(multiply, Qt::LeftButton);
+    const Map after{ { 600, 20 }, { 3000, 25 }, { 5000, 35 }, { 7200, 100 } };
+    QCOMPARE(volume->points(), after);
+    QCOMPARE(p.stack()->count(), 1);
+    QCOMPARE(table->model()->index(2, 1).data().toInt(), 35);
+    p.stack()->undo();
+    QCOMPARE(volume->points(), sample().maps[zvoMapVolume]);
+}
+
+// Clipboard text into a map: well-formed text is one step and selects the
+// pasted points; with any bad line nothing changes and every bad line is
+// named.
+void TestPageEditor::pasteText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Map>("after");
+    QTest::addColumn<QStringList>("named");
+
+    const Map volume = sample().maps[zvoMapVolume];
+    QTest::newRow("spreadsheet lines") << "2000\t30\r\n4000\t90\r\n"
+                                       << Map{ { 600, 20 }, { 2000, 30 }, { 4000, 90 }, { 5000, 70 }, { 7200, 100 } }
+                                       << QStringList();
+    QTest::newRow("held to the limits") << "3000\t250\n"
+                                        << Map{ { 600, 20 }, { 3000, 100 }, { 5000, 70 }, { 7200, 100 } }
+                                        << QStringList();
+    QTest::newRow("bad lines") << "2000\t30\nabc\n4000\n" << volume << QStringList{ "Line 2", "Line 3" };
+    QTest::newRow("more than 32 points")
+        << [] {
+               QString t;
+               for (int i = 0; i < 40; ++i)
+                   t += QStringLiteral("%1\t50\n").arg(1000 + i * 10);
+               return t;
+           }()
+        << volume << QStringList{ "at most 32" };
+}
+
+void TestPageEditor::pasteText()
+{
+    QFETCH(QString, text);
+    QFETCH(Map, after);
+    QFETCH(QStringList, named);
+
+    Page p;
+    QInteractivePlot *volume = p.plot("PlotVolume");
+    QString error;
+    const bool pasted = p.editor->pastePoints(volume, text, &error);
+    QCOMPARE(pasted, named.isEmpty());
+    QCOMPARE(volume->points(), after);
+    for (const QString &n : named)
+        QVERIFY2(error.contains(n), qPrintable(error));
+    QCOMPARE(p.stack()->count(), pasted ? 1 : 0);
+    if (pasted) {
+        QVERIFY(!volume->selectionModel()->isEmpty());
+        p.stack()->undo();
+        QCOMPARE(volume->points(), sample().maps[zvoMapVolume]);
+    }
+}
+
+// Ctrl+C on the plot copies the selected points as text, Ctrl+V on another
+// map pastes them; bad text shows a warning naming the line.
+void TestPageEditor::pasteFromClipboardShowsBadLines()
+{
+    Page p;
+    QInteractivePlot *volume = p.plot("PlotVolume");
+    p.pixel(volume, 0, 0);
+    volume->selectionModel()->select({ 1, 2 });
+    QTest::keyClick(volume, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("3000\t50\n5000\t70\n"));
+
+    QInteractivePlot *load = p.plot("irregularLoad");
+    p.pixel(load, 0, 0);
+    QTest::keyClick(load, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(load->points(), (Map{ { 600, 5 }, { 3000, 50 }, { 5000, 70 }, { 7200, 10 } }));
+
+    QApplication::clipboard()->setText(QStringLiteral("1000\t1\n1500 \t x\n"));
+    BoxCatcher boxes;
+    QTest::keyClick(load, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY2(boxes.boxes.first().text.contains(QLatin1String("Line 2")), qPrintable(boxes.boxes.first().text));
+    QCOMPARE(load->points(), (Map{ { 600, 5 }, { 3000, 50 }, { 5000, 70 }, { 7200, 10 } }));
+    QCOMPARE(p.stack()->count(), 1);
+}
+
+// A whole profile copied from one page onto another: every map and switch,
+// one step there.
+void TestPageEditor::profileOntoAnotherPage()
+{
+    Page p;
+    zvoProfile other;
+    other.maps[zvoMapVolume] = { { 600, 90 }, { 7200, 90 } };
+    other.maps[zvoMapRpmTranslation] = { { 600, 600 }, { 7200, 7200 } };
+    QWidget *second = zvoProfilePage::buildProfileTab(p.tabs.get(), 1, QStringLiteral("Map &2"), other, allMaps(),
+                                                      zvoProfilePage::Options());
+    zvoPageEditor *secondEditor = zvoPageEditor::of(second);
+    const zvoProfile before = secondEditor->profile();
+
+    p.editor->copyProfile();
+    QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(zvoPageEditor::profileMimeType()));
+    QVERIFY(QApplication::clipboard()->text().contains(QLatin1String("3000\t50")));
+    QVERIFY(secondEditor->pasteProfile(QApplication::clipboard()->mimeData()));
+    QCOMPARE(secondEditor->profile(), p.editor->profile());
+    QCOMPARE(secondEditor->undoStack()->count(), 1);
+    secondEditor->undoStack()->undo();
+    QCOMPARE(secondEditor->profile(), before);
+
+    QMimeData text;
+    text.setText(QStringLiteral("600\t1\n"));
+    QString error;
+    QVERIFY(!secondEditor->pasteProfile(&text, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(secondEditor->profile(), before);
+}
+
+// The test speed: a line on the maps over engine speed with the curve's
+// value there; the others show none; 0 removes it.
+void TestPageEditor::testSpeedLine()
+{
+    Page p;
+    QInteractivePlot *volume = p.plot("PlotVolume");
+    zvoProfilePage::showTestSpeed(p.page, 4000);
+    for (const char *name : { "RPMTranslation", "PlotVolume", "irregularRun", "irregularLoad" }) {
+        QVERIFY2(p.plot(name)->hasMarkedX(), name);
+        QCOMPARE(p.plot(name)->markedX(), 4000.0);
+    }
+    for (const char *name : { "PlotSpeedVolume", "PlotThrottleVolume", "EngineRoarMap" })
+        QVERIFY2(!p.plot(name)->hasMarkedX(), name);
+    QCOMPARE(volume->curveValueAt(4000), 60.0);
+    QCOMPARE(volume->curveValueAt(100), 20.0);
+    QCOMPARE(volume->curveValueAt(9000), 100.0);
+    volume->movePoint(2, 5000, 90);   // the value follows the curve
+    QCOMPARE(volume->curveValueAt(4000), 70.0);
+
+    // Painted: the line's colour in the column of 4000 rpm.
+    const QPoint at = p.pixel(volume, 4000, 50);
+    const QImage image = volume->viewport()->grab().toImage();
+    bool found = false;
+    for (int y = 0; y < image.height() && !found; ++y) {
+        const QColor c = image.pixelColor(at.x(), y);
+        found = qAbs(c.red() - 0x5f) < 30 && qAbs(c.green() - 0xd3) < 30 && qAbs(c.blue() - 0x5f) < 30;
+    }
+    QVERIFY(found);
+
+    zvoProfilePage::showTestSpeed(p.page, 0);
+    QVERIFY(!volume->hasMarkedX());
+    QCOMPARE(zvoProfilePage::testSpeedShown(p.page), 0);
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestPageEditor, )

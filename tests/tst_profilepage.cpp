@@ -452,18 +452,25 @@ void TestProfilePage::testSliderThroughTheLayer()
     auto *label = page->findChild<QLabel *>(QStringLiteral("SliderValue"));
     QCOMPARE(sent(), QList<int>());
     QCOMPARE(label->text(), QStringLiteral("-"));
+    // The volume map shows the speed taken while one is set, none before.
+    auto *volume = page->findChild<Interactive::QInteractivePlot *>(QStringLiteral("PlotVolume"));
+    QVERIFY(!volume->hasMarkedX());
 
     slider->setValue(300);
     QCOMPARE(slider->value(), 601);
     QCOMPARE(sent(), QList<int>{ 601 });
     QCOMPARE(layer.testSpeed(), 601);
     QCOMPARE(label->text(), QStringLiteral("601 u/min"));
+    QVERIFY(volume->hasMarkedX());
+    QCOMPARE(volume->markedX(), 601.0);
 
     slider->setValue(2500);
+    QCOMPARE(volume->markedX(), 2500.0);
     slider->setValue(0);
     QCOMPARE(sent(), (QList<int>{ 2500, 0 }));
     QCOMPARE(label->text(), QStringLiteral("-"));
     QCOMPARE(layer.testSpeed(), 0);
+    QVERIFY(!volume->hasMarkedX());
 }
 
 // A page takes the texts of the language in use when it is built; a page

@@ -1114,6 +1114,192 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>Options: %1</source>
         <translation>Optionen: %1</translation>
     </message>
+    <message>
+        <source>Line %1: &quot;%2&quot; is not two numbers x and y.</source>
+        <translation>Zeile %1: „%2“ sind nicht zwei Zahlen x und y.</translation>
+    </message>
+    <message>
+        <source>… and %1 more lines.</source>
+        <translation>… und %1 weitere Zeilen.</translation>
+    </message>
+    <message>
+        <source>Line %1: x %2 was already given in line %3.</source>
+        <translation>Zeile %1: x %2 steht schon in Zeile %3.</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no points.</source>
+        <translation>Die Zwischenablage enthält keine Punkte.</translation>
+    </message>
+    <message>
+        <source>Nothing was pasted: the map would have %1 points, it holds at most %2.</source>
+        <translation>Nichts wurde eingefügt: Das Kennfeld hätte %1 Punkte, es fasst höchstens %2.</translation>
+    </message>
+    <message>
+        <source>Paste profile</source>
+        <translation>Profil einfügen</translation>
+    </message>
+    <message>
+        <source>Copy profile</source>
+        <translation>Profil kopieren</translation>
+    </message>
+    <message>
+        <source>Set y</source>
+        <translation>y setzen</translation>
+    </message>
+    <message>
+        <source>Sets y of the selected points to the value.</source>
+        <translation>Setzt y der ausgewählten Punkte auf den Wert.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Addieren</translation>
+    </message>
+    <message>
+        <source>Adds the value to y of the selected points (a negative value subtracts).</source>
+        <translation>Addiert den Wert zu y der ausgewählten Punkte (ein negativer Wert subtrahiert).</translation>
+    </message>
+    <message>
+        <source>× %</source>
+        <translation>× %</translation>
+    </message>
+    <message>
+        <source>Multiplies y of the selected points by the value in percent.</source>
+        <translation>Multipliziert y der ausgewählten Punkte mit dem Wert in Prozent.</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Glätten</translation>
+    </message>
+    <message>
+        <source>Each selected point between the first and the last selected one takes the average of itself and its two neighbours.</source>
+        <translation>Jeder ausgewählte Punkt zwischen dem ersten und dem letzten ausgewählten erhält den Mittelwert aus sich und seinen beiden Nachbarn.</translation>
+    </message>
+    <message>
+        <source>Interpolate</source>
+        <translation>Interpolieren</translation>
+    </message>
+    <message>
+        <source>Puts the selected points on the straight line between the first and the last selected point.</source>
+        <translation>Legt die ausgewählten Punkte auf die Gerade zwischen dem ersten und dem letzten ausgewählten Punkt.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Removes the selected points (the first and the last point of the map stay).</source>
+        <translation>Entfernt die ausgewählten Punkte (der erste und der letzte Punkt des Kennfelds bleiben).</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Copies the selected points (all of them when none is selected) as lines &quot;x&lt;Tab&gt;y&quot; (Ctrl+C).</source>
+        <translation>Kopiert die ausgewählten Punkte (alle, wenn keiner ausgewählt ist) als Zeilen „x&lt;Tab&gt;y“ (Strg+C).</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Pastes lines &quot;x&lt;Tab&gt;y&quot; from the clipboard: they replace the points between their first and last x (Ctrl+V).</source>
+        <translation>Fügt Zeilen „x&lt;Tab&gt;y“ aus der Zwischenablage ein: Sie ersetzen die Punkte zwischen ihrem ersten und letzten x (Strg+V).</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profil</translation>
+    </message>
+    <message>
+        <source>Copies the whole profile, or pastes one onto this page.</source>
+        <translation>Kopiert das ganze Profil oder fügt eines auf dieser Seite ein.</translation>
+    </message>
+    <message>
+        <source>The value for &quot;Set y&quot;, &quot;Add&quot; and &quot;× %&quot;.</source>
+        <translation>Der Wert für „y setzen“, „Addieren“ und „× %“.</translation>
+    </message>
+    <message>
+        <source>Nothing changed.</source>
+        <translation>Nichts hat sich geändert.</translation>
+    </message>
+    <message>
+        <source>Select at least three points for this.</source>
+        <translation>Dazu mindestens drei Punkte auswählen.</translation>
+    </message>
+    <message>
+        <source>Select points first (click, Ctrl+drag a frame, Ctrl+A).</source>
+        <translation>Zuerst Punkte auswählen (Klick, mit Strg einen Rahmen ziehen, Strg+A).</translation>
+    </message>
+    <message>
+        <source>Nothing was pasted. Each line must be &quot;x&lt;Tab&gt;y&quot; with two numbers:</source>
+        <translation>Nichts wurde eingefügt. Jede Zeile muss „x&lt;Tab&gt;y“ mit zwei Zahlen sein:</translation>
+    </message>
+    <message>
+        <source>Paste points</source>
+        <translation>Punkte einfügen</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no profile. Copy one with &quot;Profile&quot; → &quot;Copy profile&quot; first.</source>
+        <translation>Die Zwischenablage enthält kein Profil. Zuerst eines mit „Profil“ → „Profil kopieren“ kopieren.</translation>
+    </message>
+    <message>
+        <source>%1: %2 points, at most %3</source>
+        <translation>%1: %2 Punkte, höchstens %3</translation>
+    </message>
+    <message>
+        <source>Nothing was pasted: %1.</source>
+        <translation>Nichts wurde eingefügt: %1.</translation>
+    </message>
+    <message>
+        <source>Profile copied.</source>
+        <translation>Profil kopiert.</translation>
+    </message>
+    <message>
+        <source>Profile pasted.</source>
+        <translation>Profil eingefügt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s) deleted.</source>
+        <translation>
+            <numerusform>%n Punkt gelöscht.</numerusform>
+            <numerusform>%n Punkte gelöscht.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n end point(s) kept (they cannot be removed).</source>
+        <translation>
+            <numerusform>%n Endpunkt behalten (nicht löschbar).</numerusform>
+            <numerusform>%n Endpunkte behalten (nicht löschbar).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s) changed.</source>
+        <translation>
+            <numerusform>%n Punkt geändert.</numerusform>
+            <numerusform>%n Punkte geändert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s) clamped (limits, spacing, end points).</source>
+        <translation>
+            <numerusform>%n Punkt begrenzt (Grenzen, Abstand, Endpunkte).</numerusform>
+            <numerusform>%n Punkte begrenzt (Grenzen, Abstand, Endpunkte).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s) copied.</source>
+        <translation>
+            <numerusform>%n Punkt kopiert.</numerusform>
+            <numerusform>%n Punkte kopiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s) pasted.</source>
+        <translation>
+            <numerusform>%n Punkt eingefügt.</numerusform>
+            <numerusform>%n Punkte eingefügt.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>zvoCommandLine</name>

@@ -965,6 +965,192 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>Options: %1</source>
         <translation>Options: %1</translation>
     </message>
+    <message>
+        <source>Line %1: &quot;%2&quot; is not two numbers x and y.</source>
+        <translation>Line %1: &quot;%2&quot; is not two numbers x and y.</translation>
+    </message>
+    <message>
+        <source>… and %1 more lines.</source>
+        <translation>… and %1 more lines.</translation>
+    </message>
+    <message>
+        <source>Line %1: x %2 was already given in line %3.</source>
+        <translation>Line %1: x %2 was already given in line %3.</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no points.</source>
+        <translation>The clipboard holds no points.</translation>
+    </message>
+    <message>
+        <source>Nothing was pasted: the map would have %1 points, it holds at most %2.</source>
+        <translation>Nothing was pasted: the map would have %1 points, it holds at most %2.</translation>
+    </message>
+    <message>
+        <source>Paste profile</source>
+        <translation>Paste profile</translation>
+    </message>
+    <message>
+        <source>Copy profile</source>
+        <translation>Copy profile</translation>
+    </message>
+    <message>
+        <source>Set y</source>
+        <translation>Set y</translation>
+    </message>
+    <message>
+        <source>Sets y of the selected points to the value.</source>
+        <translation>Sets y of the selected points to the value.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Adds the value to y of the selected points (a negative value subtracts).</source>
+        <translation>Adds the value to y of the selected points (a negative value subtracts).</translation>
+    </message>
+    <message>
+        <source>× %</source>
+        <translation>× %</translation>
+    </message>
+    <message>
+        <source>Multiplies y of the selected points by the value in percent.</source>
+        <translation>Multiplies y of the selected points by the value in percent.</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Smooth</translation>
+    </message>
+    <message>
+        <source>Each selected point between the first and the last selected one takes the average of itself and its two neighbours.</source>
+        <translation>Each selected point between the first and the last selected one takes the average of itself and its two neighbours.</translation>
+    </message>
+    <message>
+        <source>Interpolate</source>
+        <translation>Interpolate</translation>
+    </message>
+    <message>
+        <source>Puts the selected points on the straight line between the first and the last selected point.</source>
+        <translation>Puts the selected points on the straight line between the first and the last selected point.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Removes the selected points (the first and the last point of the map stay).</source>
+        <translation>Removes the selected points (the first and the last point of the map stay).</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copies the selected points (all of them when none is selected) as lines &quot;x&lt;Tab&gt;y&quot; (Ctrl+C).</source>
+        <translation>Copies the selected points (all of them when none is selected) as lines &quot;x&lt;Tab&gt;y&quot; (Ctrl+C).</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Pastes lines &quot;x&lt;Tab&gt;y&quot; from the clipboard: they replace the points between their first and last x (Ctrl+V).</source>
+        <translation>Pastes lines &quot;x&lt;Tab&gt;y&quot; from the clipboard: they replace the points between their first and last x (Ctrl+V).</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>Copies the whole profile, or pastes one onto this page.</source>
+        <translation>Copies the whole profile, or pastes one onto this page.</translation>
+    </message>
+    <message>
+        <source>The value for &quot;Set y&quot;, &quot;Add&quot; and &quot;× %&quot;.</source>
+        <translation>The value for &quot;Set y&quot;, &quot;Add&quot; and &quot;× %&quot;.</translation>
+    </message>
+    <message>
+        <source>Nothing changed.</source>
+        <translation>Nothing changed.</translation>
+    </message>
+    <message>
+        <source>Select at least three points for this.</source>
+        <translation>Select at least three points for this.</translation>
+    </message>
+    <message>
+        <source>Select points first (click, Ctrl+drag a frame, Ctrl+A).</source>
+        <translation>Select points first (click, Ctrl+drag a frame, Ctrl+A).</translation>
+    </message>
+    <message>
+        <source>Nothing was pasted. Each line must be &quot;x&lt;Tab&gt;y&quot; with two numbers:</source>
+        <translation>Nothing was pasted. Each line must be &quot;x&lt;Tab&gt;y&quot; with two numbers:</translation>
+    </message>
+    <message>
+        <source>Paste points</source>
+        <translation>Paste points</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no profile. Copy one with &quot;Profile&quot; → &quot;Copy profile&quot; first.</source>
+        <translation>The clipboard holds no profile. Copy one with &quot;Profile&quot; → &quot;Copy profile&quot; first.</translation>
+    </message>
+    <message>
+        <source>%1: %2 points, at most %3</source>
+        <translation>%1: %2 points, at most %3</translation>
+    </message>
+    <message>
+        <source>Nothing was pasted: %1.</source>
+        <translation>Nothing was pasted: %1.</translation>
+    </message>
+    <message>
+        <source>Profile copied.</source>
+        <translation>Profile copied.</translation>
+    </message>
+    <message>
+        <source>Profile pasted.</source>
+        <translation>Profile pasted.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s) deleted.</source>
+        <translation>
+            <numerusform>%n point deleted.</numerusform>
+            <numerusform>%n points deleted.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n end point(s) kept (they cannot be removed).</source>
+        <translation>
+            <numerusform>%n end point kept (it cannot be removed).</numerusform>
+            <numerusform>%n end points kept (they cannot be removed).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s) changed.</source>
+        <translation>
+            <numerusform>%n point changed.</numerusform>
+            <numerusform>%n points changed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s) clamped (limits, spacing, end points).</source>
+        <translation>
+            <numerusform>%n point clamped (limits, spacing, end points).</numerusform>
+            <numerusform>%n points clamped (limits, spacing, end points).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s) copied.</source>
+        <translation>
+            <numerusform>%n point copied.</numerusform>
+            <numerusform>%n points copied.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n point(s) pasted.</source>
+        <translation>
+            <numerusform>%n point pasted.</numerusform>
+            <numerusform>%n points pasted.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>zvoCommandLine</name>
