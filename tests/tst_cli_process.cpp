@@ -5,6 +5,7 @@
 #include "modulestate.h"
 #include "simprocess.h"
 #include "updateservice.h"
+#include "zvodevices.h"
 #include "zvoprofilecodec.h"
 #include "zvoprofilefile.h"
 #include "zvotestmain.h"
@@ -50,9 +51,13 @@ class tst_CliProcess : public QObject
     Q_OBJECT
 
 private slots:
+    // an emulator stopped as its update drive leaves its description behind
+    void cleanup() { QDir(zvoDevices::simulatedDeviceDirectory()).removeRecursively(); }
     void helpWithoutDisplay();
     void readAndStoreOnPseudoTerminal();
     void onlineUpdate();
+    void updateFromFile_data();
+    void updateFromFile();
 };
 
 void tst_CliProcess::helpWithoutDisplay()
@@ -115,6 +120,36 @@ void tst_CliProcess::onlineUpdate()
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY2(r.out.contains(QStringLiteral("Up to date")), qPrintable(r.out));
     qunsetenv("ZVO_SERVICE_CONFIG");
+}
+
+void tst_CliProcess::updateFromFile_data()
+{
+    QTest::addColumn<QString>("article");   // of the firmware file
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("this module's firmware") << "64358" << 0 << "Update successfull. Done.";
+    // the emulator does not install another article's file and stays its
+    // update drive: the update fails after the updater's reboot time
+    QTest::newRow("another module's firmware") << "11111" << 1 << "Reboot failed";
+}
+
+// update FILE: the manual update, checked by the version afterwards.
+void tst_CliProcess::updateFromFile()
+{
+    QFETCH(QString, article);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    QTemporaryDir files;
+    const QString firmware = files.filePath(QStringLiteral("firmware.zvo"));
+    QCOMPARE(QProcess::execute(QStringLiteral(ZVO_MODULE_SIM),
+                               { QStringLiteral("--make-firmware"), firmware, QStringLiteral("--article"), article,
+                                 QStringLiteral("--fw-version"), QStringLiteral("4.61") }),
+             0);
+    SimProcess sim;
+    QVERIFY(sim.start({ QStringLiteral("--sw-version"), QStringLiteral("4.60") }));
+    const Result r = runCli({ QStringLiteral("update"), firmware, QStringLiteral("--timeout"), QStringLiteral("20") }, 90000);
+    QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + r.out + r.err));
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
 }
 
 ZVO_ISOLATED_TEST_MAIN(tst_CliProcess, qputenv("ZVO_SIMULATED_DEVICES", "1"))
