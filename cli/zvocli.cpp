@@ -800,6 +800,8 @@ void zvoCli::startCommand(zvoCliModule *m, const Options &o)
     const QString &c = o.command;
     const bool tolerant = c == QLatin1String("info") || c == QLatin1String("update");
     m->setTolerateIncompatible(tolerant);
+    if (o.command == QLatin1String("info") && o.probe)
+        m->json.insert(QStringLiteral("kind"), QStringLiteral("module"));   // list --probe
     QPointer<zvoCliModule> guard(m);
     m->start([this, guard, o] {
         if (!guard)

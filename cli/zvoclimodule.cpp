@@ -125,7 +125,10 @@ void zvoCliModule::onReport(const zvoConnectionController::Report &report)
             fail(zvoCliNoModule, tx("The port %1 could not be opened.").arg(report.port));
         return;
     }
-    if (report.to == C::Lost && m_phase != AwaitingRestart && m_phase != Closing && m_phase != Detached)
+    // A module that restarts may take its port with it: it is opened again
+    // once it is back (tick), within the time-out.
+    const bool restarting = m_phase == AwaitingRestart || m_restartObject != 0;
+    if (report.to == C::Lost && !restarting && m_phase != Closing && m_phase != Detached)
         fail(zvoCliLinkFailed, tx("The connection to the module was lost: %1").arg(report.statusText()));
 }
 

@@ -141,6 +141,7 @@ private slots:
     void usageErrors();
     void noModule();
     void twoModulesNeedPort();
+    void silentModule();
     void info();
     void incompatible_data();
     void incompatible();
@@ -245,6 +246,36 @@ void tst_Cli::twoModulesNeedPort()
     QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("sim1") }), int(zvoCliOk));
     QCOMPARE(b.run({ QStringLiteral("list") }), int(zvoCliOk));
     QVERIFY(b.out.contains(QStringLiteral("sim0")) && b.out.contains(QStringLiteral("sim1")));
+    QCOMPARE(b.run({ QStringLiteral("list"), QStringLiteral("--probe"), QStringLiteral("--json") }), int(zvoCliOk));
+    const QList<QJsonObject> probed = b.jsonLines();
+    QCOMPARE(probed.size(), 2);
+    for (const QJsonObject &j : probed) {
+        QCOMPARE(j.value("kind").toString(), QStringLiteral("module"));
+        QCOMPARE(j.value("article").toString(), QStringLiteral("64358"));
+        QCOMPARE(j.value("software").toString(), QStringLiteral("4.60"));
+    }
+}
+
+// A port on which no module answers: the wait ends with code 4 and says
+// what it waited for.
+void tst_Cli::silentModule()
+{
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    QObject owner;
+    const auto silent = zvoMemoryLine::createPair(&owner);
+    QVERIFY(silent.second->open(QIODevice::ReadWrite));   // open, never answering
+    zvoCliEnvironment env = b.environment();
+    env.deviceFactory = [&](const QString &) -> QIODevice * { return silent.first; };
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    zvoCli cli(env, o, e);
+    QCOMPARE(cli.run({ QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("info"), QStringLiteral("--timeout"),
+                       QStringLiteral("0.3") }),
+             int(zvoCliLinkFailed));
+    QVERIFY2(err.contains(QStringLiteral("No answer from the module")) || err.contains(QStringLiteral("No acknowledgement")),
+             qPrintable(err));
 }
 
 // The fields --help names for info are there, with the module's values.
