@@ -115,6 +115,11 @@ void zvoCliModule::onReport(const zvoConnectionController::Report &report)
     using C = zvoConnectionController;
     if (m_finished)
         return;
+    // A module that restarts may take its port with it: it is opened again
+    // once it is back (tick), within the time-out.
+    const bool restarting = m_phase == AwaitingRestart || m_restartObject != 0;
+    if (report.reason == C::OpenFailed && restarting)
+        return;   // not back yet: tried again at the next tick
     if (report.reason == C::OpenFailed) {
         const zvoDevices::PortAccess access = zvoDevices::portAccess(report.port);
         if (access.known && !access.allowed && !access.userInGroup && !access.group.isEmpty())
@@ -125,9 +130,6 @@ void zvoCliModule::onReport(const zvoConnectionController::Report &report)
             fail(zvoCliNoModule, tx("The port %1 could not be opened.").arg(report.port));
         return;
     }
-    // A module that restarts may take its port with it: it is opened again
-    // once it is back (tick), within the time-out.
-    const bool restarting = m_phase == AwaitingRestart || m_restartObject != 0;
     if (report.to == C::Lost && !restarting && m_phase != Closing && m_phase != Detached)
         fail(zvoCliLinkFailed, tx("The connection to the module was lost: %1").arg(report.statusText()));
 }
@@ -297,10 +299,18 @@ void zvoCliModule::tick()
         return;
     }
     // A module whose port went with the restart is opened again once the
-    // port is back.
-    if (m_phase == Starting && m_restartObject && !m_connection.isOpen() && m_lister().contains(m_port)) {
-        if (m_connection.connectTo(m_port))
+    // port is back, and asked again (a store the port took with it shows in
+    // what the module then reports).
+    if ((m_phase == Starting || m_phase == AwaitingRestart) && m_restartObject && !m_connection.isOpen()
+        && m_lister().contains(m_port)) {
+        if (m_connection.connectTo(m_port)) {
+            if (m_phase == AwaitingRestart) {
+                m_restartSent = true;
+                m_ready = std::move(m_back);
+                m_phase = Starting;
+            }
             startExchange();
+        }
     }
     if (m_deadline >= 0 && m_clock.elapsed() > m_deadline)
         fail(zvoCliLinkFailed, tx("No answer from the module within %1 s (waiting for %2).")

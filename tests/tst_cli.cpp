@@ -155,6 +155,7 @@ private slots:
     void profileForModule();
     void setCommands_data();
     void setCommands();
+    void carStoreWithPortGone();
     void setRefusals_data();
     void setRefusals();
     void readThenApplyGivesSameState();
@@ -528,6 +529,25 @@ void tst_Cli::setCommands()
         QCOMPARE(j.value("status").toObject().value("car"), stored);
     else
         QCOMPARE(j.value("esm"), stored);
+}
+
+// A module that takes its port with it when it restarts after the car
+// store: the port is opened again once it is back.
+void tst_Cli::carStoreWithPortGone()
+{
+    Bench b;
+    zvoSim::InProcessModule &m = b.add();
+    QVERIFY(b.start());
+    bool replugged = false;
+    QObject::connect(m.sim.get(), &zvoSim::ModuleSim::logMessage, &m.lineOwner, [&m](const QString &line) {
+        if (line.contains(QStringLiteral("restarting")))
+            QTimer::singleShot(0, &m.lineOwner, [&m] { m.toolEnd->unplug(); });
+    });
+    QObject::connect(m.sim.get(), &zvoSim::ModuleSim::waitingForLine, &m.lineOwner,
+                     [&m, &replugged] { replugged = m.replug() != nullptr; });
+    QVERIFY2(b.run({ QStringLiteral("set"), QStringLiteral("car"), QStringLiteral("4201") }) == zvoCliOk, qPrintable(b.err));
+    QVERIFY(replugged);
+    QCOMPARE(b.state(0).value("carId").toInt(), 4201);
 }
 
 void tst_Cli::setRefusals_data()
