@@ -80,7 +80,7 @@ target_link_libraries(tst_cli PRIVATE zvo_cli zvo_simcore)
 # zvotonwerk-cli as a program: without a display, on a pseudo-terminal with
 # the emulator, and the online update against the update service stand-in.
 zvo_add_qtest(tst_cli_process zvotestmain.h simprocess.h)
-target_link_libraries(tst_cli_process PRIVATE zvo_simcore zvo_profilecodec zvo_updateservice_fixture)
+target_link_libraries(tst_cli_process PRIVATE zvo_messages zvo_simcore zvo_profilecodec zvo_updateservice_fixture)
 target_compile_definitions(tst_cli_process PRIVATE
   ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>"
   ZVO_CLI="$<TARGET_FILE:zvotonwerk-cli>")

@@ -6,6 +6,7 @@
 #include "simprocess.h"
 #include "updateservice.h"
 #include "zvodevices.h"
+#include "zvoprofilebackups.h"
 #include "zvoprofilecodec.h"
 #include "zvoprofilefile.h"
 #include "zvotestmain.h"
@@ -115,6 +116,14 @@ void tst_CliProcess::onlineUpdate()
     QVERIFY2(r.out.contains(QStringLiteral("\"software\":\"4.61\"")), qPrintable(r.out));
     // no secret is printed
     QVERIFY(!r.out.contains(service.password()) && !r.err.contains(service.password()));
+    // the profiles were backed up before the update mode, where the window keeps its backups
+    QList<zvoBackupEntry> backups;
+    for (const zvoBackupEntry &e :
+         zvoProfileBackups(QFile::decodeName(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/zvoTonwerk/backups")).list())
+        if (e.reason == zvoProfileBackups::reasonFirmwareUpdate())
+            backups << e;
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(backups.first().profiles.size(), 6);
     QVERIFY(sim.waitForPort(100) || !sim.port.isEmpty());
     r = runCli({ QStringLiteral("update"), QStringLiteral("--online") }, 60000);
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
