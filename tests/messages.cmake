@@ -85,3 +85,9 @@ target_compile_definitions(tst_cli_process PRIVATE
   ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>"
   ZVO_CLI="$<TARGET_FILE:zvotonwerk-cli>")
 add_dependencies(tst_cli_process zvo-module-sim zvotonwerk-cli)
+# The command line program stays without widgets.
+get_target_property(_zvo_cli_libs zvo_cli LINK_LIBRARIES)
+string(REPLACE ";" "," _zvo_cli_libs "${_zvo_cli_libs}")
+add_test(NAME cli_has_no_widgets
+         COMMAND ${CMAKE_COMMAND} -DLIB=zvo_cli "-DLIBS=${_zvo_cli_libs}" -DDIR=${PROJECT_SOURCE_DIR}/cli
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/check_no_widgets.cmake)
