@@ -455,14 +455,14 @@ QString zvoCli::helpText() const
               "  backup                      backs the module's profiles up, as the window does\n"
               "  restore BACKUP              stores the profiles of a backup (its folder, or its folder name)\n"
               "  factory-defaults --yes      the module's factory defaults; with --profile N those of one profile\n"
-              "  update --online | FILE      firmware update from the update service or from a file\n"
+              "  update --online | FILE --yes  firmware update from the update service or from a file\n"
               "\n"
               "Options:\n"
               "  --port PORT     the module's port (default: the only module attached)\n"
               "  --all           the command on every attached module in parallel, one summary line each\n"
               "  --json          one JSON object per module on standard output, one per line\n"
               "  --timeout S     how long to wait for the module, in seconds (default 10)\n"
-              "  --yes           confirms the factory defaults (nothing is asked)\n"
+              "  --yes           confirms the factory defaults and the update (nothing is asked)\n"
               "  --profile N     the profile (1 to 6) of write and factory-defaults\n"
               "  --out DIR       the folder read writes into (with --all one folder per module in it)\n"
               "  --test, --online, --probe  as given with the commands\n"
@@ -653,6 +653,8 @@ int zvoCli::validate(const Options &o)
     if (c == QLatin1String("update")) {
         if (o.online == !o.args.isEmpty())
             return usage(tx("update needs --online or a firmware file."));
+        if (!o.yes)
+            return usage(tx("update replaces the module's firmware: confirm it with --yes."));
         if (!o.online) {
             if (o.args.size() != 1)
                 return usage(tx("update needs one firmware file."));

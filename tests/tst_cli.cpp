@@ -204,7 +204,8 @@ void tst_Cli::usageErrors_data()
     QTest::newRow("set switch") << QStringList{ "set", "cruise-lever", "maybe" } << "on or off";
     QTest::newRow("selector not numbers") << QStringList{ "set", "selector", "1,x" } << "drive-select";
     QTest::newRow("factory defaults without --yes") << QStringList{ "factory-defaults" } << "--yes";
-    QTest::newRow("update without source") << QStringList{ "update" } << "--online";
+    QTest::newRow("update without source") << QStringList{ "update", "--yes" } << "--online";
+    QTest::newRow("update without --yes") << QStringList{ "update", "--online" } << "--yes";
     QTest::newRow("apply of a missing folder") << QStringList{ "apply", "/nonexistent" } << "cannot be read";
     QTest::newRow("--all with --port") << QStringList{ "info", "--all", "--port", "sim0" } << "exclude";
 }

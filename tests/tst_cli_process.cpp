@@ -110,7 +110,7 @@ void tst_CliProcess::onlineUpdate()
     qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(service.iniFile()));
     SimProcess sim;
     QVERIFY(sim.start({ QStringLiteral("--sw-version"), QStringLiteral("4.60") }));
-    Result r = runCli({ QStringLiteral("update"), QStringLiteral("--online"), QStringLiteral("--json") }, 90000);
+    Result r = runCli({ QStringLiteral("update"), QStringLiteral("--online"), QStringLiteral("--yes"), QStringLiteral("--json") }, 90000);
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY2(r.err.contains(QStringLiteral("Update successfull. Done.")), qPrintable(r.err));
     QVERIFY2(r.out.contains(QStringLiteral("\"software\":\"4.61\"")), qPrintable(r.out));
@@ -125,7 +125,7 @@ void tst_CliProcess::onlineUpdate()
     QCOMPARE(backups.size(), 1);
     QCOMPARE(backups.first().profiles.size(), 6);
     QVERIFY(sim.waitForPort(100) || !sim.port.isEmpty());
-    r = runCli({ QStringLiteral("update"), QStringLiteral("--online") }, 60000);
+    r = runCli({ QStringLiteral("update"), QStringLiteral("--online"), QStringLiteral("--yes") }, 60000);
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY2(r.out.contains(QStringLiteral("Up to date")), qPrintable(r.out));
     qunsetenv("ZVO_SERVICE_CONFIG");
@@ -156,7 +156,7 @@ void tst_CliProcess::updateFromFile()
              0);
     SimProcess sim;
     QVERIFY(sim.start({ QStringLiteral("--sw-version"), QStringLiteral("4.60") }));
-    const Result r = runCli({ QStringLiteral("update"), firmware, QStringLiteral("--timeout"), QStringLiteral("20") }, 90000);
+    const Result r = runCli({ QStringLiteral("update"), firmware, QStringLiteral("--yes"), QStringLiteral("--timeout"), QStringLiteral("20") }, 90000);
     QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + r.out + r.err));
     QVERIFY2(r.err.contains(said), qPrintable(r.err));
 }

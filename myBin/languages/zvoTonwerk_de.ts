@@ -1373,14 +1373,14 @@ Commands:
   backup                      backs the module&apos;s profiles up, as the window does
   restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
   factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
-  update --online | FILE      firmware update from the update service or from a file
+  update --online | FILE --yes  firmware update from the update service or from a file
 
 Options:
   --port PORT     the module&apos;s port (default: the only module attached)
   --all           the command on every attached module in parallel, one summary line each
   --json          one JSON object per module on standard output, one per line
   --timeout S     how long to wait for the module, in seconds (default 10)
-  --yes           confirms the factory defaults (nothing is asked)
+  --yes           confirms the factory defaults and the update (nothing is asked)
   --profile N     the profile (1 to 6) of write and factory-defaults
   --out DIR       the folder read writes into (with --all one folder per module in it)
   --test, --online, --probe  as given with the commands
@@ -1416,14 +1416,14 @@ Befehle:
   backup                      sichert die Profile des Moduls wie das Fenster
   restore SICHERUNG           speichert die Profile einer Sicherung (ihr Ordner oder ihr Ordnername)
   factory-defaults --yes      die Werkseinstellungen des Moduls; mit --profile N die eines Profils
-  update --online | DATEI     Firmware-Update vom Update-Dienst oder aus einer Datei
+  update --online | DATEI --yes  Firmware-Update vom Update-Dienst oder aus einer Datei
 
 Optionen:
   --port PORT     der Port des Moduls (Vorgabe: das einzige angeschlossene Modul)
   --all           der Befehl auf jedem angeschlossenen Modul gleichzeitig, je eine Zeile
   --json          ein JSON-Objekt je Modul auf der Standardausgabe, eines je Zeile
   --timeout S     wie lange auf das Modul gewartet wird, in Sekunden (Vorgabe 10)
-  --yes           bestätigt die Werkseinstellungen (es wird nichts gefragt)
+  --yes           bestätigt die Werkseinstellungen und das Update (es wird nichts gefragt)
   --profile N     das Profil (1 bis 6) von write und factory-defaults
   --out ORDNER    der Ordner, in den read schreibt (mit --all darin ein Ordner je Modul)
   --test, --online, --probe  wie bei den Befehlen angegeben
@@ -1535,6 +1535,10 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
     <message>
         <source>update needs --online or a firmware file.</source>
         <translation>update braucht --online oder eine Firmware-Datei.</translation>
+    </message>
+    <message>
+        <source>update replaces the module&apos;s firmware: confirm it with --yes.</source>
+        <translation>update ersetzt die Firmware des Moduls: Bestätigen Sie es mit --yes.</translation>
     </message>
     <message>
         <source>update needs one firmware file.</source>

@@ -1331,14 +1331,14 @@ Commands:
   backup                      backs the module&apos;s profiles up, as the window does
   restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
   factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
-  update --online | FILE      firmware update from the update service or from a file
+  update --online | FILE --yes  firmware update from the update service or from a file
 
 Options:
   --port PORT     the module&apos;s port (default: the only module attached)
   --all           the command on every attached module in parallel, one summary line each
   --json          one JSON object per module on standard output, one per line
   --timeout S     how long to wait for the module, in seconds (default 10)
-  --yes           confirms the factory defaults (nothing is asked)
+  --yes           confirms the factory defaults and the update (nothing is asked)
   --profile N     the profile (1 to 6) of write and factory-defaults
   --out DIR       the folder read writes into (with --all one folder per module in it)
   --test, --online, --probe  as given with the commands
@@ -1374,14 +1374,14 @@ Commands:
   backup                      backs the module&apos;s profiles up, as the window does
   restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
   factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
-  update --online | FILE      firmware update from the update service or from a file
+  update --online | FILE --yes  firmware update from the update service or from a file
 
 Options:
   --port PORT     the module&apos;s port (default: the only module attached)
   --all           the command on every attached module in parallel, one summary line each
   --json          one JSON object per module on standard output, one per line
   --timeout S     how long to wait for the module, in seconds (default 10)
-  --yes           confirms the factory defaults (nothing is asked)
+  --yes           confirms the factory defaults and the update (nothing is asked)
   --profile N     the profile (1 to 6) of write and factory-defaults
   --out DIR       the folder read writes into (with --all one folder per module in it)
   --test, --online, --probe  as given with the commands
@@ -1493,6 +1493,10 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
     <message>
         <source>update needs --online or a firmware file.</source>
         <translation>update needs --online or a firmware file.</translation>
+    </message>
+    <message>
+        <source>update replaces the module&apos;s firmware: confirm it with --yes.</source>
+        <translation>update replaces the module&apos;s firmware: confirm it with --yes.</translation>
     </message>
     <message>
         <source>update needs one firmware file.</source>
