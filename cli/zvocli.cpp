@@ -723,6 +723,8 @@ int zvoCli::runModules(const Options &o, const QStringList &ports)
         auto *m = new zvoCliModule(port, o.timeoutMs, this);
         if (m_env.deviceFactory)
             m->setDeviceFactory(m_env.deviceFactory);
+        if (m_env.clock)
+            m->setClock(m_env.clock);
         if (!m_env.backupRoot.isEmpty())
             m->setBackupRoot(m_env.backupRoot);
         m->setPortLister([this, port] {

@@ -31,6 +31,9 @@ struct zvoCliEnvironment {
     std::function<QList<zvoDevices::VolumeEntry>()> volumes;
     // The device of a port; default a QSerialPort.
     zvoConnectionController::DeviceFactory deviceFactory;
+    // The clock of the waits for the modules (milliseconds, monotonic);
+    // default a QElapsedTimer per module.
+    std::function<qint64()> clock;
     // Where backups go; default zvoProfileBackups::defaultRoot().
     QString backupRoot;
     // The updater for `update`; default one made from the configuration as

@@ -82,6 +82,17 @@ void zvoCliModule::setPortLister(zvoConnectionController::PortLister lister)
     m_lister = std::move(lister);
 }
 
+void zvoCliModule::setClock(std::function<qint64()> clock)
+{
+    m_now = std::move(clock);
+    m_session.setClock(m_now);
+}
+
+qint64 zvoCliModule::now() const
+{
+    return m_now ? m_now() : m_clock.elapsed();
+}
+
 void zvoCliModule::setBackupRoot(const QString &root)
 {
     m_backups = zvoProfileBackups(root);
@@ -312,7 +323,7 @@ void zvoCliModule::tick()
             startExchange();
         }
     }
-    if (m_deadline >= 0 && m_clock.elapsed() > m_deadline)
+    if (m_deadline >= 0 && now() > m_deadline)
         fail(zvoCliLinkFailed, tx("No answer from the module within %1 s (waiting for %2).")
                                    .arg(m_timeoutMs / 1000.0)
                                    .arg(m_waitingFor));
@@ -321,7 +332,7 @@ void zvoCliModule::tick()
 void zvoCliModule::arm(const QString &waitingFor)
 {
     m_waitingFor = waitingFor;
-    m_deadline = m_clock.elapsed() + m_timeoutMs;
+    m_deadline = now() + m_timeoutMs;
 }
 
 void zvoCliModule::onMessageFailed(int objectId, int)
@@ -340,7 +351,7 @@ void zvoCliModule::onMessage(int objectId, uint8_t *msg)
     const QByteArray data = messageData(msg);
     // Any answer shows the module is alive: the wait starts again.
     if (m_deadline >= 0)
-        m_deadline = m_clock.elapsed() + m_timeoutMs;
+        m_deadline = now() + m_timeoutMs;
 
     if (command == SERIAL_CMD_CONFIRM) {
         const zvoTransferResult result = zvoDecodeTransferResult(data);

@@ -12,7 +12,8 @@
 // again. Whatever goes wrong ends the module's run with an exit code and a
 // message (fail()); finished() is emitted once, at the end.
 //
-// Every wait for the module is limited by the time-out given (--timeout).
+// Every wait for the module is limited by the time-out given (--timeout),
+// measured on an injectable clock (setClock).
 #ifndef ZVO_CLIMODULE_H
 #define ZVO_CLIMODULE_H
 
@@ -55,6 +56,10 @@ public:
     void setDeviceFactory(zvoConnectionController::DeviceFactory factory);
     void setPortLister(zvoConnectionController::PortLister lister);
     void setBackupRoot(const QString &root);
+    // Milliseconds of a monotonic clock for the waits (and the link's
+    // time-outs); tests step it. Default: a QElapsedTimer.
+    void setClock(std::function<qint64()> clock);
+    qint64 now() const;
     // An incompatible module still calls `ready` (for info and update): the
     // start-up exchange ends at the failed check, incompatible() says why.
     void setTolerateIncompatible(bool on) { m_tolerateIncompatible = on; }
@@ -149,6 +154,7 @@ private:
     QPointer<QIODevice> m_device;
     QTimer m_pump;
     QElapsedTimer m_clock;
+    std::function<qint64()> m_now;
     qint64 m_deadline = -1;
     QString m_waitingFor;
     zvoConnectionController::PortLister m_lister;

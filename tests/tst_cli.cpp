@@ -270,12 +270,16 @@ void tst_Cli::silentModule()
     QVERIFY(silent.second->open(QIODevice::ReadWrite));   // open, never answering
     zvoCliEnvironment env = b.environment();
     env.deviceFactory = [&](const QString &) -> QIODevice * { return silent.first; };
+    // time is stepped, 1 s per turn of the event loop
+    qint64 now = 0;
+    env.clock = [&now] { return now; };
+    QTimer stepper;
+    QObject::connect(&stepper, &QTimer::timeout, [&now] { now += 1000; });
+    stepper.start(0);
     QString out, err;
     QTextStream o(&out), e(&err);
     zvoCli cli(env, o, e);
-    QCOMPARE(cli.run({ QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("info"), QStringLiteral("--timeout"),
-                       QStringLiteral("0.3") }),
-             int(zvoCliLinkFailed));
+    QCOMPARE(cli.run({ QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("info") }), int(zvoCliLinkFailed));
     QVERIFY2(err.contains(QStringLiteral("No answer from the module")) || err.contains(QStringLiteral("No acknowledgement")),
              qPrintable(err));
 }
