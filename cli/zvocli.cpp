@@ -729,11 +729,15 @@ int zvoCli::runModules(const Options &o, const QStringList &ports)
             m->setBackupRoot(m_env.backupRoot);
         m->setPortLister([this, port] {
             QStringList names = modulePorts();
-            // a port given by name counts even without the module's ids
-            if (!names.contains(port))
+            // a port given by name counts even without the module's ids, as
+            // long as it is listed or its device file is there
+            if (!names.contains(port)) {
+                bool present = !m_env.deviceFactory && QFileInfo::exists(port);
                 for (const zvoDevices::SerialPortEntry &e : m_env.ports())
-                    if (e.portName == port)
-                        names << port;
+                    present = present || e.portName == port;
+                if (present)
+                    names << port;
+            }
             return names;
         });
         connect(m, &zvoCliModule::backupWritten, this, [this, m](const QString &folder) {

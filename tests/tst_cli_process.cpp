@@ -97,6 +97,13 @@ void tst_CliProcess::readAndStoreOnPseudoTerminal()
     // the emulator's trace arrives on its own time
     const QStringList expected{ QStringLiteral("0x201 2 ") + QString::fromLatin1(normalised.toHex()) };
     QTRY_COMPARE_WITH_TIMEOUT(sim.requests().filter(QStringLiteral("0x201 2 ")), expected, 5000);
+
+    // the car: the module restarts on its port and is asked again
+    r = runCli({ QStringLiteral("set"), QStringLiteral("car"), QStringLiteral("4201"), QStringLiteral("--port"), sim.port });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QFile state(sim.stateFile());
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    QVERIFY(state.readAll().contains("\"carId\": 4201"));
 }
 
 // update --online: the firmware the service offers is installed and the
