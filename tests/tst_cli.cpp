@@ -350,7 +350,10 @@ void tst_Cli::readWritesWhatTheModuleSent()
     b.add();
     QVERIFY(b.start());
     const QString out = b.dir.filePath(QStringLiteral("read"));
-    QCOMPARE(b.run({ QStringLiteral("read"), QStringLiteral("--out"), out }), int(zvoCliOk));
+    QCOMPARE(b.run({ QStringLiteral("read"), QStringLiteral("--out"), out, QStringLiteral("--json") }), int(zvoCliOk));
+    const QJsonObject j = b.jsonLines().value(0);
+    QCOMPARE(j.value("dir").toString(), QDir(out).absolutePath());
+    QCOMPARE(j.value("profiles").toArray().size(), ZVO_PROFILE_COUNT);
     for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
         QFile f(QDir(out).filePath(QStringLiteral("profile-%1.zvp").arg(n)));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -646,6 +649,14 @@ void tst_Cli::backupAndRestore()
 
     QCOMPARE(b.run({ QStringLiteral("restore"), QStringLiteral("20000101-000000-000") }), int(zvoCliUsage));
     QVERIFY2(b.err.contains(QStringLiteral("no backup")), qPrintable(b.err));
+
+    // another module's backup is not restored onto this one
+    QMap<int, QByteArray> chains{ { 1, profileChain(3) } };
+    zvoBackupEntry other;
+    QVERIFY(zvoProfileBackups(b.backupRoot()).write(QStringLiteral("11111"), chains, QStringLiteral("manual"), &other));
+    QCOMPARE(b.run({ QStringLiteral("restore"), other.folder }), int(zvoCliUsage));
+    QVERIFY2(b.err.contains(QStringLiteral("11111")), qPrintable(b.err));
+    QCOMPARE(b.storedProfile(0, 1), zvoSim::ModuleState::defaultProfile(1));
 }
 
 void tst_Cli::factoryDefaults()
