@@ -55,7 +55,7 @@ done
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-for path in usr/bin/zvoTonwerk \
+for path in usr/bin/zvoTonwerk usr/bin/zvotonwerk-cli usr/share/man/man1/zvotonwerk-cli.1 \
             "usr/share/applications/$app_id.desktop" \
             "usr/share/metainfo/$app_id.metainfo.xml" \
             usr/lib/udev/rules.d/70-zvotonwerk.rules; do
@@ -99,6 +99,19 @@ out=$(env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/zvoTonwerk" --versio
 out=$(env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/zvoTonwerk" --help 2>&1) \
   || fail "zvoTonwerk --help failed: $out"
 grep -q -- '--lang' <<<"$out" || fail "zvoTonwerk --help printed: $out"
+# The command line program: Qt Core only, answering without a display.
+if ldd "$root/usr/bin/zvotonwerk-cli" | grep -Eq 'not found|libQt5Widgets|libQt5Gui'; then
+  fail "zvotonwerk-cli links: $(ldd "$root/usr/bin/zvotonwerk-cli" | grep -E 'not found|libQt5Widgets|libQt5Gui')"
+fi
+out=$(env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/zvotonwerk-cli" --version 2>&1) \
+  || fail "zvotonwerk-cli --version failed: $out"
+[ "$out" = "zvotonwerk-cli $version" ] || fail "zvotonwerk-cli --version printed: $out"
+out=$(env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/zvotonwerk-cli" --help 2>&1) \
+  || fail "zvotonwerk-cli --help failed: $out"
+grep -q -- '--all' <<<"$out" || fail "zvotonwerk-cli --help printed: $out"
+if command -v man >/dev/null 2>&1; then
+  man -l "$root/usr/share/man/man1/zvotonwerk-cli.1" >/dev/null 2>&1 || fail "the manual page does not format"
+fi
 
 # The window opens from the installed files: the program starts on the
 # offscreen platform, without the update service, and is still running when

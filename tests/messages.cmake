@@ -72,3 +72,22 @@ target_link_libraries(tst_connectioncontroller PRIVATE zvo_messages zvo_platform
 # module in-process: stores in flight together, refused, cut off.
 zvo_add_qtest(tst_profiledocumentflow zvotestmain.h)
 target_link_libraries(tst_profiledocumentflow PRIVATE zvo_messages zvo_simcore zvo_platform)
+
+# zvotonwerk-cli's commands in the test's process, against emulated modules
+# on in-memory lines.
+zvo_add_qtest(tst_cli zvotestmain.h)
+target_link_libraries(tst_cli PRIVATE zvo_cli zvo_simcore)
+# zvotonwerk-cli as a program: without a display, on a pseudo-terminal with
+# the emulator, and the online update against the update service stand-in.
+zvo_add_qtest(tst_cli_process zvotestmain.h simprocess.h)
+target_link_libraries(tst_cli_process PRIVATE zvo_messages zvo_simcore zvo_profilecodec zvo_updateservice_fixture)
+target_compile_definitions(tst_cli_process PRIVATE
+  ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>"
+  ZVO_CLI="$<TARGET_FILE:zvotonwerk-cli>")
+add_dependencies(tst_cli_process zvo-module-sim zvotonwerk-cli)
+# The command line program stays without widgets.
+get_target_property(_zvo_cli_libs zvo_cli LINK_LIBRARIES)
+string(REPLACE ";" "," _zvo_cli_libs "${_zvo_cli_libs}")
+add_test(NAME cli_has_no_widgets
+         COMMAND ${CMAKE_COMMAND} -DLIB=zvo_cli "-DLIBS=${_zvo_cli_libs}" -DDIR=${PROJECT_SOURCE_DIR}/cli
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/check_no_widgets.cmake)

@@ -1340,4 +1340,647 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <translation>Unbekannte Sprache „%1“; zur Wahl stehen: %2.</translation>
     </message>
 </context>
+<context>
+    <name>zvoCli</name>
+    <message>
+        <source>the port to open</source>
+        <translation>das Öffnen des Ports</translation>
+    </message>
+    <message>
+        <source>The port %1 could not be opened.</source>
+        <translation>Der Port %1 konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>No permission to open %1: it belongs to the group &quot;%2&quot;. Join the group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and in again.</source>
+        <translation>Keine Berechtigung, %1 zu öffnen: Der Port gehört der Gruppe &quot;%2&quot;. Treten Sie der Gruppe mit &quot;sudo usermod -aG %2 $USER&quot; bei, melden Sie sich dann ab und wieder an.</translation>
+    </message>
+    <message>
+        <source>The connection to the module was lost: %1</source>
+        <translation>Die Verbindung zum Modul ist abgebrochen: %1</translation>
+    </message>
+    <message>
+        <source>the module&apos;s identity</source>
+        <translation>die Kennung des Moduls</translation>
+    </message>
+    <message>
+        <source>The profiles could not be backed up: %1</source>
+        <translation>Die Profile konnten nicht gesichert werden: %1</translation>
+    </message>
+    <message>
+        <source>The message for object 0x%1 could not be queued.</source>
+        <translation>Die Nachricht für Objekt 0x%1 konnte nicht eingereiht werden.</translation>
+    </message>
+    <message>
+        <source>the module&apos;s confirmation</source>
+        <translation>die Bestätigung des Moduls</translation>
+    </message>
+    <message>
+        <source>the module to restart</source>
+        <translation>den Neustart des Moduls</translation>
+    </message>
+    <message>
+        <source>the module to take the message</source>
+        <translation>die Annahme der Nachricht durch das Modul</translation>
+    </message>
+    <message>
+        <source>No answer from the module within %1 s (waiting for %2).</source>
+        <translation>Keine Antwort des Moduls innerhalb von %1 s (gewartet auf %2).</translation>
+    </message>
+    <message>
+        <source>No acknowledgement from the module: the message for object 0x%1 was given up.</source>
+        <translation>Keine Quittung vom Modul: Die Nachricht für Objekt 0x%1 wurde aufgegeben.</translation>
+    </message>
+    <message>
+        <source>The module runs software %1.%2; this program needs %3.%4 or newer.</source>
+        <translation>Auf dem Modul läuft die Software %1.%2; dieses Programm benötigt %3.%4 oder neuer.</translation>
+    </message>
+    <message>
+        <source>The module requires application %1.%2.%3 or newer; this is %4.</source>
+        <translation>Das Modul verlangt die Anwendung %1.%2.%3 oder neuer; dies ist %4.</translation>
+    </message>
+    <message>
+        <source>applied until the ignition is switched off</source>
+        <translation>bis zum Ausschalten der Zündung übernommen</translation>
+    </message>
+    <message>
+        <source>stored permanently</source>
+        <translation>dauerhaft gespeichert</translation>
+    </message>
+    <message>
+        <source>the module could not store it (code 6, %1, %2)</source>
+        <translation>das Modul konnte es nicht speichern (Code 6, %1, %2)</translation>
+    </message>
+    <message>
+        <source>refused by the module: malformed data (record %1)</source>
+        <translation>vom Modul abgelehnt: fehlerhafte Daten (Datensatz %1)</translation>
+    </message>
+    <message>
+        <source>refused by the module: value out of range (value %1)</source>
+        <translation>vom Modul abgelehnt: Wert außerhalb des Bereichs (Wert %1)</translation>
+    </message>
+    <message>
+        <source>refused by the module: a drive-select mode given twice (row %1)</source>
+        <translation>vom Modul abgelehnt: ein Fahrmodus doppelt vergeben (Zeile %1)</translation>
+    </message>
+    <message>
+        <source>refused by the module: not available for the selected car</source>
+        <translation>vom Modul abgelehnt: für das gewählte Fahrzeug nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>refused by the module (code 4, %1, %2)</source>
+        <translation>vom Modul abgelehnt (Code 4, %1, %2)</translation>
+    </message>
+    <message>
+        <source>unknown answer of the module (code %1, %2, %3)</source>
+        <translation>unbekannte Antwort des Moduls (Code %1, %2, %3)</translation>
+    </message>
+    <message>
+        <source>volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>rpm translation</source>
+        <translation>Drehzahlumsetzung</translation>
+    </message>
+    <message>
+        <source>irregular run</source>
+        <translation>unrunder Leerlauf</translation>
+    </message>
+    <message>
+        <source>speed-dependent volume</source>
+        <translation>geschwindigkeitsabhängige Lautstärke</translation>
+    </message>
+    <message>
+        <source>engine roar</source>
+        <translation>Powerstart</translation>
+    </message>
+    <message>
+        <source>load fluctuation</source>
+        <translation>Lastschwankung</translation>
+    </message>
+    <message>
+        <source>throttle-dependent volume</source>
+        <translation>gaspedalabhängige Lautstärke</translation>
+    </message>
+    <message>
+        <source>the %1 map has %2 points, the module takes at most %3</source>
+        <translation>das Kennfeld %1 hat %2 Punkte, das Modul nimmt höchstens %3</translation>
+    </message>
+    <message>
+        <source>the file holds a %1 map, which the module does not offer</source>
+        <translation>die Datei enthält ein Kennfeld %1, das das Modul nicht anbietet</translation>
+    </message>
+    <message>
+        <source>the profile has too many points to be sent to the module</source>
+        <translation>das Profil hat zu viele Punkte, um an das Modul gesendet zu werden</translation>
+    </message>
+    <message>
+        <source>the profile holds no points</source>
+        <translation>das Profil enthält keine Punkte</translation>
+    </message>
+    <message>
+        <source>Profile %1: the module has no such profile.</source>
+        <translation>Profil %1: Das Modul hat dieses Profil nicht.</translation>
+    </message>
+    <message>
+        <source>Profile %1: the module did not say which maps it offers.</source>
+        <translation>Profil %1: Das Modul hat nicht gemeldet, welche Kennfelder es anbietet.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was not sent: %2.</source>
+        <translation>Profil %1 wurde nicht gesendet: %2.</translation>
+    </message>
+    <message>
+        <source>Profile %1: %2</source>
+        <translation>Profil %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>the module&apos;s table has %1 rows, %2 values were given</source>
+        <translation>die Tabelle des Moduls hat %1 Zeilen, angegeben wurden %2 Werte</translation>
+    </message>
+    <message>
+        <source>mode %1 (row %2) is not one of the car&apos;s modes %3</source>
+        <translation>Modus %1 (Zeile %2) ist keiner der Modi des Fahrzeugs %3</translation>
+    </message>
+    <message>
+        <source>mode %1 is given to two rows (row %2)</source>
+        <translation>Modus %1 ist zwei Zeilen zugewiesen (Zeile %2)</translation>
+    </message>
+    <message>
+        <source>Try &quot;%1 --help&quot;.</source>
+        <translation>Siehe &quot;%1 --help&quot;.</translation>
+    </message>
+    <message>
+        <source>The option %1 needs a value.</source>
+        <translation>Die Option %1 braucht einen Wert.</translation>
+    </message>
+    <message>
+        <source>The option %1 takes no value.</source>
+        <translation>Die Option %1 nimmt keinen Wert.</translation>
+    </message>
+    <message>
+        <source>The option --port needs a port name.</source>
+        <translation>Die Option --port braucht einen Portnamen.</translation>
+    </message>
+    <message>
+        <source>The language must be de or en, not &quot;%1&quot;.</source>
+        <translation>Die Sprache muss de oder en sein, nicht &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The time-out must be a number of seconds above 0, not &quot;%1&quot;.</source>
+        <translation>Die Wartezeit muss eine Zahl von Sekunden über 0 sein, nicht &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The profile must be a number from 1 to 6, not &quot;%1&quot;.</source>
+        <translation>Das Profil muss eine Zahl von 1 bis 6 sein, nicht &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Unknown option %1.</source>
+        <translation>Unbekannte Option %1.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 COMMAND [OPTIONS]
+Configures Tonwerk sound-generator modules without a window.
+
+Commands:
+  list                        modules and update drives attached (with --probe: article and versions)
+  info                        identity, versions, compatibility, status, car, ESM, options,
+                              drive-select table
+  read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
+                              and DIR/settings.json
+  write --profile N FILE.zvp  stores profile N from the file (--test: applies it until the
+                              ignition is switched off instead)
+  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
+  apply DIR                   writes what read wrote: settings and every profile file present
+  backup                      backs the module&apos;s profiles up, as the window does
+  restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
+  factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
+  update --online | FILE --yes  firmware update from the update service or from a file
+
+Options:
+  --port PORT     the module&apos;s port (default: the only module attached)
+  --all           the command on every attached module in parallel, one summary line each
+  --json          one JSON object per module on standard output, one per line
+  --timeout S     how long to wait for the module, in seconds (default 10)
+  --yes           confirms the factory defaults and the update (nothing is asked)
+  --profile N     the profile (1 to 6) of write and factory-defaults
+  --out DIR       the folder read writes into (with --all one folder per module in it)
+  --test, --online, --probe  as given with the commands
+  --lang de|en    language of the messages
+  --help, --version
+
+Before anything overwrites the module, its profiles are backed up into the folder the window
+uses. Progress and errors go to standard error.
+
+JSON fields: port, ok, exitCode, errors, article; info: software, softwareDate,
+requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
+cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
+profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
+list: port, kind (module or drive), drive, label.
+
+Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
+be used; 3 no module or port; 4 the link failed or the module did not answer in time;
+5 incompatible module or application.
+</source>
+        <translation>Aufruf: %1 BEFEHL [OPTIONEN]
+Richtet Tonwerk-Soundmodule ohne Fenster ein.
+
+Befehle:
+  list                        angeschlossene Module und Update-Laufwerke (mit --probe: Artikel und Versionen)
+  info                        Kennung, Versionen, Kompatibilität, Status, Fahrzeug, ESM, Optionen,
+                              Fahrmodus-Tabelle
+  read --out ORDNER           jedes Profil als ORDNER/profile-&lt;n&gt;.zvp genau wie vom Modul gesendet,
+                              und ORDNER/settings.json
+  write --profile N DATEI.zvp speichert Profil N aus der Datei (--test: übernimmt es stattdessen bis
+                              zum Ausschalten der Zündung)
+  set car ID | esm WERT | selector W1,W2,... | cruise-lever on|off | ignore-drive-select on|off
+  apply ORDNER                schreibt, was read geschrieben hat: Einstellungen und jede vorhandene Profildatei
+  backup                      sichert die Profile des Moduls wie das Fenster
+  restore SICHERUNG           speichert die Profile einer Sicherung (ihr Ordner oder ihr Ordnername)
+  factory-defaults --yes      die Werkseinstellungen des Moduls; mit --profile N die eines Profils
+  update --online | DATEI --yes  Firmware-Update vom Update-Dienst oder aus einer Datei
+
+Optionen:
+  --port PORT     der Port des Moduls (Vorgabe: das einzige angeschlossene Modul)
+  --all           der Befehl auf jedem angeschlossenen Modul gleichzeitig, je eine Zeile
+  --json          ein JSON-Objekt je Modul auf der Standardausgabe, eines je Zeile
+  --timeout S     wie lange auf das Modul gewartet wird, in Sekunden (Vorgabe 10)
+  --yes           bestätigt die Werkseinstellungen und das Update (es wird nichts gefragt)
+  --profile N     das Profil (1 bis 6) von write und factory-defaults
+  --out ORDNER    der Ordner, in den read schreibt (mit --all darin ein Ordner je Modul)
+  --test, --online, --probe  wie bei den Befehlen angegeben
+  --lang de|en    Sprache der Meldungen
+  --help, --version
+
+Bevor etwas das Modul überschreibt, werden seine Profile in den Ordner gesichert, den das Fenster
+nutzt. Fortschritt und Fehler gehen auf die Standardfehlerausgabe.
+
+JSON-Felder: port, ok, exitCode, errors, article; info: software, softwareDate,
+requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
+cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
+profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
+list: port, kind (module oder drive), drive, label.
+
+Rückgabewerte: 0 erledigt; 1 das Modul hat abgelehnt oder einen Fehler gemeldet; 2 Aufruf, oder
+eine Datei, die nicht verwendet werden kann; 3 kein Modul oder Port; 4 die Verbindung ist
+gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwendung inkompatibel.
+</translation>
+    </message>
+    <message>
+        <source>No command given.</source>
+        <translation>Kein Befehl angegeben.</translation>
+    </message>
+    <message>
+        <source>Unknown command &quot;%1&quot;.</source>
+        <translation>Unbekannter Befehl &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>--all and --port exclude each other.</source>
+        <translation>--all und --port schließen einander aus.</translation>
+    </message>
+    <message>
+        <source>No module is attached.</source>
+        <translation>Es ist kein Modul angeschlossen.</translation>
+    </message>
+    <message>
+        <source>%1 modules are attached (%2): choose one with --port, or use --all.</source>
+        <translation>%1 Module sind angeschlossen (%2): Wählen Sie eines mit --port, oder nutzen Sie --all.</translation>
+    </message>
+    <message>
+        <source>Too many arguments for %1.</source>
+        <translation>Zu viele Argumente für %1.</translation>
+    </message>
+    <message>
+        <source>read needs --out DIR.</source>
+        <translation>read braucht --out ORDNER.</translation>
+    </message>
+    <message>
+        <source>write needs --profile N.</source>
+        <translation>write braucht --profile N.</translation>
+    </message>
+    <message>
+        <source>write needs one profile file.</source>
+        <translation>write braucht eine Profildatei.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be used: %2</source>
+        <translation>%1 kann nicht verwendet werden: %2</translation>
+    </message>
+    <message>
+        <source>set needs a setting and a value.</source>
+        <translation>set braucht eine Einstellung und einen Wert.</translation>
+    </message>
+    <message>
+        <source>The car id must be a number from 1 to 65533, not &quot;%1&quot;.</source>
+        <translation>Die Fahrzeugnummer muss eine Zahl von 1 bis 65533 sein, nicht &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The ESM value must be a number from 0 to 254, not &quot;%1&quot;.</source>
+        <translation>Der ESM-Wert muss eine Zahl von 0 bis 254 sein, nicht &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The drive-select values must be numbers from 0 to 255, not &quot;%1&quot;.</source>
+        <translation>Die Fahrmodus-Werte müssen Zahlen von 0 bis 255 sein, nicht &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>%1 takes on or off, not &quot;%2&quot;.</source>
+        <translation>%1 nimmt on oder off, nicht &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Unknown setting &quot;%1&quot;: car, esm, selector, cruise-lever or ignore-drive-select.</source>
+        <translation>Unbekannte Einstellung &quot;%1&quot;: car, esm, selector, cruise-lever oder ignore-drive-select.</translation>
+    </message>
+    <message>
+        <source>apply needs the folder that read wrote.</source>
+        <translation>apply braucht den Ordner, den read geschrieben hat.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a settings file of %2.</source>
+        <translation>%1 ist keine Einstellungsdatei von %2.</translation>
+    </message>
+    <message>
+        <source>restore needs a backup: its folder, or its folder name.</source>
+        <translation>restore braucht eine Sicherung: ihren Ordner oder ihren Ordnernamen.</translation>
+    </message>
+    <message>
+        <source>%1 is no backup folder.</source>
+        <translation>%1 ist kein Sicherungsordner.</translation>
+    </message>
+    <message>
+        <source>factory-defaults overwrites the module: confirm it with --yes.</source>
+        <translation>factory-defaults überschreibt das Modul: Bestätigen Sie es mit --yes.</translation>
+    </message>
+    <message>
+        <source>update needs --online or a firmware file.</source>
+        <translation>update braucht --online oder eine Firmware-Datei.</translation>
+    </message>
+    <message>
+        <source>update replaces the module&apos;s firmware: confirm it with --yes.</source>
+        <translation>update ersetzt die Firmware des Moduls: Bestätigen Sie es mit --yes.</translation>
+    </message>
+    <message>
+        <source>update needs one firmware file.</source>
+        <translation>update braucht eine Firmware-Datei.</translation>
+    </message>
+    <message>
+        <source>%1 is no firmware: it must hold 1 to %2 bytes.</source>
+        <translation>%1 ist keine Firmware: Sie muss 1 bis %2 Bytes umfassen.</translation>
+    </message>
+    <message>
+        <source>module  %1</source>
+        <translation>Modul  %1</translation>
+    </message>
+    <message>
+        <source>update drive  %1 (%2)</source>
+        <translation>Update-Laufwerk  %1 (%2)</translation>
+    </message>
+    <message>
+        <source>No module and no update drive is attached.</source>
+        <translation>Es ist weder ein Modul noch ein Update-Laufwerk angeschlossen.</translation>
+    </message>
+    <message>
+        <source>%1: profiles backed up into %2</source>
+        <translation>%1: Profile gesichert in %2</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>erledigt</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>failed (%1)</source>
+        <translation>fehlgeschlagen (%1)</translation>
+    </message>
+    <message>
+        <source>Port:                 %1</source>
+        <translation>Port:                 %1</translation>
+    </message>
+    <message>
+        <source>Article:              %1</source>
+        <translation>Artikel:              %1</translation>
+    </message>
+    <message>
+        <source>Software:             %1 of %2</source>
+        <translation>Software:             %1 vom %2</translation>
+    </message>
+    <message>
+        <source>Requires application: %1 of %2</source>
+        <translation>Verlangt Anwendung:   %1 vom %2</translation>
+    </message>
+    <message>
+        <source>Compatible:           %1</source>
+        <translation>Kompatibel:           %1</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no: %1</source>
+        <translation>nein: %1</translation>
+    </message>
+    <message>
+        <source>software %1</source>
+        <translation>Software %1</translation>
+    </message>
+    <message>
+        <source>Car:                  %1</source>
+        <translation>Fahrzeug:             %1</translation>
+    </message>
+    <message>
+        <source>none detected</source>
+        <translation>keines erkannt</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>Connections:          ESM %1, CAN 1 %2, CAN 2 %3</source>
+        <translation>Verbindungen:         ESM %1, CAN 1 %2, CAN 2 %3</translation>
+    </message>
+    <message>
+        <source>Signals:              throttle %1, rpm %2, drive select %3, cruise-control lever %4, speed %5</source>
+        <translation>Signale:              Gaspedal %1, Drehzahl %2, Fahrmodus %3, Tempomathebel %4, Geschwindigkeit %5</translation>
+    </message>
+    <message>
+        <source>, car %1</source>
+        <translation>, Fahrzeug %1</translation>
+    </message>
+    <message>
+        <source>Active profile:       %1</source>
+        <translation>Aktives Profil:       %1</translation>
+    </message>
+    <message>
+        <source>0 (module passive)</source>
+        <translation>0 (Modul passiv)</translation>
+    </message>
+    <message>
+        <source>Supported cars:       %1</source>
+        <translation>Unterstützte Fahrz.:  %1</translation>
+    </message>
+    <message>
+        <source>ESM:                  %1 %2 (of: %3)</source>
+        <translation>ESM:                  %1 %2 (von: %3)</translation>
+    </message>
+    <message>
+        <source>Cruise-control lever: %1</source>
+        <translation>Tempomathebel:        %1</translation>
+    </message>
+    <message>
+        <source>Ignore drive select:  %1</source>
+        <translation>Fahrmodus ignorieren: %1</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>ein</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>Drive select:         %1 (passive, profiles 1 to %2)</source>
+        <translation>Fahrmodus:            %1 (passiv, Profile 1 bis %2)</translation>
+    </message>
+    <message>
+        <source>Drive-select modes:   %1</source>
+        <translation>Fahrmodi:             %1</translation>
+    </message>
+    <message>
+        <source>Profile maps:         %1; at most %2 points each</source>
+        <translation>Kennfelder:           %1; je höchstens %2 Punkte</translation>
+    </message>
+    <message>
+        <source>Profiles:             %1</source>
+        <translation>Profile:              %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Read %1 profiles and the settings into %2</source>
+        <translation>%1 Profile und die Einstellungen nach %2 gelesen</translation>
+    </message>
+    <message>
+        <source>%1 profiles into %2</source>
+        <translation>%1 Profile nach %2</translation>
+    </message>
+    <message>
+        <source>The module does not support car %1; it supports %2.</source>
+        <translation>Das Modul unterstützt das Fahrzeug %1 nicht; es unterstützt %2.</translation>
+    </message>
+    <message>
+        <source>After its restart the module reports car %1, not %2.</source>
+        <translation>Nach seinem Neustart meldet das Modul das Fahrzeug %1, nicht %2.</translation>
+    </message>
+    <message>
+        <source>Car: %1 stored, the module restarted</source>
+        <translation>Fahrzeug: %1 gespeichert, das Modul ist neu gestartet</translation>
+    </message>
+    <message>
+        <source>The module knows no ESM %1; it knows %2.</source>
+        <translation>Das Modul kennt kein ESM %1; es kennt %2.</translation>
+    </message>
+    <message>
+        <source>ESM</source>
+        <translation>ESM</translation>
+    </message>
+    <message>
+        <source>The drive-select table was not sent: %1.</source>
+        <translation>Die Fahrmodus-Tabelle wurde nicht gesendet: %1.</translation>
+    </message>
+    <message>
+        <source>Drive select</source>
+        <translation>Fahrmodus</translation>
+    </message>
+    <message>
+        <source>The module does not offer %1.</source>
+        <translation>Das Modul bietet %1 nicht an.</translation>
+    </message>
+    <message>
+        <source>Cruise-control lever</source>
+        <translation>Tempomathebel</translation>
+    </message>
+    <message>
+        <source>Ignore drive select</source>
+        <translation>Fahrmodus ignorieren</translation>
+    </message>
+    <message>
+        <source>The module holds all of it already; nothing was sent.</source>
+        <translation>Das Modul hat bereits alles; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The module sent no profile to back up.</source>
+        <translation>Das Modul hat kein Profil zum Sichern gesendet.</translation>
+    </message>
+    <message>
+        <source>Backed up into %1</source>
+        <translation>Gesichert in %1</translation>
+    </message>
+    <message>
+        <source>There is no backup %1 of module %2.</source>
+        <translation>Es gibt keine Sicherung %1 des Moduls %2.</translation>
+    </message>
+    <message>
+        <source>The backup is of module %1, this module is %2.</source>
+        <translation>Die Sicherung stammt vom Modul %1, dieses Modul ist %2.</translation>
+    </message>
+    <message>
+        <source>Factory defaults of profile %1</source>
+        <translation>Werkseinstellungen von Profil %1</translation>
+    </message>
+    <message>
+        <source>The module does not offer its factory defaults.</source>
+        <translation>Das Modul bietet keine Werkseinstellungen an.</translation>
+    </message>
+    <message>
+        <source>Factory defaults</source>
+        <translation>Werkseinstellungen</translation>
+    </message>
+    <message>
+        <source>No update service is configured.</source>
+        <translation>Es ist kein Update-Dienst eingerichtet.</translation>
+    </message>
+    <message>
+        <source>%1: downloaded %2 of %3 bytes</source>
+        <translation>%1: %2 von %3 Bytes geladen</translation>
+    </message>
+    <message>
+        <source>The module runs software %1.</source>
+        <translation>Auf dem Modul läuft die Software %1.</translation>
+    </message>
+    <message>
+        <source>The update service could not be reached.</source>
+        <translation>Der Update-Dienst war nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>The update service offers no firmware for module %1.</source>
+        <translation>Der Update-Dienst bietet keine Firmware für das Modul %1 an.</translation>
+    </message>
+    <message>
+        <source>Up to date: the module runs %1, the service offers %2.</source>
+        <translation>Aktuell: Auf dem Modul läuft %1, der Dienst bietet %2 an.</translation>
+    </message>
+    <message>
+        <source>%1: installing %2 on the module (it runs %3)</source>
+        <translation>%1: %2 wird auf dem Modul installiert (es läuft %3)</translation>
+    </message>
+</context>
 </TS>

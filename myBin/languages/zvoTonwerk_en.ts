@@ -1298,4 +1298,647 @@ Please check the USB cable and the ignition, then search for the module and conn
         <translation>The module is back but did not name its software version within %1 seconds. Please connect to it and check the software version shown.</translation>
     </message>
 </context>
+<context>
+    <name>zvoCli</name>
+    <message>
+        <source>the port to open</source>
+        <translation>the port to open</translation>
+    </message>
+    <message>
+        <source>The port %1 could not be opened.</source>
+        <translation>The port %1 could not be opened.</translation>
+    </message>
+    <message>
+        <source>No permission to open %1: it belongs to the group &quot;%2&quot;. Join the group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and in again.</source>
+        <translation>No permission to open %1: it belongs to the group &quot;%2&quot;. Join the group with &quot;sudo usermod -aG %2 $USER&quot;, then log out and in again.</translation>
+    </message>
+    <message>
+        <source>The connection to the module was lost: %1</source>
+        <translation>The connection to the module was lost: %1</translation>
+    </message>
+    <message>
+        <source>the module&apos;s identity</source>
+        <translation>the module&apos;s identity</translation>
+    </message>
+    <message>
+        <source>The profiles could not be backed up: %1</source>
+        <translation>The profiles could not be backed up: %1</translation>
+    </message>
+    <message>
+        <source>The message for object 0x%1 could not be queued.</source>
+        <translation>The message for object 0x%1 could not be queued.</translation>
+    </message>
+    <message>
+        <source>the module&apos;s confirmation</source>
+        <translation>the module&apos;s confirmation</translation>
+    </message>
+    <message>
+        <source>the module to restart</source>
+        <translation>the module to restart</translation>
+    </message>
+    <message>
+        <source>the module to take the message</source>
+        <translation>the module to take the message</translation>
+    </message>
+    <message>
+        <source>No answer from the module within %1 s (waiting for %2).</source>
+        <translation>No answer from the module within %1 s (waiting for %2).</translation>
+    </message>
+    <message>
+        <source>No acknowledgement from the module: the message for object 0x%1 was given up.</source>
+        <translation>No acknowledgement from the module: the message for object 0x%1 was given up.</translation>
+    </message>
+    <message>
+        <source>The module runs software %1.%2; this program needs %3.%4 or newer.</source>
+        <translation>The module runs software %1.%2; this program needs %3.%4 or newer.</translation>
+    </message>
+    <message>
+        <source>The module requires application %1.%2.%3 or newer; this is %4.</source>
+        <translation>The module requires application %1.%2.%3 or newer; this is %4.</translation>
+    </message>
+    <message>
+        <source>applied until the ignition is switched off</source>
+        <translation>applied until the ignition is switched off</translation>
+    </message>
+    <message>
+        <source>stored permanently</source>
+        <translation>stored permanently</translation>
+    </message>
+    <message>
+        <source>the module could not store it (code 6, %1, %2)</source>
+        <translation>the module could not store it (code 6, %1, %2)</translation>
+    </message>
+    <message>
+        <source>refused by the module: malformed data (record %1)</source>
+        <translation>refused by the module: malformed data (record %1)</translation>
+    </message>
+    <message>
+        <source>refused by the module: value out of range (value %1)</source>
+        <translation>refused by the module: value out of range (value %1)</translation>
+    </message>
+    <message>
+        <source>refused by the module: a drive-select mode given twice (row %1)</source>
+        <translation>refused by the module: a drive-select mode given twice (row %1)</translation>
+    </message>
+    <message>
+        <source>refused by the module: not available for the selected car</source>
+        <translation>refused by the module: not available for the selected car</translation>
+    </message>
+    <message>
+        <source>refused by the module (code 4, %1, %2)</source>
+        <translation>refused by the module (code 4, %1, %2)</translation>
+    </message>
+    <message>
+        <source>unknown answer of the module (code %1, %2, %3)</source>
+        <translation>unknown answer of the module (code %1, %2, %3)</translation>
+    </message>
+    <message>
+        <source>volume</source>
+        <translation>volume</translation>
+    </message>
+    <message>
+        <source>rpm translation</source>
+        <translation>rpm translation</translation>
+    </message>
+    <message>
+        <source>irregular run</source>
+        <translation>irregular run</translation>
+    </message>
+    <message>
+        <source>speed-dependent volume</source>
+        <translation>speed-dependent volume</translation>
+    </message>
+    <message>
+        <source>engine roar</source>
+        <translation>engine roar</translation>
+    </message>
+    <message>
+        <source>load fluctuation</source>
+        <translation>load fluctuation</translation>
+    </message>
+    <message>
+        <source>throttle-dependent volume</source>
+        <translation>throttle-dependent volume</translation>
+    </message>
+    <message>
+        <source>the %1 map has %2 points, the module takes at most %3</source>
+        <translation>the %1 map has %2 points, the module takes at most %3</translation>
+    </message>
+    <message>
+        <source>the file holds a %1 map, which the module does not offer</source>
+        <translation>the file holds a %1 map, which the module does not offer</translation>
+    </message>
+    <message>
+        <source>the profile has too many points to be sent to the module</source>
+        <translation>the profile has too many points to be sent to the module</translation>
+    </message>
+    <message>
+        <source>the profile holds no points</source>
+        <translation>the profile holds no points</translation>
+    </message>
+    <message>
+        <source>Profile %1: the module has no such profile.</source>
+        <translation>Profile %1: the module has no such profile.</translation>
+    </message>
+    <message>
+        <source>Profile %1: the module did not say which maps it offers.</source>
+        <translation>Profile %1: the module did not say which maps it offers.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was not sent: %2.</source>
+        <translation>Profile %1 was not sent: %2.</translation>
+    </message>
+    <message>
+        <source>Profile %1: %2</source>
+        <translation>Profile %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>the module&apos;s table has %1 rows, %2 values were given</source>
+        <translation>the module&apos;s table has %1 rows, %2 values were given</translation>
+    </message>
+    <message>
+        <source>mode %1 (row %2) is not one of the car&apos;s modes %3</source>
+        <translation>mode %1 (row %2) is not one of the car&apos;s modes %3</translation>
+    </message>
+    <message>
+        <source>mode %1 is given to two rows (row %2)</source>
+        <translation>mode %1 is given to two rows (row %2)</translation>
+    </message>
+    <message>
+        <source>Try &quot;%1 --help&quot;.</source>
+        <translation>Try &quot;%1 --help&quot;.</translation>
+    </message>
+    <message>
+        <source>The option %1 needs a value.</source>
+        <translation>The option %1 needs a value.</translation>
+    </message>
+    <message>
+        <source>The option %1 takes no value.</source>
+        <translation>The option %1 takes no value.</translation>
+    </message>
+    <message>
+        <source>The option --port needs a port name.</source>
+        <translation>The option --port needs a port name.</translation>
+    </message>
+    <message>
+        <source>The language must be de or en, not &quot;%1&quot;.</source>
+        <translation>The language must be de or en, not &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The time-out must be a number of seconds above 0, not &quot;%1&quot;.</source>
+        <translation>The time-out must be a number of seconds above 0, not &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The profile must be a number from 1 to 6, not &quot;%1&quot;.</source>
+        <translation>The profile must be a number from 1 to 6, not &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Unknown option %1.</source>
+        <translation>Unknown option %1.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 COMMAND [OPTIONS]
+Configures Tonwerk sound-generator modules without a window.
+
+Commands:
+  list                        modules and update drives attached (with --probe: article and versions)
+  info                        identity, versions, compatibility, status, car, ESM, options,
+                              drive-select table
+  read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
+                              and DIR/settings.json
+  write --profile N FILE.zvp  stores profile N from the file (--test: applies it until the
+                              ignition is switched off instead)
+  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
+  apply DIR                   writes what read wrote: settings and every profile file present
+  backup                      backs the module&apos;s profiles up, as the window does
+  restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
+  factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
+  update --online | FILE --yes  firmware update from the update service or from a file
+
+Options:
+  --port PORT     the module&apos;s port (default: the only module attached)
+  --all           the command on every attached module in parallel, one summary line each
+  --json          one JSON object per module on standard output, one per line
+  --timeout S     how long to wait for the module, in seconds (default 10)
+  --yes           confirms the factory defaults and the update (nothing is asked)
+  --profile N     the profile (1 to 6) of write and factory-defaults
+  --out DIR       the folder read writes into (with --all one folder per module in it)
+  --test, --online, --probe  as given with the commands
+  --lang de|en    language of the messages
+  --help, --version
+
+Before anything overwrites the module, its profiles are backed up into the folder the window
+uses. Progress and errors go to standard error.
+
+JSON fields: port, ok, exitCode, errors, article; info: software, softwareDate,
+requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
+cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
+profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
+list: port, kind (module or drive), drive, label.
+
+Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
+be used; 3 no module or port; 4 the link failed or the module did not answer in time;
+5 incompatible module or application.
+</source>
+        <translation>Usage: %1 COMMAND [OPTIONS]
+Configures Tonwerk sound-generator modules without a window.
+
+Commands:
+  list                        modules and update drives attached (with --probe: article and versions)
+  info                        identity, versions, compatibility, status, car, ESM, options,
+                              drive-select table
+  read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
+                              and DIR/settings.json
+  write --profile N FILE.zvp  stores profile N from the file (--test: applies it until the
+                              ignition is switched off instead)
+  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
+  apply DIR                   writes what read wrote: settings and every profile file present
+  backup                      backs the module&apos;s profiles up, as the window does
+  restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
+  factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
+  update --online | FILE --yes  firmware update from the update service or from a file
+
+Options:
+  --port PORT     the module&apos;s port (default: the only module attached)
+  --all           the command on every attached module in parallel, one summary line each
+  --json          one JSON object per module on standard output, one per line
+  --timeout S     how long to wait for the module, in seconds (default 10)
+  --yes           confirms the factory defaults and the update (nothing is asked)
+  --profile N     the profile (1 to 6) of write and factory-defaults
+  --out DIR       the folder read writes into (with --all one folder per module in it)
+  --test, --online, --probe  as given with the commands
+  --lang de|en    language of the messages
+  --help, --version
+
+Before anything overwrites the module, its profiles are backed up into the folder the window
+uses. Progress and errors go to standard error.
+
+JSON fields: port, ok, exitCode, errors, article; info: software, softwareDate,
+requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
+cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
+profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
+list: port, kind (module or drive), drive, label.
+
+Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
+be used; 3 no module or port; 4 the link failed or the module did not answer in time;
+5 incompatible module or application.
+</translation>
+    </message>
+    <message>
+        <source>No command given.</source>
+        <translation>No command given.</translation>
+    </message>
+    <message>
+        <source>Unknown command &quot;%1&quot;.</source>
+        <translation>Unknown command &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>--all and --port exclude each other.</source>
+        <translation>--all and --port exclude each other.</translation>
+    </message>
+    <message>
+        <source>No module is attached.</source>
+        <translation>No module is attached.</translation>
+    </message>
+    <message>
+        <source>%1 modules are attached (%2): choose one with --port, or use --all.</source>
+        <translation>%1 modules are attached (%2): choose one with --port, or use --all.</translation>
+    </message>
+    <message>
+        <source>Too many arguments for %1.</source>
+        <translation>Too many arguments for %1.</translation>
+    </message>
+    <message>
+        <source>read needs --out DIR.</source>
+        <translation>read needs --out DIR.</translation>
+    </message>
+    <message>
+        <source>write needs --profile N.</source>
+        <translation>write needs --profile N.</translation>
+    </message>
+    <message>
+        <source>write needs one profile file.</source>
+        <translation>write needs one profile file.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be used: %2</source>
+        <translation>%1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>set needs a setting and a value.</source>
+        <translation>set needs a setting and a value.</translation>
+    </message>
+    <message>
+        <source>The car id must be a number from 1 to 65533, not &quot;%1&quot;.</source>
+        <translation>The car id must be a number from 1 to 65533, not &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The ESM value must be a number from 0 to 254, not &quot;%1&quot;.</source>
+        <translation>The ESM value must be a number from 0 to 254, not &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The drive-select values must be numbers from 0 to 255, not &quot;%1&quot;.</source>
+        <translation>The drive-select values must be numbers from 0 to 255, not &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>%1 takes on or off, not &quot;%2&quot;.</source>
+        <translation>%1 takes on or off, not &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Unknown setting &quot;%1&quot;: car, esm, selector, cruise-lever or ignore-drive-select.</source>
+        <translation>Unknown setting &quot;%1&quot;: car, esm, selector, cruise-lever or ignore-drive-select.</translation>
+    </message>
+    <message>
+        <source>apply needs the folder that read wrote.</source>
+        <translation>apply needs the folder that read wrote.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a settings file of %2.</source>
+        <translation>%1 is not a settings file of %2.</translation>
+    </message>
+    <message>
+        <source>restore needs a backup: its folder, or its folder name.</source>
+        <translation>restore needs a backup: its folder, or its folder name.</translation>
+    </message>
+    <message>
+        <source>%1 is no backup folder.</source>
+        <translation>%1 is no backup folder.</translation>
+    </message>
+    <message>
+        <source>factory-defaults overwrites the module: confirm it with --yes.</source>
+        <translation>factory-defaults overwrites the module: confirm it with --yes.</translation>
+    </message>
+    <message>
+        <source>update needs --online or a firmware file.</source>
+        <translation>update needs --online or a firmware file.</translation>
+    </message>
+    <message>
+        <source>update replaces the module&apos;s firmware: confirm it with --yes.</source>
+        <translation>update replaces the module&apos;s firmware: confirm it with --yes.</translation>
+    </message>
+    <message>
+        <source>update needs one firmware file.</source>
+        <translation>update needs one firmware file.</translation>
+    </message>
+    <message>
+        <source>%1 is no firmware: it must hold 1 to %2 bytes.</source>
+        <translation>%1 is no firmware: it must hold 1 to %2 bytes.</translation>
+    </message>
+    <message>
+        <source>module  %1</source>
+        <translation>module  %1</translation>
+    </message>
+    <message>
+        <source>update drive  %1 (%2)</source>
+        <translation>update drive  %1 (%2)</translation>
+    </message>
+    <message>
+        <source>No module and no update drive is attached.</source>
+        <translation>No module and no update drive is attached.</translation>
+    </message>
+    <message>
+        <source>%1: profiles backed up into %2</source>
+        <translation>%1: profiles backed up into %2</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>failed (%1)</source>
+        <translation>failed (%1)</translation>
+    </message>
+    <message>
+        <source>Port:                 %1</source>
+        <translation>Port:                 %1</translation>
+    </message>
+    <message>
+        <source>Article:              %1</source>
+        <translation>Article:              %1</translation>
+    </message>
+    <message>
+        <source>Software:             %1 of %2</source>
+        <translation>Software:             %1 of %2</translation>
+    </message>
+    <message>
+        <source>Requires application: %1 of %2</source>
+        <translation>Requires application: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Compatible:           %1</source>
+        <translation>Compatible:           %1</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>no: %1</source>
+        <translation>no: %1</translation>
+    </message>
+    <message>
+        <source>software %1</source>
+        <translation>software %1</translation>
+    </message>
+    <message>
+        <source>Car:                  %1</source>
+        <translation>Car:                  %1</translation>
+    </message>
+    <message>
+        <source>none detected</source>
+        <translation>none detected</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Connections:          ESM %1, CAN 1 %2, CAN 2 %3</source>
+        <translation>Connections:          ESM %1, CAN 1 %2, CAN 2 %3</translation>
+    </message>
+    <message>
+        <source>Signals:              throttle %1, rpm %2, drive select %3, cruise-control lever %4, speed %5</source>
+        <translation>Signals:              throttle %1, rpm %2, drive select %3, cruise-control lever %4, speed %5</translation>
+    </message>
+    <message>
+        <source>, car %1</source>
+        <translation>, car %1</translation>
+    </message>
+    <message>
+        <source>Active profile:       %1</source>
+        <translation>Active profile:       %1</translation>
+    </message>
+    <message>
+        <source>0 (module passive)</source>
+        <translation>0 (module passive)</translation>
+    </message>
+    <message>
+        <source>Supported cars:       %1</source>
+        <translation>Supported cars:       %1</translation>
+    </message>
+    <message>
+        <source>ESM:                  %1 %2 (of: %3)</source>
+        <translation>ESM:                  %1 %2 (of: %3)</translation>
+    </message>
+    <message>
+        <source>Cruise-control lever: %1</source>
+        <translation>Cruise-control lever: %1</translation>
+    </message>
+    <message>
+        <source>Ignore drive select:  %1</source>
+        <translation>Ignore drive select:  %1</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>Drive select:         %1 (passive, profiles 1 to %2)</source>
+        <translation>Drive select:         %1 (passive, profiles 1 to %2)</translation>
+    </message>
+    <message>
+        <source>Drive-select modes:   %1</source>
+        <translation>Drive-select modes:   %1</translation>
+    </message>
+    <message>
+        <source>Profile maps:         %1; at most %2 points each</source>
+        <translation>Profile maps:         %1; at most %2 points each</translation>
+    </message>
+    <message>
+        <source>Profiles:             %1</source>
+        <translation>Profiles:             %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>The folder %1 cannot be made.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>Read %1 profiles and the settings into %2</source>
+        <translation>Read %1 profiles and the settings into %2</translation>
+    </message>
+    <message>
+        <source>%1 profiles into %2</source>
+        <translation>%1 profiles into %2</translation>
+    </message>
+    <message>
+        <source>The module does not support car %1; it supports %2.</source>
+        <translation>The module does not support car %1; it supports %2.</translation>
+    </message>
+    <message>
+        <source>After its restart the module reports car %1, not %2.</source>
+        <translation>After its restart the module reports car %1, not %2.</translation>
+    </message>
+    <message>
+        <source>Car: %1 stored, the module restarted</source>
+        <translation>Car: %1 stored, the module restarted</translation>
+    </message>
+    <message>
+        <source>The module knows no ESM %1; it knows %2.</source>
+        <translation>The module knows no ESM %1; it knows %2.</translation>
+    </message>
+    <message>
+        <source>ESM</source>
+        <translation>ESM</translation>
+    </message>
+    <message>
+        <source>The drive-select table was not sent: %1.</source>
+        <translation>The drive-select table was not sent: %1.</translation>
+    </message>
+    <message>
+        <source>Drive select</source>
+        <translation>Drive select</translation>
+    </message>
+    <message>
+        <source>The module does not offer %1.</source>
+        <translation>The module does not offer %1.</translation>
+    </message>
+    <message>
+        <source>Cruise-control lever</source>
+        <translation>Cruise-control lever</translation>
+    </message>
+    <message>
+        <source>Ignore drive select</source>
+        <translation>Ignore drive select</translation>
+    </message>
+    <message>
+        <source>The module holds all of it already; nothing was sent.</source>
+        <translation>The module holds all of it already; nothing was sent.</translation>
+    </message>
+    <message>
+        <source>The module sent no profile to back up.</source>
+        <translation>The module sent no profile to back up.</translation>
+    </message>
+    <message>
+        <source>Backed up into %1</source>
+        <translation>Backed up into %1</translation>
+    </message>
+    <message>
+        <source>There is no backup %1 of module %2.</source>
+        <translation>There is no backup %1 of module %2.</translation>
+    </message>
+    <message>
+        <source>The backup is of module %1, this module is %2.</source>
+        <translation>The backup is of module %1, this module is %2.</translation>
+    </message>
+    <message>
+        <source>Factory defaults of profile %1</source>
+        <translation>Factory defaults of profile %1</translation>
+    </message>
+    <message>
+        <source>The module does not offer its factory defaults.</source>
+        <translation>The module does not offer its factory defaults.</translation>
+    </message>
+    <message>
+        <source>Factory defaults</source>
+        <translation>Factory defaults</translation>
+    </message>
+    <message>
+        <source>No update service is configured.</source>
+        <translation>No update service is configured.</translation>
+    </message>
+    <message>
+        <source>%1: downloaded %2 of %3 bytes</source>
+        <translation>%1: downloaded %2 of %3 bytes</translation>
+    </message>
+    <message>
+        <source>The module runs software %1.</source>
+        <translation>The module runs software %1.</translation>
+    </message>
+    <message>
+        <source>The update service could not be reached.</source>
+        <translation>The update service could not be reached.</translation>
+    </message>
+    <message>
+        <source>The update service offers no firmware for module %1.</source>
+        <translation>The update service offers no firmware for module %1.</translation>
+    </message>
+    <message>
+        <source>Up to date: the module runs %1, the service offers %2.</source>
+        <translation>Up to date: the module runs %1, the service offers %2.</translation>
+    </message>
+    <message>
+        <source>%1: installing %2 on the module (it runs %3)</source>
+        <translation>%1: installing %2 on the module (it runs %3)</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,1412 @@
+#include "zvocli.h"
+
+#include "applicationsettings.h"
+#include "listofcarsdataset.h"
+#include "manufacturerdetails.h"
+#include "onlineupdate.h"
+#include "zvo_protocol.h"
+#include "zvo_version.h"
+#include "zvoconfiguration.h"
+#include "zvomodulecheck.h"
+#include "zvoprofilefile.h"
+#include "zvoregularfile.h"
+#include "zvoupdatecoordinator.h"
+
+#include "serial_object.h"
+#include "serial_queue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTranslator>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString tx(const char *text)
+{
+    return QCoreApplication::translate("zvoCli", text);
+}
+
+const int kDefaultTimeoutMs = 10000;
+const int kSettingsFormat = 1;
+const int kMaxSettingsFileSize = 64 * 1024;
+
+QString settingsFileName() { return QStringLiteral("settings.json"); }
+QString profileFileName(int number) { return QStringLiteral("profile-%1.zvp").arg(number); }
+
+QString versionText(int major, int minor) { return QString::asprintf("%d.%02d", major, minor); }
+
+QString dateText(int year, int month, int day)
+{
+    return QString::asprintf("%04d-%02d-%02d", year + 2000, month, day);
+}
+
+// "on"/"off" (also 1/0, true/false, yes/no, ein/aus).
+bool parseSwitch(const QString &text, bool *on)
+{
+    const QString t = text.toLower();
+    if (t == QLatin1String("on") || t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("yes")
+        || t == QLatin1String("ein")) {
+        *on = true;
+        return true;
+    }
+    if (t == QLatin1String("off") || t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("no")
+        || t == QLatin1String("aus")) {
+        *on = false;
+        return true;
+    }
+    return false;
+}
+
+bool parseNumber(const QString &text, int low, int high, int *value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 0);
+    if (!ok || v < low || v > high)
+        return false;
+    *value = v;
+    return true;
+}
+
+QJsonArray intArray(const QVector<int> &values)
+{
+    QJsonArray a;
+    for (int v : values)
+        a.append(v);
+    return a;
+}
+
+QString joinNumbers(const QVector<int> &values)
+{
+    QStringList parts;
+    for (int v : values)
+        parts << QString::number(v);
+    return parts.join(QLatin1Char(','));
+}
+
+// The car list the names come from: the built-in one.
+const QJsonObject &carList()
+{
+    static const QJsonObject list = zvoUpdateCoordinator::startCarList(QString());
+    return list;
+}
+
+// Steps run one after the other; each calls `next` when it is done (or ends
+// the module's run instead).
+using Step = std::function<void(std::function<void()> next)>;
+void runSteps(zvoCliModule *m, std::shared_ptr<QList<Step>> steps, std::function<void()> done)
+{
+    if (m->isFinished())
+        return;
+    if (steps->isEmpty()) {
+        done();
+        return;
+    }
+    const Step step = steps->takeFirst();
+    QPointer<zvoCliModule> guard(m);
+    step([guard, steps, done] {
+        if (guard)
+            runSteps(guard, steps, done);
+    });
+}
+
+QString mapName(int type)
+{
+    switch (type) {
+    case zvoMapVolume: return tx("volume");
+    case zvoMapRpmTranslation: return tx("rpm translation");
+    case zvoMapIrregularRun: return tx("irregular run");
+    case zvoMapSpeedVolume: return tx("speed-dependent volume");
+    case zvoMapEngineRoar: return tx("engine roar");
+    case zvoMapLoadFluctuation: return tx("load fluctuation");
+    case zvoMapThrottleVolume: return tx("throttle-dependent volume");
+    default: return QString::number(type);
+    }
+}
+
+QString refusalText(const zvoProfileRefusal &r)
+{
+    switch (r.reason) {
+    case zvoProfileRefusal::TooManyPoints:
+        return tx("the %1 map has %2 points, the module takes at most %3").arg(mapName(r.mapType)).arg(r.points).arg(r.limit);
+    case zvoProfileRefusal::MapNotOffered:
+        return tx("the file holds a %1 map, which the module does not offer").arg(mapName(r.mapType));
+    case zvoProfileRefusal::ChainTooLong:
+        return tx("the profile has too many points to be sent to the module");
+    case zvoProfileRefusal::NoPoints:
+        return tx("the profile holds no points");
+    case zvoProfileRefusal::None:
+        break;
+    }
+    return QString();
+}
+
+// The module's profile `number` as the window's Save would send it after
+// importing `fileChain`: normalised for the module's capabilities, refused
+// before anything is sent when the module cannot take it.
+void sendProfile(zvoCliModule *m, int number, const QByteArray &fileChain, quint8 command, std::function<void()> next)
+{
+    const quint16 object = zvoProfileObject(number);
+    if (!m->offers(object)) {
+        m->fail(zvoCliRefused, tx("Profile %1: the module has no such profile.").arg(number));
+        return;
+    }
+    if (!m->hasCapabilities()) {
+        m->fail(zvoCliRefused, tx("Profile %1: the module did not say which maps it offers.").arg(number));
+        return;
+    }
+    const zvoProfile profile = zvoParseProfileChain(fileChain);
+    const zvoProfileRefusal refusal = zvoCheckProfileForModule(profile, m->capabilities());
+    QByteArray chain;
+    if (!refusal.refused())
+        zvoBuildProfileChain(zvoScopeProfile(profile, m->capabilities()), chain);
+    const bool fits = serial_frames_needed(uint16_t(qMin(chain.size(), 0xFFFF)))
+                      <= serial_queue_free(m->session()->transmitPair(), 0);
+    if (refusal.refused() || !fits) {
+        const QString why = refusal.refused() ? refusalText(refusal)
+                                              : tx("the profile has too many points to be sent to the module");
+        m->fail(zvoCliRefused, tx("Profile %1 was not sent: %2.").arg(number).arg(why));
+        return;
+    }
+    QPointer<zvoCliModule> guard(m);
+    m->write(zvoEncodeProfileWrite(number - 1, command, chain), [guard, number, command, next](const zvoTransferResult &r) {
+        if (!guard)
+            return;
+        const bool ok = command == SERIAL_CMD_STORE ? r.stored() : (r.applied() || r.stored());
+        if (!ok) {
+            guard->fail(zvoCliRefused, tx("Profile %1: %2").arg(number).arg(zvoCliModule::resultText(r)));
+            return;
+        }
+        guard->lines << tx("Profile %1: %2").arg(number).arg(zvoCliModule::resultText(r));
+        next();
+    });
+}
+
+// A write of a setting whose confirmation must be "stored" (or "applied"
+// when `appliedIsEnough`).
+void sendSetting(zvoCliModule *m, const zvoObjectMessage &message, const QString &what, bool appliedIsEnough,
+                 std::function<void()> next)
+{
+    QPointer<zvoCliModule> guard(m);
+    m->write(message, [guard, what, appliedIsEnough, next](const zvoTransferResult &r) {
+        if (!guard)
+            return;
+        if (!(r.stored() || (appliedIsEnough && r.applied()))) {
+            guard->fail(zvoCliRefused, tx("%1: %2").arg(what, zvoCliModule::resultText(r)));
+            return;
+        }
+        guard->lines << tx("%1: %2").arg(what, zvoCliModule::resultText(r));
+        next();
+    });
+}
+
+QVector<int> supportedCars(zvoCliModule *m)
+{
+    QVector<int> cars;
+    for (const quint16 id : zvoDecodeSupportedCars(m->value(ZVO_OBJ_CARS)).carIds)
+        cars << id;
+    return cars;
+}
+
+QVector<int> esmTypes(zvoCliModule *m)
+{
+    QVector<int> types;
+    for (const quint8 id : zvoDecodeEsmTypes(m->value(ZVO_OBJ_ESM)).types)
+        types << id;
+    return types;
+}
+
+QVector<int> selectorRows(zvoCliModule *m)
+{
+    QVector<int> rows;
+    for (const quint8 v : zvoDecodeDriveSelectTable(m->value(ZVO_OBJ_DRIVE_SELECT)).rows)
+        rows << v;
+    return rows;
+}
+
+int statusCar(zvoCliModule *m) { return zvoDecodeStatus(m->value(ZVO_OBJ_SYSTEM_STATUS)).carId; }
+
+// Why the module would not take the table `rows`; empty when it would.
+QString selectorProblem(zvoCliModule *m, const QVector<int> &rows)
+{
+    const QVector<int> current = selectorRows(m);
+    if (rows.size() != current.size())
+        return tx("the module's table has %1 rows, %2 values were given").arg(current.size()).arg(rows.size());
+    QVector<int> modes;
+    for (const QJsonValue &v : selectorModes(carList(), statusCar(m)))
+        modes << v.toObject().value(QStringLiteral("ID")).toInt();
+    QVector<int> seen;
+    for (int row = 0; row < rows.size(); ++row) {
+        const int mode = rows.at(row);
+        if (!modes.isEmpty() && !modes.contains(mode))
+            return tx("mode %1 (row %2) is not one of the car's modes %3").arg(mode).arg(row).arg(joinNumbers(modes));
+        if (mode != 0 && seen.contains(mode))
+            return tx("mode %1 is given to two rows (row %2)").arg(mode).arg(row);
+        seen << mode;
+    }
+    return QString();
+}
+
+} // namespace
+
+struct zvoCli::Options {
+    QString command;
+    QStringList args;
+    QString port;
+    bool all = false;
+    bool json = false;
+    bool yes = false;
+    bool probe = false;
+    bool test = false;
+    bool online = false;
+    bool help = false;
+    bool version = false;
+    int timeoutMs = kDefaultTimeoutMs;
+    QString lang;
+    QString out;
+    int profile = 0;
+};
+
+// What the command reads before any module is touched.
+struct zvoCli::Input {
+    QByteArray chain;                 // write
+    QMap<int, QByteArray> profiles;   // apply, restore: number -> chain
+    QJsonObject settings;             // apply
+    zvoBackupEntry backup;            // restore
+    QString backupName;               // restore: a folder name to look up per module
+    // set
+    QString what;
+    int number = 0;
+    bool on = false;
+    QVector<int> rows;
+    QString firmwareFile;             // update FILE
+};
+
+zvoCli::zvoCli(const zvoCliEnvironment &environment, QTextStream &out, QTextStream &err, QObject *parent)
+    : QObject(parent)
+    , m_env(environment)
+    , m_out(out)
+    , m_err(err)
+{
+    if (!m_env.ports)
+        m_env.ports = [] { return zvoDevices::serialPorts(); };
+    if (!m_env.volumes)
+        m_env.volumes = [] { return zvoDevices::volumes(); };
+}
+
+zvoCli::~zvoCli()
+{
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator);
+        delete m_translator;
+    }
+    delete m_input;
+}
+
+void zvoCli::loadLanguage(const QString &language)
+{
+    if (m_translator)
+        return;
+    auto *translator = new QTranslator;
+    if (translator->load(QStringLiteral(":/myBin/languages/zvoTonwerk_%1.qm").arg(language))) {
+        QCoreApplication::installTranslator(translator);
+        m_translator = translator;
+    } else {
+        delete translator;
+    }
+}
+
+int zvoCli::usage(const QString &text)
+{
+    m_err << programName() << ": " << text << '\n'
+          << tx("Try \"%1 --help\".").arg(programName()) << '\n';
+    m_err.flush();
+    return zvoCliUsage;
+}
+
+bool zvoCli::parse(const QStringList &arguments, Options &o, QString *error)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString arg = arguments.at(i);
+        QString value;
+        bool hasValue = false;
+        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
+            value = arg.mid(arg.indexOf(QLatin1Char('=')) + 1);
+            arg = arg.left(arg.indexOf(QLatin1Char('=')));
+            hasValue = true;
+        }
+        auto takeValue = [&](QString *into) {
+            if (hasValue) {
+                *into = value;
+                return true;
+            }
+            if (i + 1 >= arguments.size()) {
+                *error = tx("The option %1 needs a value.").arg(arg);
+                return false;
+            }
+            *into = arguments.at(++i);
+            return true;
+        };
+        auto noValue = [&] {
+            if (hasValue)
+                *error = tx("The option %1 takes no value.").arg(arg);
+            return !hasValue;
+        };
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            o.help = true;
+        } else if (arg == QLatin1String("--version")) {
+            o.version = true;
+        } else if (arg == QLatin1String("--all")) {
+            if (!noValue())
+                return false;
+            o.all = true;
+        } else if (arg == QLatin1String("--json")) {
+            if (!noValue())
+                return false;
+            o.json = true;
+        } else if (arg == QLatin1String("--yes")) {
+            if (!noValue())
+                return false;
+            o.yes = true;
+        } else if (arg == QLatin1String("--probe")) {
+            if (!noValue())
+                return false;
+            o.probe = true;
+        } else if (arg == QLatin1String("--test")) {
+            if (!noValue())
+                return false;
+            o.test = true;
+        } else if (arg == QLatin1String("--online")) {
+            if (!noValue())
+                return false;
+            o.online = true;
+        } else if (arg == QLatin1String("--port")) {
+            if (!takeValue(&o.port))
+                return false;
+            if (o.port.isEmpty()) {
+                *error = tx("The option --port needs a port name.");
+                return false;
+            }
+        } else if (arg == QLatin1String("--out")) {
+            if (!takeValue(&o.out))
+                return false;
+        } else if (arg == QLatin1String("--lang")) {
+            if (!takeValue(&o.lang))
+                return false;
+            if (o.lang != QLatin1String("de") && o.lang != QLatin1String("en")) {
+                *error = tx("The language must be de or en, not \"%1\".").arg(o.lang);
+                return false;
+            }
+        } else if (arg == QLatin1String("--timeout")) {
+            QString t;
+            if (!takeValue(&t))
+                return false;
+            bool ok = false;
+            const double seconds = t.toDouble(&ok);
+            if (!ok || seconds <= 0 || seconds > 3600) {
+                *error = tx("The time-out must be a number of seconds above 0, not \"%1\".").arg(t);
+                return false;
+            }
+            o.timeoutMs = int(seconds * 1000);
+        } else if (arg == QLatin1String("--profile")) {
+            QString t;
+            if (!takeValue(&t))
+                return false;
+            if (!parseNumber(t, 1, ZVO_PROFILE_COUNT, &o.profile)) {
+                *error = tx("The profile must be a number from 1 to 6, not \"%1\".").arg(t);
+                return false;
+            }
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            *error = tx("Unknown option %1.").arg(arg);
+            return false;
+        } else if (o.command.isEmpty()) {
+            o.command = arg;
+        } else {
+            o.args << arg;
+        }
+    }
+    return true;
+}
+
+QString zvoCli::helpText() const
+{
+    return tx("Usage: %1 COMMAND [OPTIONS]\n"
+              "Configures Tonwerk sound-generator modules without a window.\n"
+              "\n"
+              "Commands:\n"
+              "  list                        modules and update drives attached (with --probe: article and versions)\n"
+              "  info                        identity, versions, compatibility, status, car, ESM, options,\n"
+              "                              drive-select table\n"
+              "  read --out DIR              every profile as DIR/profile-<n>.zvp exactly as the module sent it,\n"
+              "                              and DIR/settings.json\n"
+              "  write --profile N FILE.zvp  stores profile N from the file (--test: applies it until the\n"
+              "                              ignition is switched off instead)\n"
+              "  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off\n"
+              "  apply DIR                   writes what read wrote: settings and every profile file present\n"
+              "  backup                      backs the module's profiles up, as the window does\n"
+              "  restore BACKUP              stores the profiles of a backup (its folder, or its folder name)\n"
+              "  factory-defaults --yes      the module's factory defaults; with --profile N those of one profile\n"
+              "  update --online | FILE --yes  firmware update from the update service or from a file\n"
+              "\n"
+              "Options:\n"
+              "  --port PORT     the module's port (default: the only module attached)\n"
+              "  --all           the command on every attached module in parallel, one summary line each\n"
+              "  --json          one JSON object per module on standard output, one per line\n"
+              "  --timeout S     how long to wait for the module, in seconds (default 10)\n"
+              "  --yes           confirms the factory defaults and the update (nothing is asked)\n"
+              "  --profile N     the profile (1 to 6) of write and factory-defaults\n"
+              "  --out DIR       the folder read writes into (with --all one folder per module in it)\n"
+              "  --test, --online, --probe  as given with the commands\n"
+              "  --lang de|en    language of the messages\n"
+              "  --help, --version\n"
+              "\n"
+              "Before anything overwrites the module, its profiles are backed up into the folder the window\n"
+              "uses. Progress and errors go to standard error.\n"
+              "\n"
+              "JSON fields: port, ok, exitCode, errors, article; info: software, softwareDate,\n"
+              "requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,\n"
+              "cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,\n"
+              "profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;\n"
+              "list: port, kind (module or drive), drive, label.\n"
+              "\n"
+              "Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot\n"
+              "be used; 3 no module or port; 4 the link failed or the module did not answer in time;\n"
+              "5 incompatible module or application.\n")
+        .arg(programName());
+}
+
+QStringList zvoCli::modulePorts() const
+{
+    return zvoConnectionController::modulePortNames(m_env.ports());
+}
+
+int zvoCli::run(const QStringList &arguments)
+{
+    Options o;
+    QString error;
+    const bool parsed = parse(arguments, o, &error);
+    QString language = o.lang;
+    if (language.isEmpty())
+        language = languageOfLocaleName(QLocale::system().name());
+    loadLanguage(language);
+    if (!parsed)
+        return usage(error);
+    if (o.help) {
+        m_out << helpText();
+        m_out.flush();
+        return zvoCliOk;
+    }
+    if (o.version) {
+        m_out << programName() << ' ' << QStringLiteral(ZVO_VERSION_STRING) << '\n';
+        m_out.flush();
+        return zvoCliOk;
+    }
+    if (o.command.isEmpty())
+        return usage(tx("No command given."));
+    static const QStringList commands{ QStringLiteral("list"),   QStringLiteral("info"),
+                                       QStringLiteral("read"),   QStringLiteral("write"),
+                                       QStringLiteral("set"),    QStringLiteral("apply"),
+                                       QStringLiteral("backup"), QStringLiteral("restore"),
+                                       QStringLiteral("factory-defaults"), QStringLiteral("update") };
+    if (!commands.contains(o.command))
+        return usage(tx("Unknown command \"%1\".").arg(o.command));
+    if (o.all && !o.port.isEmpty())
+        return usage(tx("--all and --port exclude each other."));
+    const int invalid = validate(o);
+    if (invalid != zvoCliOk)
+        return invalid;
+    if (o.command == QLatin1String("list"))
+        return list(o);
+
+    QStringList ports;
+    if (!o.port.isEmpty()) {
+        ports << o.port;
+    } else {
+        const QStringList found = modulePorts();
+        if (found.isEmpty()) {
+            m_err << programName() << ": " << tx("No module is attached.") << '\n';
+            m_err.flush();
+            return zvoCliNoModule;
+        }
+        if (found.size() > 1 && !o.all)
+            return usage(tx("%1 modules are attached (%2): choose one with --port, or use --all.")
+                             .arg(found.size())
+                             .arg(found.join(QStringLiteral(", "))));
+        ports = found;
+    }
+    m_multiple = o.all;
+    return runModules(o, ports);
+}
+
+// Checks the command's own arguments and reads its files before any module
+// is touched: bad input ends the run with code 2 and sends nothing.
+int zvoCli::validate(const Options &o)
+{
+    delete m_input;
+    m_input = new Input;
+    Input &in = *m_input;
+    const QString &c = o.command;
+    auto extra = [&](int allowed) {
+        return o.args.size() > allowed ? usage(tx("Too many arguments for %1.").arg(c)) : int(zvoCliOk);
+    };
+    if (c == QLatin1String("list") || c == QLatin1String("info") || c == QLatin1String("backup"))
+        return extra(0);
+    if (c == QLatin1String("read")) {
+        if (o.out.isEmpty())
+            return usage(tx("read needs --out DIR."));
+        return extra(0);
+    }
+    if (c == QLatin1String("write")) {
+        if (o.profile == 0)
+            return usage(tx("write needs --profile N."));
+        if (o.args.size() != 1)
+            return usage(tx("write needs one profile file."));
+        const zvoProfileFileStatus s = zvoReadProfileFile(o.args.first(), &in.chain);
+        if (!s.ok())
+            return usage(tx("%1 cannot be used: %2").arg(o.args.first(), s.errorString));
+        return zvoCliOk;
+    }
+    if (c == QLatin1String("set")) {
+        if (o.args.size() != 2)
+            return usage(tx("set needs a setting and a value."));
+        in.what = o.args.at(0);
+        const QString &v = o.args.at(1);
+        if (in.what == QLatin1String("car")) {
+            if (!parseNumber(v, 1, 0xFFFD, &in.number))
+                return usage(tx("The car id must be a number from 1 to 65533, not \"%1\".").arg(v));
+        } else if (in.what == QLatin1String("esm")) {
+            if (!parseNumber(v, 0, 0xFE, &in.number))
+                return usage(tx("The ESM value must be a number from 0 to 254, not \"%1\".").arg(v));
+        } else if (in.what == QLatin1String("selector")) {
+            for (const QString &part : v.split(QLatin1Char(','))) {
+                int mode = 0;
+                if (!parseNumber(part, 0, 255, &mode))
+                    return usage(tx("The drive-select values must be numbers from 0 to 255, not \"%1\".").arg(part));
+                in.rows << mode;
+            }
+        } else if (in.what == QLatin1String("cruise-lever") || in.what == QLatin1String("ignore-drive-select")) {
+            if (!parseSwitch(v, &in.on))
+                return usage(tx("%1 takes on or off, not \"%2\".").arg(in.what, v));
+        } else {
+            return usage(tx("Unknown setting \"%1\": car, esm, selector, cruise-lever or ignore-drive-select.")
+                             .arg(in.what));
+        }
+        return zvoCliOk;
+    }
+    if (c == QLatin1String("apply")) {
+        if (o.args.size() != 1)
+            return usage(tx("apply needs the folder that read wrote."));
+        const QDir dir(o.args.first());
+        const QString settingsPath = dir.filePath(settingsFileName());
+        QFile file;
+        QString error;
+        if (zvoFiles::openRegularFile(file, settingsPath, &error) != zvoFiles::OpenResult::Opened)
+            return usage(tx("%1 cannot be read: %2").arg(settingsPath, error));
+        const QByteArray bytes = file.read(kMaxSettingsFileSize + 1);
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+        if (bytes.size() > kMaxSettingsFileSize || !doc.isObject()
+            || doc.object().value(QStringLiteral("format")).toInt() != kSettingsFormat)
+            return usage(tx("%1 is not a settings file of %2.").arg(settingsPath, programName()));
+        in.settings = doc.object();
+        for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
+            const QString path = dir.filePath(profileFileName(n));
+            if (!QFileInfo::exists(path))
+                continue;
+            QByteArray chain;
+            const zvoProfileFileStatus s = zvoReadProfileFile(path, &chain);
+            if (!s.ok())
+                return usage(tx("%1 cannot be used: %2").arg(path, s.errorString));
+            in.profiles.insert(n, chain);
+        }
+        return zvoCliOk;
+    }
+    if (c == QLatin1String("restore")) {
+        if (o.args.size() != 1)
+            return usage(tx("restore needs a backup: its folder, or its folder name."));
+        const QString given = o.args.first();
+        if (QFileInfo(given).isDir()) {
+            in.backup = zvoProfileBackups::readEntry(QFileInfo(given).absoluteFilePath());
+            if (!in.backup.isValid())
+                return usage(tx("%1 cannot be used: %2").arg(given, in.backup.error));
+        } else if (given.contains(QLatin1Char('/')) || given.contains(QLatin1Char('\\'))) {
+            return usage(tx("%1 is no backup folder.").arg(given));
+        } else {
+            in.backupName = given;
+        }
+        return zvoCliOk;
+    }
+    if (c == QLatin1String("factory-defaults")) {
+        if (!o.yes)
+            return usage(tx("factory-defaults overwrites the module: confirm it with --yes."));
+        return extra(0);
+    }
+    if (c == QLatin1String("update")) {
+        if (o.online == !o.args.isEmpty())
+            return usage(tx("update needs --online or a firmware file."));
+        if (!o.yes)
+            return usage(tx("update replaces the module's firmware: confirm it with --yes."));
+        if (!o.online) {
+            if (o.args.size() != 1)
+                return usage(tx("update needs one firmware file."));
+            QFile file;
+            QString error;
+            if (zvoFiles::openRegularFile(file, o.args.first(), &error) != zvoFiles::OpenResult::Opened)
+                return usage(tx("%1 cannot be read: %2").arg(o.args.first(), error));
+            if (file.size() <= 0 || file.size() > onlineupdate::kMaxFirmwareBytes)
+                return usage(tx("%1 is no firmware: it must hold 1 to %2 bytes.")
+                                 .arg(o.args.first())
+                                 .arg(onlineupdate::kMaxFirmwareBytes));
+            in.firmwareFile = QFileInfo(o.args.first()).absoluteFilePath();
+        }
+        return zvoCliOk;
+    }
+    return zvoCliOk;
+}
+
+int zvoCli::list(const Options &o)
+{
+    const QStringList modules = modulePorts();
+    manufacturerDetails brands;
+    QList<zvoDevices::VolumeEntry> drives;
+    for (const zvoDevices::VolumeEntry &v : m_env.volumes())
+        if (v.ready && brands.matchLabel(v.label))
+            drives << v;
+    if (!o.probe) {
+        for (const QString &port : modules) {
+            if (o.json)
+                m_out << QJsonDocument(QJsonObject{ { QStringLiteral("kind"), QStringLiteral("module") },
+                                                    { QStringLiteral("port"), port } })
+                             .toJson(QJsonDocument::Compact)
+                      << '\n';
+            else
+                m_out << tx("module  %1").arg(port) << '\n';
+        }
+    } else {
+        Options probe = o;
+        probe.command = QStringLiteral("info");
+        m_multiple = true;
+        const int code = runModules(probe, modules);
+        Q_UNUSED(code)
+    }
+    for (const zvoDevices::VolumeEntry &d : drives) {
+        if (o.json)
+            m_out << QJsonDocument(QJsonObject{ { QStringLiteral("kind"), QStringLiteral("drive") },
+                                                { QStringLiteral("drive"), d.rootPath },
+                                                { QStringLiteral("label"), d.label } })
+                         .toJson(QJsonDocument::Compact)
+                  << '\n';
+        else
+            m_out << tx("update drive  %1 (%2)").arg(d.rootPath, d.label) << '\n';
+    }
+    if (!o.json && modules.isEmpty() && drives.isEmpty())
+        m_out << tx("No module and no update drive is attached.") << '\n';
+    m_out.flush();
+    return zvoCliOk;
+}
+
+int zvoCli::runModules(const Options &o, const QStringList &ports)
+{
+    QList<zvoCliModule *> modules;
+    QEventLoop loop;
+    int running = 0;
+    for (const QString &port : ports) {
+        auto *m = new zvoCliModule(port, o.timeoutMs, this);
+        if (m_env.deviceFactory)
+            m->setDeviceFactory(m_env.deviceFactory);
+        if (m_env.clock)
+            m->setClock(m_env.clock);
+        if (!m_env.backupRoot.isEmpty())
+            m->setBackupRoot(m_env.backupRoot);
+        m->setPortLister([this, port] {
+            QStringList names = modulePorts();
+            // a port given by name counts even without the module's ids, as
+            // long as it is listed or its device file is there
+            if (!names.contains(port)) {
+                bool present = !m_env.deviceFactory && QFileInfo::exists(port);
+                for (const zvoDevices::SerialPortEntry &e : m_env.ports())
+                    present = present || e.portName == port;
+                if (present)
+                    names << port;
+            }
+            return names;
+        });
+        connect(m, &zvoCliModule::backupWritten, this, [this, m](const QString &folder) {
+            m_err << tx("%1: profiles backed up into %2").arg(m->port(), folder) << '\n';
+            m_err.flush();
+        });
+        connect(m, &zvoCliModule::finished, &loop, [&running, &loop] {
+            if (--running == 0)
+                loop.quit();
+        });
+        modules << m;
+        ++running;
+    }
+    for (zvoCliModule *m : modules)
+        startCommand(m, o);
+    if (running > 0)
+        loop.exec();
+    print(modules, o);
+    int code = zvoCliOk;
+    for (zvoCliModule *m : modules)
+        code = std::max(code, m->exitCode());
+    qDeleteAll(modules);
+    return code;
+}
+
+void zvoCli::print(const QList<zvoCliModule *> &modules, const Options &o)
+{
+    for (zvoCliModule *m : modules) {
+        if (o.json) {
+            QJsonObject j = m->json;
+            j.insert(QStringLiteral("port"), m->port());
+            if (!m->article().isEmpty())
+                j.insert(QStringLiteral("article"), m->article());
+            j.insert(QStringLiteral("ok"), m->exitCode() == zvoCliOk);
+            j.insert(QStringLiteral("exitCode"), m->exitCode());
+            j.insert(QStringLiteral("errors"), QJsonArray::fromStringList(m->errors()));
+            m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
+            continue;
+        }
+        if (m_multiple) {
+            const QString state = m->exitCode() == zvoCliOk ? (m->summary.isEmpty() ? tx("done") : m->summary)
+                                                            : m->errors().join(QStringLiteral("; "));
+            m_out << m->port() << ' ' << (m->article().isEmpty() ? QStringLiteral("-") : m->article()) << ' '
+                  << (m->exitCode() == zvoCliOk ? tx("ok") : tx("failed (%1)").arg(m->exitCode())) << ": " << state
+                  << '\n';
+            continue;
+        }
+        for (const QString &line : m->lines)
+            m_out << line << '\n';
+    }
+    m_out.flush();
+    if (!o.json && !m_multiple)
+        for (zvoCliModule *m : modules)
+            for (const QString &e : m->errors())
+                m_err << programName() << ": " << e << '\n';
+    // With --json and --all the errors are in the objects; warnings that did
+    // not end a run (a backup that failed) go to standard error as well.
+    if (o.json || m_multiple)
+        for (zvoCliModule *m : modules)
+            if (m->exitCode() == zvoCliOk)
+                for (const QString &e : m->errors())
+                    m_err << programName() << ": " << m->port() << ": " << e << '\n';
+    m_err.flush();
+}
+
+void zvoCli::startCommand(zvoCliModule *m, const Options &o)
+{
+    const QString &c = o.command;
+    const bool tolerant = c == QLatin1String("info") || c == QLatin1String("update");
+    m->setTolerateIncompatible(tolerant);
+    if (o.command == QLatin1String("info") && o.probe)
+        m->json.insert(QStringLiteral("kind"), QStringLiteral("module"));   // list --probe
+    QPointer<zvoCliModule> guard(m);
+    m->start([this, guard, o] {
+        if (!guard)
+            return;
+        zvoCliModule *m = guard;
+        const QString &c = o.command;
+        if (c == QLatin1String("info"))
+            info(m, o);
+        else if (c == QLatin1String("read"))
+            read(m, o);
+        else if (c == QLatin1String("write"))
+            sendProfile(m, o.profile, m_input->chain, o.test ? SERIAL_CMD_WRITE : SERIAL_CMD_STORE, [guard, o] {
+                if (guard) {
+                    guard->json.insert(QStringLiteral("profile"), o.profile);
+                    guard->summary = guard->lines.join(QStringLiteral("; "));
+                    guard->succeed();
+                }
+            });
+        else if (c == QLatin1String("set"))
+            set(m, o);
+        else if (c == QLatin1String("apply"))
+            apply(m, o);
+        else if (c == QLatin1String("backup"))
+            backup(m);
+        else if (c == QLatin1String("restore"))
+            restore(m, o);
+        else if (c == QLatin1String("factory-defaults"))
+            factoryDefaults(m, o);
+        else if (c == QLatin1String("update"))
+            update(m, o);
+        else
+            m->fail(zvoCliUsage, tx("Unknown command \"%1\".").arg(c));
+    });
+}
+
+void zvoCli::info(zvoCliModule *m, const Options &)
+{
+    QJsonObject &j = m->json;
+    QStringList &l = m->lines;
+    const zvoSoftwareVersion &v = m->version();
+    const QString software = versionText(v.major, v.minor);
+    j.insert(QStringLiteral("software"), software);
+    j.insert(QStringLiteral("softwareDate"), dateText(v.year, v.month, v.day));
+    j.insert(QStringLiteral("compatible"), m->incompatible().isEmpty());
+    l << tx("Port:                 %1").arg(m->port());
+    l << tx("Article:              %1").arg(m->article());
+    l << tx("Software:             %1 of %2").arg(software, dateText(v.year, v.month, v.day));
+    if (m->hasValue(ZVO_OBJ_REQUIRED_APP)) {
+        const zvoRequiredAppVersion &r = m->requiredApp();
+        const QString required = QStringLiteral("%1.%2.%3").arg(r.major).arg(r.minor).arg(r.patch);
+        j.insert(QStringLiteral("requiredApplication"), required);
+        l << tx("Requires application: %1 of %2").arg(required, dateText(r.year, r.month, r.day));
+    }
+    l << tx("Compatible:           %1").arg(m->incompatible().isEmpty() ? tx("yes") : tx("no: %1").arg(m->incompatible()));
+    m->summary = tx("software %1").arg(software);
+    if (!m->incompatible().isEmpty()) {
+        m->fail(zvoCliIncompatible, m->incompatible());
+        return;
+    }
+    if (m->hasValue(ZVO_OBJ_SYSTEM_STATUS)) {
+        const zvoStatusRecord s = zvoDecodeStatus(m->value(ZVO_OBJ_SYSTEM_STATUS));
+        const QString label = s.carId ? carLabel(carList(), s.carId) : QString();
+        QJsonObject status{ { QStringLiteral("car"), int(s.carId) },
+                            { QStringLiteral("carLabel"), label },
+                            { QStringLiteral("connections"),
+                              QJsonObject{ { QStringLiteral("esm"), s.connected(ZVO_CONN_ESM) },
+                                           { QStringLiteral("can1"), s.connected(ZVO_CONN_CAN1) },
+                                           { QStringLiteral("can2"), s.connected(ZVO_CONN_CAN2) } } },
+                            { QStringLiteral("signals"),
+                              QJsonObject{ { QStringLiteral("throttle"), s.detected(ZVO_SIGNAL_THROTTLE) },
+                                           { QStringLiteral("rpm"), s.detected(ZVO_SIGNAL_RPM) },
+                                           { QStringLiteral("driveSelect"), s.detected(ZVO_SIGNAL_DRIVE_SELECT) },
+                                           { QStringLiteral("ccLever"), s.detected(ZVO_SIGNAL_CC_LEVER) },
+                                           { QStringLiteral("speed"), s.detected(ZVO_SIGNAL_SPEED) } } } };
+        j.insert(QStringLiteral("status"), status);
+        l << tx("Car:                  %1").arg(s.carId ? QStringLiteral("%1 %2").arg(s.carId).arg(label) : tx("none detected"));
+        auto yesNo = [](bool b) { return b ? tx("yes") : tx("no"); };
+        l << tx("Connections:          ESM %1, CAN 1 %2, CAN 2 %3")
+                 .arg(yesNo(s.connected(ZVO_CONN_ESM)), yesNo(s.connected(ZVO_CONN_CAN1)),
+                      yesNo(s.connected(ZVO_CONN_CAN2)));
+        l << tx("Signals:              throttle %1, rpm %2, drive select %3, cruise-control lever %4, speed %5")
+                 .arg(yesNo(s.detected(ZVO_SIGNAL_THROTTLE)), yesNo(s.detected(ZVO_SIGNAL_RPM)),
+                      yesNo(s.detected(ZVO_SIGNAL_DRIVE_SELECT)), yesNo(s.detected(ZVO_SIGNAL_CC_LEVER)),
+                      yesNo(s.detected(ZVO_SIGNAL_SPEED)));
+        m->summary += tx(", car %1").arg(s.carId);
+    }
+    if (m->hasValue(ZVO_OBJ_ACTIVE_PROFILE)) {
+        const int active = zvoDecodeActiveProfile(m->value(ZVO_OBJ_ACTIVE_PROFILE)).profile;
+        j.insert(QStringLiteral("activeProfile"), active);
+        l << tx("Active profile:       %1").arg(active ? QString::number(active) : tx("0 (module passive)"));
+    }
+    if (m->hasValue(ZVO_OBJ_CARS)) {
+        const QVector<int> cars = supportedCars(m);
+        j.insert(QStringLiteral("cars"), intArray(cars));
+        l << tx("Supported cars:       %1").arg(joinNumbers(cars));
+    }
+    if (m->hasValue(ZVO_OBJ_ESM)) {
+        const zvoEsmTypes esm = zvoDecodeEsmTypes(m->value(ZVO_OBJ_ESM));
+        QJsonArray types;
+        QStringList shown;
+        for (const quint8 id : esm.types) {
+            types.append(QJsonObject{ { QStringLiteral("id"), id }, { QStringLiteral("label"), esmLabel(carList(), id) } });
+            shown << QStringLiteral("%1 %2").arg(id).arg(esmLabel(carList(), id));
+        }
+        j.insert(QStringLiteral("esm"), esm.current);
+        j.insert(QStringLiteral("esmTypes"), types);
+        l << tx("ESM:                  %1 %2 (of: %3)").arg(esm.current).arg(esmLabel(carList(), esm.current), shown.join(QStringLiteral(", ")));
+    }
+    for (const auto &option : { std::make_pair(quint16(ZVO_OBJ_CC_LEVER), QStringLiteral("cruiseLever")),
+                                std::make_pair(quint16(ZVO_OBJ_IGNORE_DS), QStringLiteral("ignoreDriveSelect")) }) {
+        if (!m->hasValue(option.first))
+            continue;
+        const bool on = zvoDecodeOption(m->value(option.first)).on;
+        j.insert(option.second, on);
+        l << (option.first == ZVO_OBJ_CC_LEVER ? tx("Cruise-control lever: %1") : tx("Ignore drive select:  %1"))
+                 .arg(on ? tx("on") : tx("off"));
+    }
+    if (m->hasValue(ZVO_OBJ_DRIVE_SELECT)) {
+        const QVector<int> rows = selectorRows(m);
+        j.insert(QStringLiteral("selector"), intArray(rows));
+        QJsonArray modes;
+        QStringList shown;
+        for (const QJsonValue &v : selectorModes(carList(), statusCar(m))) {
+            const QJsonObject mode = v.toObject();
+            const int id = mode.value(QStringLiteral("ID")).toInt();
+            const QString label = mode.value(QStringLiteral("Label")).toString();
+            modes.append(QJsonObject{ { QStringLiteral("id"), id }, { QStringLiteral("label"), label } });
+            shown << QStringLiteral("%1 %2").arg(id).arg(label);
+        }
+        j.insert(QStringLiteral("selectorModes"), modes);
+        l << tx("Drive select:         %1 (passive, profiles 1 to %2)").arg(joinNumbers(rows)).arg(rows.size() - 1);
+        if (!shown.isEmpty())
+            l << tx("Drive-select modes:   %1").arg(shown.join(QStringLiteral(", ")));
+    }
+    if (m->hasCapabilities()) {
+        const ProfileCapabilities &caps = m->capabilities();
+        const quint32 mask = zvoProfileDocument::mapMaskOf(caps);
+        QJsonArray maps;
+        QStringList shown;
+        for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+            if (mask & (1u << type)) {
+                maps.append(QString::fromLatin1(zvoMapName(type)));
+                shown << mapName(type);
+            }
+        j.insert(QStringLiteral("capabilities"),
+                 QJsonObject{ { QStringLiteral("maps"), maps },
+                              { QStringLiteral("maxPoints"), caps.maxPoints() },
+                              { QStringLiteral("optionBits"), caps.optionBoxes() } });
+        l << tx("Profile maps:         %1; at most %2 points each").arg(shown.join(QStringLiteral(", "))).arg(caps.maxPoints());
+    }
+    QVector<int> profiles;
+    for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
+        if (m->hasValue(zvoProfileObject(n)))
+            profiles << n;
+    j.insert(QStringLiteral("profiles"), intArray(profiles));
+    l << tx("Profiles:             %1").arg(joinNumbers(profiles));
+    m->succeed();
+}
+
+void zvoCli::read(zvoCliModule *m, const Options &o)
+{
+    QString folder = o.out;
+    if (m_multiple)
+        folder = QDir(o.out).filePath(QStringLiteral("%1-%2")
+                                          .arg(zvoProfileBackups::moduleFolderName(m->article()),
+                                               zvoProfileBackups::moduleFolderName(QFileInfo(m->port()).fileName())));
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        m->fail(zvoCliUsage, tx("The folder %1 cannot be made.").arg(folder));
+        return;
+    }
+    QVector<int> written;
+    for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
+        if (!m->hasValue(zvoProfileObject(n)))
+            continue;
+        const QString path = dir.filePath(profileFileName(n));
+        // exactly the chain the module sent
+        const zvoProfileFileStatus s = zvoWriteProfileFile(path, m->value(zvoProfileObject(n)));
+        if (!s.ok()) {
+            m->fail(zvoCliUsage, tx("%1 cannot be written: %2").arg(path, s.errorString));
+            return;
+        }
+        written << n;
+    }
+    QJsonObject settings{ { QStringLiteral("format"), kSettingsFormat },
+                          { QStringLiteral("article"), m->article() },
+                          { QStringLiteral("software"), versionText(m->version().major, m->version().minor) } };
+    if (m->hasValue(ZVO_OBJ_SYSTEM_STATUS))
+        settings.insert(QStringLiteral("car"), statusCar(m));
+    if (m->hasValue(ZVO_OBJ_ESM))
+        settings.insert(QStringLiteral("esm"), zvoDecodeEsmTypes(m->value(ZVO_OBJ_ESM)).current);
+    if (m->hasValue(ZVO_OBJ_DRIVE_SELECT))
+        settings.insert(QStringLiteral("selector"), intArray(selectorRows(m)));
+    if (m->hasValue(ZVO_OBJ_CC_LEVER))
+        settings.insert(QStringLiteral("cruiseLever"), zvoDecodeOption(m->value(ZVO_OBJ_CC_LEVER)).on);
+    if (m->hasValue(ZVO_OBJ_IGNORE_DS))
+        settings.insert(QStringLiteral("ignoreDriveSelect"), zvoDecodeOption(m->value(ZVO_OBJ_IGNORE_DS)).on);
+    settings.insert(QStringLiteral("profiles"), intArray(written));
+    const QString settingsPath = dir.filePath(settingsFileName());
+    QSaveFile file(settingsPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(settings).toJson()) < 0 || !file.commit()) {
+        m->fail(zvoCliUsage, tx("%1 cannot be written: %2").arg(settingsPath, file.errorString()));
+        return;
+    }
+    m->json.insert(QStringLiteral("dir"), dir.absolutePath());
+    m->json.insert(QStringLiteral("profiles"), intArray(written));
+    m->lines << tx("Read %1 profiles and the settings into %2").arg(written.size()).arg(QDir::toNativeSeparators(dir.absolutePath()));
+    m->summary = tx("%1 profiles into %2").arg(written.size()).arg(QDir::toNativeSeparators(dir.absolutePath()));
+    m->succeed();
+}
+
+void zvoCli::set(zvoCliModule *m, const Options &)
+{
+    const Input &in = *m_input;
+    QPointer<zvoCliModule> guard(m);
+    auto done = [guard] {
+        if (guard) {
+            guard->summary = guard->lines.join(QStringLiteral("; "));
+            guard->succeed();
+        }
+    };
+    if (in.what == QLatin1String("car")) {
+        const QVector<int> cars = supportedCars(m);
+        if (!cars.contains(in.number)) {
+            m->fail(zvoCliRefused, tx("The module does not support car %1; it supports %2.")
+                                       .arg(in.number)
+                                       .arg(joinNumbers(cars)));
+            return;
+        }
+        const int car = in.number;
+        m->restartAfter(zvoEncodeCarSelectionStore(car), [guard, car] {
+            if (!guard)
+                return;
+            const int now = statusCar(guard);
+            if (now != car) {
+                guard->fail(zvoCliRefused, tx("After its restart the module reports car %1, not %2.").arg(now).arg(car));
+                return;
+            }
+            guard->lines << tx("Car: %1 stored, the module restarted").arg(car);
+            guard->summary = guard->lines.join(QStringLiteral("; "));
+            guard->succeed();
+        });
+        return;
+    }
+    if (in.what == QLatin1String("esm")) {
+        if (!esmTypes(m).contains(in.number)) {
+            m->fail(zvoCliRefused, tx("The module knows no ESM %1; it knows %2.").arg(in.number).arg(joinNumbers(esmTypes(m))));
+            return;
+        }
+        sendSetting(m, zvoEncodeEsmSelectionStore(in.number), tx("ESM"), false, done);
+        return;
+    }
+    if (in.what == QLatin1String("selector")) {
+        const QString problem = selectorProblem(m, in.rows);
+        if (!problem.isEmpty()) {
+            m->fail(zvoCliRefused, tx("The drive-select table was not sent: %1.").arg(problem));
+            return;
+        }
+        sendSetting(m, zvoEncodeDriveSelectStore(in.rows), tx("Drive select"), false, done);
+        return;
+    }
+    const bool lever = in.what == QLatin1String("cruise-lever");
+    const quint16 object = lever ? ZVO_OBJ_CC_LEVER : ZVO_OBJ_IGNORE_DS;
+    if (!m->offers(object)) {
+        m->fail(zvoCliRefused, tx("The module does not offer %1.").arg(in.what));
+        return;
+    }
+    // Written as the window writes it (until the ignition is switched off).
+    sendSetting(m, zvoEncodeOptionWrite(object, in.on), lever ? tx("Cruise-control lever") : tx("Ignore drive select"),
+                true, done);
+}
+
+void zvoCli::apply(zvoCliModule *m, const Options &)
+{
+    const Input &in = *m_input;
+    const QJsonObject &s = in.settings;
+    auto steps = std::make_shared<QList<Step>>();
+    QPointer<zvoCliModule> guard(m);
+    // The car first: the drive-select modes depend on it, and the module
+    // restarts after it.
+    if (s.contains(QStringLiteral("car"))) {
+        const int car = s.value(QStringLiteral("car")).toInt();
+        steps->append([guard, car](std::function<void()> next) {
+            if (statusCar(guard) == car || car == 0) {
+                next();
+                return;
+            }
+            if (!supportedCars(guard).contains(car)) {
+                guard->fail(zvoCliRefused, tx("The module does not support car %1; it supports %2.")
+                                               .arg(car)
+                                               .arg(joinNumbers(supportedCars(guard))));
+                return;
+            }
+            guard->restartAfter(zvoEncodeCarSelectionStore(car), [guard, car, next] {
+                if (statusCar(guard) != car) {
+                    guard->fail(zvoCliRefused,
+                                tx("After its restart the module reports car %1, not %2.").arg(statusCar(guard)).arg(car));
+                    return;
+                }
+                guard->lines << tx("Car: %1 stored, the module restarted").arg(car);
+                next();
+            });
+        });
+    }
+    if (s.contains(QStringLiteral("esm"))) {
+        const int esm = s.value(QStringLiteral("esm")).toInt();
+        steps->append([guard, esm](std::function<void()> next) {
+            if (zvoDecodeEsmTypes(guard->value(ZVO_OBJ_ESM)).current == esm) {
+                next();
+                return;
+            }
+            sendSetting(guard, zvoEncodeEsmSelectionStore(esm), tx("ESM"), false, next);
+        });
+    }
+    if (s.contains(QStringLiteral("selector"))) {
+        QVector<int> rows;
+        for (const QJsonValue &v : s.value(QStringLiteral("selector")).toArray())
+            rows << v.toInt();
+        steps->append([guard, rows](std::function<void()> next) {
+            if (selectorRows(guard) == rows) {
+                next();
+                return;
+            }
+            const QString problem = selectorProblem(guard, rows);
+            if (!problem.isEmpty()) {
+                guard->fail(zvoCliRefused, tx("The drive-select table was not sent: %1.").arg(problem));
+                return;
+            }
+            sendSetting(guard, zvoEncodeDriveSelectStore(rows), tx("Drive select"), false, next);
+        });
+    }
+    for (const auto &option : { std::make_pair(quint16(ZVO_OBJ_CC_LEVER), QStringLiteral("cruiseLever")),
+                                std::make_pair(quint16(ZVO_OBJ_IGNORE_DS), QStringLiteral("ignoreDriveSelect")) }) {
+        if (!s.contains(option.second))
+            continue;
+        const bool on = s.value(option.second).toBool();
+        const quint16 object = option.first;
+        steps->append([guard, object, on](std::function<void()> next) {
+            if (!guard->offers(object) || zvoDecodeOption(guard->value(object)).on == on) {
+                next();
+                return;
+            }
+            sendSetting(guard, zvoEncodeOptionWrite(object, on),
+                        object == ZVO_OBJ_CC_LEVER ? tx("Cruise-control lever") : tx("Ignore drive select"), true, next);
+        });
+    }
+    for (auto it = in.profiles.cbegin(); it != in.profiles.cend(); ++it) {
+        const int number = it.key();
+        const QByteArray chain = it.value();
+        steps->append([guard, number, chain](std::function<void()> next) {
+            // A profile the module holds already (the same maps and switches,
+            // as far as it offers them) is not stored again.
+            if (guard->hasCapabilities() && guard->hasValue(zvoProfileObject(number))) {
+                const ProfileCapabilities &caps = guard->capabilities();
+                const zvoProfile p = zvoParseProfileChain(chain);
+                if (!zvoCheckProfileForModule(p, caps).refused()
+                    && zvoScopeProfile(p, caps)
+                           == zvoScopeProfile(zvoParseProfileChain(guard->value(zvoProfileObject(number))), caps)) {
+                    next();
+                    return;
+                }
+            }
+            sendProfile(guard, number, chain, SERIAL_CMD_STORE, next);
+        });
+    }
+    runSteps(m, steps, [guard] {
+        if (!guard)
+            return;
+        if (guard->lines.isEmpty())
+            guard->lines << tx("The module holds all of it already; nothing was sent.");
+        guard->summary = guard->lines.join(QStringLiteral("; "));
+        guard->succeed();
+    });
+}
+
+void zvoCli::backup(zvoCliModule *m)
+{
+    zvoBackupEntry entry;
+    QString error;
+    if (m->profiles()->backupChains().isEmpty()) {
+        m->fail(zvoCliRefused, tx("The module sent no profile to back up."));
+        return;
+    }
+    if (!m->backUp(QStringLiteral("manual"), &entry, &error)) {
+        m->fail(zvoCliUsage, tx("The profiles could not be backed up: %1").arg(error));
+        return;
+    }
+    m->json.insert(QStringLiteral("backup"), entry.folder);
+    m->lines << tx("Backed up into %1").arg(QDir::toNativeSeparators(entry.folder));
+    m->summary = m->lines.last();
+    m->succeed();
+}
+
+void zvoCli::restore(zvoCliModule *m, const Options &)
+{
+    zvoBackupEntry entry = m_input->backup;
+    if (!m_input->backupName.isEmpty()) {
+        const QString root = m_env.backupRoot.isEmpty() ? zvoProfileBackups::defaultRoot() : m_env.backupRoot;
+        const QString folder = QDir(root).filePath(zvoProfileBackups::moduleFolderName(m->article()) + QLatin1Char('/')
+                                                   + m_input->backupName);
+        if (!QFileInfo(folder).isDir()) {
+            m->fail(zvoCliUsage, tx("There is no backup %1 of module %2.").arg(m_input->backupName, m->article()));
+            return;
+        }
+        entry = zvoProfileBackups::readEntry(folder);
+        if (!entry.isValid()) {
+            m->fail(zvoCliUsage, tx("%1 cannot be used: %2").arg(folder, entry.error));
+            return;
+        }
+    }
+    if (entry.article != m->article()) {
+        m->fail(zvoCliUsage, tx("The backup is of module %1, this module is %2.").arg(entry.article, m->article()));
+        return;
+    }
+    auto steps = std::make_shared<QList<Step>>();
+    QPointer<zvoCliModule> guard(m);
+    for (const int number : entry.profiles) {
+        QByteArray chain;
+        const zvoProfileFileStatus s = zvoReadProfileFile(entry.profileFile(number), &chain);
+        if (!s.ok()) {
+            m->fail(zvoCliUsage, tx("%1 cannot be used: %2").arg(entry.profileFile(number), s.errorString));
+            return;
+        }
+        steps->append([guard, number, chain](std::function<void()> next) {
+            sendProfile(guard, number, chain, SERIAL_CMD_STORE, next);
+        });
+    }
+    const QString folder = entry.folder;
+    runSteps(m, steps, [guard, folder] {
+        if (!guard)
+            return;
+        guard->json.insert(QStringLiteral("backup"), folder);
+        guard->summary = guard->lines.join(QStringLiteral("; "));
+        guard->succeed();
+    });
+}
+
+void zvoCli::factoryDefaults(zvoCliModule *m, const Options &o)
+{
+    QPointer<zvoCliModule> guard(m);
+    auto finish = [guard](const QString &what) {
+        return [guard, what](const zvoTransferResult &r) {
+            if (!guard)
+                return;
+            if (!r.applied() && !r.stored()) {
+                guard->fail(zvoCliRefused, tx("%1: %2").arg(what, zvoCliModule::resultText(r)));
+                return;
+            }
+            guard->lines << tx("%1: %2").arg(what, zvoCliModule::resultText(r));
+            guard->summary = guard->lines.last();
+            guard->succeed();
+        };
+    };
+    if (o.profile) {
+        if (!m->offers(zvoProfileObject(o.profile))) {
+            m->fail(zvoCliRefused, tx("Profile %1: the module has no such profile.").arg(o.profile));
+            return;
+        }
+        m->write(zvoEncodeProfileDefaults(o.profile - 1), finish(tx("Factory defaults of profile %1").arg(o.profile)));
+        return;
+    }
+    if (!m->offers(ZVO_OBJ_FACTORY_DEFAULTS)) {
+        m->fail(zvoCliRefused, tx("The module does not offer its factory defaults."));
+        return;
+    }
+    m->write(zvoEncodeModuleFactoryDefaults(), finish(tx("Factory defaults")));
+}
+
+void zvoCli::update(zvoCliModule *m, const Options &)
+{
+    const QString file = m_input->firmwareFile;
+    const QString article = m->article();
+    const bool online = file.isEmpty();
+    onlineupdate *updater = nullptr;
+    if (online) {
+        const zvoConfiguration config = zvoConfiguration::load();
+        if (config.serviceUrl.isEmpty()) {
+            m->fail(zvoCliRefused, tx("No update service is configured."));
+            return;
+        }
+        updater = zvoUpdateCoordinator::createUpdater(config);
+    } else {
+        updater = new onlineupdate;
+    }
+    updater->setParent(m);
+    if (m_env.rebootTimeoutMs > 0)
+        updater->setRebootTimeout(m_env.rebootTimeoutMs);
+    if (m_env.driveSearchLimitMs > 0)
+        updater->setDriveSearchLimit(m_env.driveSearchLimitMs);
+
+    QPointer<zvoCliModule> guard(m);
+    auto state = std::make_shared<QString>();   // the updater's last word
+    auto succeeded = std::make_shared<bool>(false);
+    const QString port = m->port();
+    connect(updater, &onlineupdate::MessageBroadcast, m, [this, guard, state, succeeded](const QString &text) {
+        *state = text;
+        if (text == QLatin1String("Update successfull. Done."))
+            *succeeded = true;
+        m_err << guard->port() << ": " << text << '\n';
+        m_err.flush();
+    });
+    connect(updater, &onlineupdate::firmwareProgress, m, [this, guard](qint64 received, qint64 total) {
+        if (total > 0)
+            m_err << tx("%1: downloaded %2 of %3 bytes").arg(guard->port()).arg(received).arg(total) << '\n';
+        m_err.flush();
+    });
+    // The module is back as a port: connect, and its version tells the
+    // updater whether the firmware took.
+    auto *watch = new QTimer(m);
+    watch->setInterval(onlineupdate::kPollIntervalMs);
+    connect(watch, &QTimer::timeout, m, [this, guard, updater, watch, port] {
+        if (!guard || updater->installState() != onlineupdate::VerifyVersion)
+            return;
+        watch->stop();
+        const QStringList ports = modulePorts();
+        const QString back = ports.contains(port) || ports.isEmpty() ? port : ports.first();
+        guard->reopen(back, [guard, updater] {
+            if (guard)
+                updater->moduleVersionReported(guard->version().major, guard->version().minor);
+        });
+    });
+    connect(updater, &onlineupdate::busyChanged, m, [guard, state, succeeded](bool busy) {
+        if (busy || !guard || guard->isFinished())
+            return;
+        if (!*succeeded) {
+            guard->fail(zvoCliRefused, *state);
+            return;
+        }
+        const QString version = versionText(guard->version().major, guard->version().minor);
+        guard->json.insert(QStringLiteral("software"), version);
+        guard->lines << tx("The module runs software %1.").arg(version);
+        guard->summary = guard->lines.last();
+        guard->succeed();
+    });
+    auto install = [guard, updater, watch, online] {
+        if (!guard)
+            return;
+        const int major = guard->version().major, minor = guard->version().minor;
+        guard->sendAndClose(zvoEncodeUpdateMode(), [] {});
+        if (online)
+            updater->startInstallation();
+        else
+            updater->startManualInstallation(major, minor);
+        watch->start();
+    };
+    if (!online) {
+        connect(updater, &onlineupdate::firmwareFileWanted, m, [guard, updater, file](const QString &, const QString &, qint64) {
+            QString error;
+            if (!updater->installFile(file, &error) && guard) {
+                updater->cancelInstallation();
+                guard->fail(zvoCliRefused, error);
+            }
+        });
+        install();
+        return;
+    }
+    auto begin = [this, guard, updater, article, install](bool received) {
+        if (!guard || guard->isFinished())
+            return;
+        if (!received) {
+            guard->fail(zvoCliLinkFailed, updater->indexProblem().isEmpty()
+                                              ? tx("The update service could not be reached.")
+                                              : updater->indexProblem());
+            return;
+        }
+        const qint64 offered = updater->offeredVersionNumber(article);
+        if (offered < 0) {
+            guard->fail(zvoCliRefused, tx("The update service offers no firmware for module %1.").arg(article));
+            return;
+        }
+        const qint64 running = qint64(guard->version().major) * 100 + guard->version().minor;
+        if (running >= offered && guard->incompatible().isEmpty()) {
+            guard->json.insert(QStringLiteral("software"), versionText(guard->version().major, guard->version().minor));
+            guard->lines << tx("Up to date: the module runs %1, the service offers %2.")
+                                .arg(versionText(guard->version().major, guard->version().minor),
+                                     updater->offeredVersionText(article));
+            guard->summary = guard->lines.last();
+            guard->succeed();
+            return;
+        }
+        m_err << tx("%1: installing %2 on the module (it runs %3)")
+                     .arg(guard->port(), updater->offeredVersionText(article),
+                          versionText(guard->version().major, guard->version().minor))
+              << '\n';
+        m_err.flush();
+        connect(updater, &onlineupdate::gotFirmware, guard, [guard, install](downloadState_t s, const QString &text) {
+            if (!guard || guard->isFinished())
+                return;
+            if (s == DownloadFailed)
+                guard->fail(zvoCliRefused, text);
+            else
+                install();
+        });
+        updater->downloadFirmware(article);
+    };
+    if (updater->indexReceived())
+        begin(true);
+    else
+        connect(updater, &onlineupdate::indexFinished, m, begin);
+}

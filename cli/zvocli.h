@@ -1,0 +1,92 @@
+// The command line program zvotonwerk-cli as a library: the commands, their
+// options and output, run in the caller's process (the executable's main()
+// and the tests call zvoCli::run).
+//
+// Ports, volumes and the device behind a port come from the environment, so
+// tests run the commands against emulated modules on in-memory lines; the
+// program itself uses the system's (and the simulated devices with
+// ZVO_SIMULATED_DEVICES=1).
+#ifndef ZVO_CLI_H
+#define ZVO_CLI_H
+
+#include "zvoclimodule.h"
+#include "zvodevices.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+class onlineupdate;
+struct zvoConfiguration;
+
+struct zvoCliEnvironment {
+    // Serial ports and volumes present; default zvoDevices::serialPorts()
+    // and zvoDevices::volumes().
+    std::function<QList<zvoDevices::SerialPortEntry>()> ports;
+    std::function<QList<zvoDevices::VolumeEntry>()> volumes;
+    // The device of a port; default a QSerialPort.
+    zvoConnectionController::DeviceFactory deviceFactory;
+    // The clock of the waits for the modules (milliseconds, monotonic);
+    // default a QElapsedTimer per module.
+    std::function<qint64()> clock;
+    // Where backups go; default zvoProfileBackups::defaultRoot().
+    QString backupRoot;
+    // The updater for `update`; default one made from the configuration as
+    // the window makes it. Time limits of the installation, for tests.
+    int rebootTimeoutMs = 0;
+    int driveSearchLimitMs = 0;
+};
+
+class zvoCli : public QObject
+{
+    Q_OBJECT
+
+public:
+    zvoCli(const zvoCliEnvironment &environment, QTextStream &out, QTextStream &err, QObject *parent = nullptr);
+    ~zvoCli() override;
+
+    // Runs one command line (without the program's name); returns the exit
+    // code (zvoCliExit).
+    int run(const QStringList &arguments);
+
+    static QString programName() { return QStringLiteral("zvotonwerk-cli"); }
+
+private:
+    struct Options;
+    int usage(const QString &text);
+    bool parse(const QStringList &arguments, Options &o, QString *error);
+    void loadLanguage(const QString &language);
+    QString helpText() const;
+    QStringList modulePorts() const;
+    int list(const Options &o);
+    int runModules(const Options &o, const QStringList &ports);
+    void startCommand(zvoCliModule *m, const Options &o);
+    int validate(const Options &o);
+    void print(const QList<zvoCliModule *> &modules, const Options &o);
+
+    // Commands on a module that is ready.
+    void info(zvoCliModule *m, const Options &o);
+    void read(zvoCliModule *m, const Options &o);
+    void set(zvoCliModule *m, const Options &o);
+    void apply(zvoCliModule *m, const Options &o);
+    void backup(zvoCliModule *m);
+    void restore(zvoCliModule *m, const Options &o);
+    void factoryDefaults(zvoCliModule *m, const Options &o);
+    void update(zvoCliModule *m, const Options &o);
+
+    zvoCliEnvironment m_env;
+    QTextStream &m_out;
+    QTextStream &m_err;
+    class QTranslator *m_translator = nullptr;
+    bool m_multiple = false;
+    // Validated input of the command, read before any module is touched.
+    struct Input;
+    Input *m_input = nullptr;
+};
+
+#endif

@@ -1,0 +1,712 @@
+// zvotonwerk-cli's commands, run in the test's process against emulated
+// modules on in-memory lines: each command's result on the module, its
+// refusals (before anything is sent where the input is bad), the exit codes,
+// --json and --all.
+#include "inprocessmodule.h"
+#include "modulestate.h"
+#include "zvo_protocol.h"
+#include "zvocli.h"
+#include "zvoprofilebackups.h"
+#include "zvoprofilecodec.h"
+#include "zvoprofilefile.h"
+#include "zvomodulecheck.h"
+#include "zvoprofiledocument.h"
+#include "zvotestmain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Emulated modules on named ports, and the program run against them.
+struct Bench {
+    std::vector<std::unique_ptr<zvoSim::InProcessModule>> modules;
+    QTemporaryDir dir;
+    QString out;
+    QString err;
+
+    zvoSim::InProcessModule &add(const std::function<void(zvoSim::SimConfig &)> &configure = {})
+    {
+        modules.push_back(std::make_unique<zvoSim::InProcessModule>());
+        zvoSim::InProcessModule &m = *modules.back();
+        if (configure)
+            configure(m.config);
+        return m;
+    }
+    bool start()
+    {
+        for (auto &m : modules)
+            if (!m->sim && !m->start())
+                return false;
+        return true;
+    }
+    static QString portName(int i) { return QStringLiteral("sim%1").arg(i); }
+    QString backupRoot() const { return dir.filePath(QStringLiteral("backups")); }
+
+    zvoCliEnvironment environment()
+    {
+        zvoCliEnvironment env;
+        env.ports = [this] {
+            QList<zvoDevices::SerialPortEntry> ports;
+            for (size_t i = 0; i < modules.size(); ++i) {
+                zvoDevices::SerialPortEntry e;
+                e.portName = portName(int(i));
+                e.hasVendorIdentifier = e.hasProductIdentifier = true;
+                e.vendorIdentifier = ZVO_USB_VENDOR_ID;
+                e.productIdentifier = ZVO_USB_PRODUCT_ID;
+                ports << e;
+            }
+            return ports;
+        };
+        env.volumes = [] { return QList<zvoDevices::VolumeEntry>(); };
+        env.deviceFactory = [this](const QString &name) -> QIODevice * {
+            for (size_t i = 0; i < modules.size(); ++i)
+                if (name == portName(int(i)))
+                    return modules[i]->toolEnd.data();
+            return nullptr;
+        };
+        env.backupRoot = backupRoot();
+        return env;
+    }
+
+    int run(const QStringList &arguments)
+    {
+        out.clear();
+        err.clear();
+        QTextStream o(&out), e(&err);
+        zvoCli cli(environment(), o, e);
+        return cli.run(QStringList{ QStringLiteral("--lang"), QStringLiteral("en") } + arguments);
+    }
+
+    // The module's stored settings (its state file); empty before any store.
+    QJsonObject state(int i) const
+    {
+        QFile f(modules[size_t(i)]->config.stateFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return QJsonObject();
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    QByteArray storedProfile(int i, int number) const
+    {
+        return QByteArray::fromBase64(
+            state(i).value(QStringLiteral("profiles")).toObject().value(QString::number(number)).toString().toLatin1());
+    }
+    QList<QJsonObject> jsonLines() const
+    {
+        QList<QJsonObject> objects;
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            objects << QJsonDocument::fromJson(line.toUtf8()).object();
+        return objects;
+    }
+};
+
+// A profile with `points` points in its volume map.
+QByteArray profileChain(int points, quint8 options = zvoOptionProfileActive)
+{
+    zvoProfile p;
+    p.optionBits = options;
+    for (int i = 0; i < points; ++i)
+        p.maps[zvoMapVolume].insert(700 + i * 100, 10 + i);
+    p.maps[zvoMapRpmTranslation].insert(800, 900);
+    p.maps[zvoMapRpmTranslation].insert(6000, 6500);
+    QByteArray chain;
+    zvoBuildProfileChain(p, chain);
+    return chain;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+} // namespace
+
+class tst_Cli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void helpAndVersion();
+    void usageErrors_data();
+    void usageErrors();
+    void noModule();
+    void twoModulesNeedPort();
+    void silentModule();
+    void info();
+    void incompatible_data();
+    void incompatible();
+    void readWritesWhatTheModuleSent();
+    void writeStoresNormalisedProfile();
+    void writeTest();
+    void writeRefusedBeforeSending_data();
+    void writeRefusedBeforeSending();
+    void storeRefusedByModule();
+    void profileForModule_data();
+    void profileForModule();
+    void setCommands_data();
+    void setCommands();
+    void carStoreWithPortGone();
+    void setRefusals_data();
+    void setRefusals();
+    void readThenApplyGivesSameState();
+    void backupAndRestore();
+    void factoryDefaults();
+    void allModules();
+};
+
+void tst_Cli::helpAndVersion()
+{
+    Bench b;
+    QCOMPARE(b.run({ QStringLiteral("--help") }), int(zvoCliOk));
+    for (const char *word : { "list", "info", "read", "write", "set", "apply", "backup", "restore",
+                              "factory-defaults", "update", "--port", "--all", "--json", "--timeout", "--lang",
+                              "Exit codes" })
+        QVERIFY2(b.out.contains(QLatin1String(word)), word);
+    QCOMPARE(b.run({ QStringLiteral("--version") }), int(zvoCliOk));
+    QVERIFY(b.out.startsWith(QStringLiteral("zvotonwerk-cli 1.")));
+    // German on request
+    QTextStream o(&b.out), e(&b.err);
+    b.out.clear();
+    {
+        zvoCli cli(b.environment(), o, e);
+        QCOMPARE(cli.run({ QStringLiteral("--lang"), QStringLiteral("de"), QStringLiteral("--help") }), int(zvoCliOk));
+    }
+    QVERIFY2(b.out.contains(QStringLiteral("Befehle")), qPrintable(b.out));
+}
+
+void tst_Cli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no command") << QStringList{} << "No command given";
+    QTest::newRow("unknown command") << QStringList{ "frobnicate" } << "Unknown command";
+    QTest::newRow("unknown option") << QStringList{ "info", "--colour" } << "Unknown option --colour";
+    QTest::newRow("port without value") << QStringList{ "info", "--port" } << "needs a value";
+    QTest::newRow("bad language") << QStringList{ "info", "--lang", "fr" } << "de or en";
+    QTest::newRow("bad time-out") << QStringList{ "info", "--timeout", "0" } << "time-out";
+    QTest::newRow("read without --out") << QStringList{ "read" } << "--out";
+    QTest::newRow("write without profile") << QStringList{ "write", "x.zvp" } << "--profile";
+    QTest::newRow("profile out of range") << QStringList{ "write", "--profile", "7", "x.zvp" } << "1 to 6";
+    QTest::newRow("write of a missing file") << QStringList{ "write", "--profile", "1", "/nonexistent/x.zvp" }
+                                             << "cannot be used";
+    QTest::newRow("set car not a number") << QStringList{ "set", "car", "golf" } << "car id";
+    QTest::newRow("set unknown setting") << QStringList{ "set", "horn", "on" } << "Unknown setting";
+    QTest::newRow("set switch") << QStringList{ "set", "cruise-lever", "maybe" } << "on or off";
+    QTest::newRow("selector not numbers") << QStringList{ "set", "selector", "1,x" } << "drive-select";
+    QTest::newRow("factory defaults without --yes") << QStringList{ "factory-defaults" } << "--yes";
+    QTest::newRow("update without source") << QStringList{ "update", "--yes" } << "--online";
+    QTest::newRow("update without --yes") << QStringList{ "update", "--online" } << "--yes";
+    QTest::newRow("apply of a missing folder") << QStringList{ "apply", "/nonexistent" } << "cannot be read";
+    QTest::newRow("--all with --port") << QStringList{ "info", "--all", "--port", "sim0" } << "exclude";
+}
+
+// Bad command lines end with code 2 before the module is touched.
+void tst_Cli::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    QCOMPARE(b.run(arguments), int(zvoCliUsage));
+    QVERIFY2(b.err.contains(message), qPrintable(b.err));
+    QVERIFY(b.state(0).isEmpty());   // nothing stored
+    QVERIFY(!QFileInfo::exists(b.backupRoot()));
+}
+
+void tst_Cli::noModule()
+{
+    Bench b;
+    QCOMPARE(b.run({ QStringLiteral("info") }), int(zvoCliNoModule));
+    QVERIFY2(b.err.contains(QStringLiteral("No module")), qPrintable(b.err));
+    // a port that does not open
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("nowhere") }), int(zvoCliNoModule));
+    QVERIFY2(b.err.contains(QStringLiteral("nowhere")), qPrintable(b.err));
+    // list says so and succeeds
+    QCOMPARE(b.run({ QStringLiteral("list") }), int(zvoCliOk));
+    QVERIFY(b.out.contains(QStringLiteral("No module")));
+}
+
+void tst_Cli::twoModulesNeedPort()
+{
+    Bench b;
+    b.add();
+    b.add();
+    QVERIFY(b.start());
+    QCOMPARE(b.run({ QStringLiteral("info") }), int(zvoCliUsage));
+    QVERIFY2(b.err.contains(QStringLiteral("sim0")) && b.err.contains(QStringLiteral("sim1")), qPrintable(b.err));
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("sim1") }), int(zvoCliOk));
+    QCOMPARE(b.run({ QStringLiteral("list") }), int(zvoCliOk));
+    QVERIFY(b.out.contains(QStringLiteral("sim0")) && b.out.contains(QStringLiteral("sim1")));
+    QCOMPARE(b.run({ QStringLiteral("list"), QStringLiteral("--probe"), QStringLiteral("--json") }), int(zvoCliOk));
+    const QList<QJsonObject> probed = b.jsonLines();
+    QCOMPARE(probed.size(), 2);
+    for (const QJsonObject &j : probed) {
+        QCOMPARE(j.value("kind").toString(), QStringLiteral("module"));
+        QCOMPARE(j.value("article").toString(), QStringLiteral("64358"));
+        QCOMPARE(j.value("software").toString(), QStringLiteral("4.60"));
+    }
+}
+
+// A port on which no module answers: the wait ends with code 4 and says
+// what it waited for.
+void tst_Cli::silentModule()
+{
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    QObject owner;
+    const auto silent = zvoMemoryLine::createPair(&owner);
+    QVERIFY(silent.second->open(QIODevice::ReadWrite));   // open, never answering
+    zvoCliEnvironment env = b.environment();
+    env.deviceFactory = [&](const QString &) -> QIODevice * { return silent.first; };
+    // time is stepped, 1 s per turn of the event loop
+    qint64 now = 0;
+    env.clock = [&now] { return now; };
+    QTimer stepper;
+    QObject::connect(&stepper, &QTimer::timeout, [&now] { now += 1000; });
+    stepper.start(0);
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    zvoCli cli(env, o, e);
+    QCOMPARE(cli.run({ QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("info") }), int(zvoCliLinkFailed));
+    QVERIFY2(err.contains(QStringLiteral("No answer from the module")) || err.contains(QStringLiteral("No acknowledgement")),
+             qPrintable(err));
+}
+
+// The fields --help names for info are there, with the module's values.
+void tst_Cli::info()
+{
+    Bench b;
+    b.add([](zvoSim::SimConfig &c) { c.article = QStringLiteral("68924"); });
+    QVERIFY(b.start());
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--json") }), int(zvoCliOk));
+    const QList<QJsonObject> lines = b.jsonLines();
+    QCOMPARE(lines.size(), 1);
+    const QJsonObject j = lines.first();
+    for (const char *field : { "port", "ok", "exitCode", "errors", "article", "software", "softwareDate",
+                               "requiredApplication", "compatible", "status", "activeProfile", "cars", "esm",
+                               "esmTypes", "cruiseLever", "ignoreDriveSelect", "selector", "selectorModes",
+                               "capabilities", "profiles" })
+        QVERIFY2(j.contains(QLatin1String(field)), field);
+    QCOMPARE(j.value("port").toString(), QStringLiteral("sim0"));
+    QCOMPARE(j.value("article").toString(), QStringLiteral("68924"));
+    QCOMPARE(j.value("software").toString(), QStringLiteral("4.60"));
+    QCOMPARE(j.value("ok").toBool(), true);
+    QCOMPARE(j.value("status").toObject().value("car").toInt(), 4101);
+    QCOMPARE(j.value("profiles").toArray().size(), ZVO_PROFILE_COUNT);
+    QCOMPARE(j.value("capabilities").toObject().value("maxPoints").toInt(), zvoSim::kPointMax);
+    QVERIFY(!j.value("selector").toArray().isEmpty());
+
+    QCOMPARE(b.run({ QStringLiteral("info") }), int(zvoCliOk));
+    QVERIFY2(b.out.contains(QStringLiteral("68924")) && b.out.contains(QStringLiteral("4.60")), qPrintable(b.out));
+}
+
+void tst_Cli::incompatible_data()
+{
+    QTest::addColumn<int>("swMinor");
+    QTest::addColumn<int>("requiredYear");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("module software too old") << 51 << ZVO_RELEASE_YEAR << "4.52";
+    QTest::newRow("application too old") << 60 << ZVO_RELEASE_YEAR + 1 << "requires application";
+}
+
+// An incompatible module: info says so with code 5; a command that would
+// change it sends nothing.
+void tst_Cli::incompatible()
+{
+    QFETCH(int, swMinor);
+    QFETCH(int, requiredYear);
+    QFETCH(QString, message);
+    Bench b;
+    b.add([&](zvoSim::SimConfig &c) {
+        c.swMinor = quint8(swMinor);
+        c.swGiven = true;
+        c.reqDate = QDate(requiredYear, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY);
+    });
+    QVERIFY(b.start());
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--json") }), int(zvoCliIncompatible));
+    const QJsonObject j = b.jsonLines().value(0);
+    QCOMPARE(j.value("compatible").toBool(true), false);
+    QVERIFY2(j.value("errors").toArray().first().toString().contains(message), qPrintable(b.out));
+    QCOMPARE(b.run({ QStringLiteral("set"), QStringLiteral("esm"), QStringLiteral("2") }), int(zvoCliIncompatible));
+    QVERIFY(b.state(0).isEmpty());
+}
+
+// read writes every profile exactly as the module sent it.
+void tst_Cli::readWritesWhatTheModuleSent()
+{
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    const QString out = b.dir.filePath(QStringLiteral("read"));
+    QCOMPARE(b.run({ QStringLiteral("read"), QStringLiteral("--out"), out, QStringLiteral("--json") }), int(zvoCliOk));
+    const QJsonObject j = b.jsonLines().value(0);
+    QCOMPARE(j.value("dir").toString(), QDir(out).absolutePath());
+    QCOMPARE(j.value("profiles").toArray().size(), ZVO_PROFILE_COUNT);
+    for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
+        QFile f(QDir(out).filePath(QStringLiteral("profile-%1.zvp").arg(n)));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), zvoProfileFileBytes(zvoSim::ModuleState::defaultProfile(n)));
+    }
+    QFile s(QDir(out).filePath(QStringLiteral("settings.json")));
+    QVERIFY(s.open(QIODevice::ReadOnly));
+    const QJsonObject settings = QJsonDocument::fromJson(s.readAll()).object();
+    QCOMPARE(settings.value("car").toInt(), 4101);
+    QCOMPARE(settings.value("article").toString(), QStringLiteral("64358"));
+    QVERIFY(settings.contains("selector") && settings.contains("esm") && settings.contains("cruiseLever"));
+}
+
+// The store carries the chain the window's Save sends after an import: only
+// the maps and switches the module offers, in the codec's order; a backup of
+// what the module held is taken first.
+void tst_Cli::writeStoresNormalisedProfile()
+{
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    // option bits beyond the four switches are not the module's
+    zvoProfile p = zvoParseProfileChain(profileChain(5));
+    QByteArray fileChain;
+    QVERIFY(zvoBuildProfileChain(p, fileChain));
+    fileChain[2] = char(0xF1);   // record 0's option byte, with bits the module does not offer
+    const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(fileChain));
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("3"), path }), int(zvoCliOk));
+    zvoProfile expected = zvoParseProfileChain(fileChain);
+    expected.optionBits &= 0x0F;
+    QByteArray expectedChain;
+    QVERIFY(zvoBuildProfileChain(expected, expectedChain));
+    QCOMPARE(b.storedProfile(0, 3), expectedChain);
+    QCOMPARE(b.storedProfile(0, 1), zvoSim::ModuleState::defaultProfile(1));
+    const QList<zvoBackupEntry> backups = zvoProfileBackups(b.backupRoot()).list();
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(backups.first().reason, zvoProfileBackups::reasonStore());
+    QCOMPARE(backups.first().profiles.size(), ZVO_PROFILE_COUNT);
+}
+
+// --test applies the profile until the ignition is switched off: nothing is
+// stored.
+void tst_Cli::writeTest()
+{
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(profileChain(4)));
+    QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--test"), QStringLiteral("--profile=2"), path }),
+             int(zvoCliOk));
+    QVERIFY2(b.out.contains(QStringLiteral("ignition")), qPrintable(b.out));
+    QVERIFY(b.state(0).isEmpty());
+}
+
+void tst_Cli::writeRefusedBeforeSending_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QByteArray damaged = zvoProfileFileBytes(profileChain(3));
+    damaged[5] = char(damaged[5] ^ 0x40);
+    QTest::newRow("checksum wrong") << damaged << int(zvoCliUsage) << "cannot be used";
+    QTest::newRow("cut short") << QByteArray("\x01\x02") << int(zvoCliUsage) << "cannot be used";
+    QTest::newRow("too many points") << zvoProfileFileBytes(profileChain(zvoSim::kPointMax + 1)) << int(zvoCliRefused)
+                                     << "at most 15";
+}
+
+void tst_Cli::writeRefusedBeforeSending()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), file);
+    QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("1"), path }), code);
+    QVERIFY2(b.err.contains(message), qPrintable(b.err));
+    QVERIFY(b.state(0).isEmpty());
+    QVERIFY(zvoProfileBackups(b.backupRoot()).list().isEmpty());
+}
+
+// The module answers the store with "could not store": code 1, the reason.
+void tst_Cli::storeRefusedByModule()
+{
+    Bench b;
+    zvoSim::InProcessModule &m = b.add();
+    // the state file's folder is a file: nothing can be stored
+    const QString blocker = writeFile(b.dir, QStringLiteral("blocker"), "x");
+    m.config.stateFile = blocker + QStringLiteral("/state.json");
+    QVERIFY(b.start());
+    const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(profileChain(4)));
+    QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("1"), path }),
+             int(zvoCliRefused));
+    QVERIFY2(b.err.contains(QStringLiteral("could not store")), qPrintable(b.err));
+    QCOMPARE(b.run({ QStringLiteral("set"), QStringLiteral("esm"), QStringLiteral("2"), QStringLiteral("--json") }),
+             int(zvoCliRefused));
+    QCOMPARE(b.jsonLines().value(0).value("ok").toBool(true), false);
+}
+
+// What a module with fewer maps than the emulator makes of a profile: the
+// checks before a write, with capability records the emulator cannot send.
+void tst_Cli::profileForModule_data()
+{
+    QTest::addColumn<QByteArray>("capsBytes");   // bytes 2..13 of the record
+    QTest::addColumn<QByteArray>("chain");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("mapType");
+
+    const QByteArray all = QByteArray::fromHex("0101010000000f0f01010101");   // bytes 2..13: all maps, 15 points, four switches
+    QByteArray noRpm = all;
+    noRpm[2] = 0;   // byte 4: no rpm translation
+    QByteArray noRoar = all;
+    noRoar[9] = 0;   // byte 11: no engine roar
+    QByteArray few = all;
+    few[6] = 3;      // byte 8: three points per map
+    QTest::newRow("all offered") << all << profileChain(5) << int(zvoProfileRefusal::None) << 0;
+    QTest::newRow("rpm translation not offered")
+        << noRpm << profileChain(5) << int(zvoProfileRefusal::MapNotOffered) << int(zvoMapRpmTranslation);
+    // every read fills the engine roar map with its defaults: no content
+    QTest::newRow("engine roar defaults only") << noRoar << profileChain(5) << int(zvoProfileRefusal::None) << 0;
+    zvoProfile roar = zvoParseProfileChain(profileChain(5));
+    roar.maps[zvoMapEngineRoar].insert(4000, 1500);
+    QByteArray roarChain;
+    QVERIFY(zvoBuildProfileChain(roar, roarChain));
+    QTest::newRow("engine roar with points") << noRoar << roarChain << int(zvoProfileRefusal::MapNotOffered)
+                                             << int(zvoMapEngineRoar);
+    QTest::newRow("too many points") << few << profileChain(4) << int(zvoProfileRefusal::TooManyPoints)
+                                     << int(zvoMapVolume);
+}
+
+void tst_Cli::profileForModule()
+{
+    QFETCH(QByteArray, capsBytes);
+    QFETCH(QByteArray, chain);
+    QFETCH(int, reason);
+    QFETCH(int, mapType);
+    ProfileCapabilities caps;
+    caps.bytes[0] = 1;
+    caps.bytes[1] = 6;
+    for (int i = 0; i < capsBytes.size(); ++i)
+        caps.bytes[2 + i] = quint8(capsBytes.at(i));
+    const zvoProfile profile = zvoParseProfileChain(chain);
+    const zvoProfileRefusal r = zvoCheckProfileForModule(profile, caps);
+    QCOMPARE(int(r.reason), reason);
+    QCOMPARE(r.mapType, mapType);
+    // what is sent holds only the offered maps and switches
+    const zvoProfile scoped = zvoScopeProfile(profile, caps);
+    const quint32 offered = zvoProfileDocument::mapMaskOf(caps);
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        QCOMPARE(scoped.maps[type].isEmpty(), !(offered & (1u << type)) || profile.maps[type].isEmpty());
+    QCOMPARE(scoped.optionBits, quint8(profile.optionBits & caps.optionBoxes()));
+}
+
+void tst_Cli::setCommands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::newRow("car") << QStringList{ "set", "car", "4102" } << "carId" << QJsonValue(4102);
+    QTest::newRow("esm") << QStringList{ "set", "esm", "2" } << "esmId" << QJsonValue(2);
+}
+
+// Stores whose result shows in the module's state file; the car makes the
+// module restart and is checked after it.
+void tst_Cli::setCommands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, stored);
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    QCOMPARE(b.run(arguments), int(zvoCliOk));
+    QCOMPARE(b.state(0).value(key), stored);
+    // what info reads back
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--json") }), int(zvoCliOk));
+    const QJsonObject j = b.jsonLines().value(0);
+    if (key == QLatin1String("carId"))
+        QCOMPARE(j.value("status").toObject().value("car"), stored);
+    else
+        QCOMPARE(j.value("esm"), stored);
+}
+
+// A module that takes its port with it when it restarts after the car
+// store: the port is opened again once it is back.
+void tst_Cli::carStoreWithPortGone()
+{
+    Bench b;
+    zvoSim::InProcessModule &m = b.add();
+    QVERIFY(b.start());
+    bool replugged = false;
+    QObject::connect(m.sim.get(), &zvoSim::ModuleSim::logMessage, &m.lineOwner, [&m](const QString &line) {
+        if (line.contains(QStringLiteral("restarting")))
+            QTimer::singleShot(0, &m.lineOwner, [&m] { m.toolEnd->unplug(); });
+    });
+    QObject::connect(m.sim.get(), &zvoSim::ModuleSim::waitingForLine, &m.lineOwner,
+                     [&m, &replugged] { replugged = m.replug() != nullptr; });
+    QVERIFY2(b.run({ QStringLiteral("set"), QStringLiteral("car"), QStringLiteral("4201") }) == zvoCliOk, qPrintable(b.err));
+    QVERIFY(replugged);
+    QCOMPARE(b.state(0).value("carId").toInt(), 4201);
+}
+
+void tst_Cli::setRefusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown car id") << QStringList{ "set", "car", "9999" } << "does not support car 9999";
+    QTest::newRow("unknown esm") << QStringList{ "set", "esm", "200" } << "no ESM 200";
+    QTest::newRow("selector rows") << QStringList{ "set", "selector", "0,1" } << "rows";
+}
+
+// Values the module would not take are refused with code 1 before sending.
+void tst_Cli::setRefusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    QCOMPARE(b.run(arguments), int(zvoCliRefused));
+    QVERIFY2(b.err.contains(message), qPrintable(b.err));
+    QVERIFY(b.state(0).isEmpty());
+}
+
+// What read wrote, applied to a second module, leaves it holding the same.
+void tst_Cli::readThenApplyGivesSameState()
+{
+    Bench b;
+    b.add();
+    b.add();
+    QVERIFY(b.start());
+    const QString p2 = writeFile(b.dir, QStringLiteral("p2.zvp"), zvoProfileFileBytes(profileChain(6)));
+    const QString p5 = writeFile(b.dir, QStringLiteral("p5.zvp"), zvoProfileFileBytes(profileChain(9, 0x05)));
+    const QString sim0 = QStringLiteral("sim0");
+    for (const QStringList &args : { QStringList{ "set", "car", "4102" }, QStringList{ "set", "esm", "3" },
+                                     QStringList{ "write", "--profile", "2", p2 },
+                                     QStringList{ "write", "--profile", "5", p5 } })
+        QVERIFY2(b.run(args + QStringList{ "--port", sim0 }) == zvoCliOk, qPrintable(b.err));
+    // a drive-select table of the new car, rows swapped
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--port"), sim0, QStringLiteral("--json") }), int(zvoCliOk));
+    QJsonArray rows = b.jsonLines().value(0).value("selector").toArray();
+    QVERIFY(rows.size() >= 3);
+    const QJsonValue first = rows.at(1);
+    rows[1] = rows.at(2);
+    rows[2] = first;
+    QStringList values;
+    for (const QJsonValue &v : rows)
+        values << QString::number(v.toInt());
+    QVERIFY2(b.run({ QStringLiteral("set"), QStringLiteral("selector"), values.join(','), QStringLiteral("--port"), sim0 })
+                 == zvoCliOk,
+             qPrintable(b.err));
+
+    const QString out = b.dir.filePath(QStringLiteral("setup"));
+    QCOMPARE(b.run({ QStringLiteral("read"), QStringLiteral("--port"), sim0, QStringLiteral("--out"), out }),
+             int(zvoCliOk));
+    QVERIFY2(b.run({ QStringLiteral("apply"), out, QStringLiteral("--port"), QStringLiteral("sim1") }) == zvoCliOk,
+             qPrintable(b.err));
+    QCOMPARE(b.state(1), b.state(0));
+    // applied again: nothing to do
+    QCOMPARE(b.run({ QStringLiteral("apply"), out, QStringLiteral("--port"), QStringLiteral("sim1") }), int(zvoCliOk));
+    QVERIFY2(b.out.contains(QStringLiteral("nothing was sent")), qPrintable(b.out));
+
+    // a damaged settings file is refused before anything is sent
+    QFile settings(QDir(out).filePath(QStringLiteral("settings.json")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("{\"format\": 1, ");
+    settings.close();
+    QCOMPARE(b.run({ QStringLiteral("apply"), out, QStringLiteral("--port"), QStringLiteral("sim1") }), int(zvoCliUsage));
+}
+
+void tst_Cli::backupAndRestore()
+{
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    QCOMPARE(b.run({ QStringLiteral("backup"), QStringLiteral("--json") }), int(zvoCliOk));
+    const QString folder = b.jsonLines().value(0).value("backup").toString();
+    const zvoBackupEntry entry = zvoProfileBackups::readEntry(folder);
+    QVERIFY2(entry.isValid(), qPrintable(entry.error));
+    QCOMPARE(entry.article, QStringLiteral("64358"));
+    QCOMPARE(entry.profiles.size(), ZVO_PROFILE_COUNT);
+
+    const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(profileChain(7)));
+    QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("4"), path }), int(zvoCliOk));
+    QVERIFY(b.storedProfile(0, 4) != zvoSim::ModuleState::defaultProfile(4));
+
+    // by its folder name, looked up under the module's article
+    QCOMPARE(b.run({ QStringLiteral("restore"), QFileInfo(folder).fileName() }), int(zvoCliOk));
+    for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
+        QCOMPARE(b.storedProfile(0, n), zvoSim::ModuleState::defaultProfile(n));
+
+    QCOMPARE(b.run({ QStringLiteral("restore"), QStringLiteral("20000101-000000-000") }), int(zvoCliUsage));
+    QVERIFY2(b.err.contains(QStringLiteral("no backup")), qPrintable(b.err));
+
+    // another module's backup is not restored onto this one
+    QMap<int, QByteArray> chains{ { 1, profileChain(3) } };
+    zvoBackupEntry other;
+    QVERIFY(zvoProfileBackups(b.backupRoot()).write(QStringLiteral("11111"), chains, QStringLiteral("manual"), &other));
+    QCOMPARE(b.run({ QStringLiteral("restore"), other.folder }), int(zvoCliUsage));
+    QVERIFY2(b.err.contains(QStringLiteral("11111")), qPrintable(b.err));
+    QCOMPARE(b.storedProfile(0, 1), zvoSim::ModuleState::defaultProfile(1));
+}
+
+void tst_Cli::factoryDefaults()
+{
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(profileChain(7)));
+    QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("2"), path }), int(zvoCliOk));
+    QCOMPARE(b.run({ QStringLiteral("set"), QStringLiteral("esm"), QStringLiteral("3") }), int(zvoCliOk));
+    QCOMPARE(b.run({ QStringLiteral("factory-defaults"), QStringLiteral("--profile"), QStringLiteral("2"),
+                     QStringLiteral("--yes") }),
+             int(zvoCliOk));
+    QCOMPARE(b.storedProfile(0, 2), zvoSim::ModuleState::defaultProfile(2));
+    QCOMPARE(b.state(0).value("esmId").toInt(), 3);
+    QCOMPARE(b.run({ QStringLiteral("factory-defaults"), QStringLiteral("--yes") }), int(zvoCliOk));
+    QCOMPARE(b.state(0).value("esmId").toInt(), 1);
+    // every overwrite was backed up first
+    QVERIFY(zvoProfileBackups(b.backupRoot()).list().size() >= 2);
+}
+
+// --all: every module, one summary line (or JSON object) each; one that
+// refuses does not stop the others, and its code is the program's.
+void tst_Cli::allModules()
+{
+    Bench b;
+    for (int i = 0; i < 3; ++i)
+        b.add([i](zvoSim::SimConfig &c) { c.article = QStringLiteral("6435%1").arg(i); });
+    // the second cannot store anything: its state file's folder is a file
+    const QString blocker = writeFile(b.dir, QStringLiteral("blocker"), "x");
+    b.modules[1]->config.stateFile = blocker + QStringLiteral("/state.json");
+    QVERIFY(b.start());
+
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--all"), QStringLiteral("--json") }), int(zvoCliOk));
+    const QList<QJsonObject> lines = b.jsonLines();
+    QCOMPARE(lines.size(), 3);
+    QSet<QString> articles;
+    for (const QJsonObject &j : lines)
+        articles << j.value("article").toString();
+    QCOMPARE(articles, (QSet<QString>{ "64350", "64351", "64352" }));
+
+    QCOMPARE(b.run({ QStringLiteral("set"), QStringLiteral("esm"), QStringLiteral("2"), QStringLiteral("--all") }),
+             int(zvoCliRefused));
+    QCOMPARE(b.out.split('\n', Qt::SkipEmptyParts).size(), 3);
+    QVERIFY2(b.out.contains(QStringLiteral("sim0 64350 ok")), qPrintable(b.out));
+    QVERIFY2(b.out.contains(QStringLiteral("sim1 64351 failed (1)")), qPrintable(b.out));
+    QVERIFY2(b.out.contains(QStringLiteral("sim2 64352 ok")), qPrintable(b.out));
+    QCOMPARE(b.state(0).value("esmId").toInt(), 2);
+    QCOMPARE(b.state(2).value("esmId").toInt(), 2);
+}
+
+ZVO_ISOLATED_TEST_MAIN(tst_Cli, {})
+#include "tst_cli.moc"

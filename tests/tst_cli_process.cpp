@@ -1,0 +1,172 @@
+// zvotonwerk-cli as a program: without a display, against the emulator on a
+// pseudo-terminal (the bytes of what it reads and stores), with the
+// simulated devices, and the online update against the update-service
+// stand-in.
+#include "modulestate.h"
+#include "simprocess.h"
+#include "updateservice.h"
+#include "zvodevices.h"
+#include "zvoprofilebackups.h"
+#include "zvoprofilecodec.h"
+#include "zvoprofilefile.h"
+#include "zvotestmain.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList &arguments, int timeoutMs = 30000, bool withoutDisplay = false)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (withoutDisplay)
+        for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+            env.remove(QLatin1String(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZVO_CLI), QStringList{ QStringLiteral("--lang"), QStringLiteral("en") } + arguments);
+    Result r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        r.err = QStringLiteral("did not end in time");
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class tst_CliProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // an emulator stopped as its update drive leaves its description behind
+    void cleanup() { QDir(zvoDevices::simulatedDeviceDirectory()).removeRecursively(); }
+    void helpWithoutDisplay();
+    void readAndStoreOnPseudoTerminal();
+    void onlineUpdate();
+    void updateFromFile_data();
+    void updateFromFile();
+};
+
+void tst_CliProcess::helpWithoutDisplay()
+{
+    const Result r = runCli({ QStringLiteral("--help") }, 30000, true);
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("Usage: zvotonwerk-cli")), qPrintable(r.out + r.err));
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+}
+
+// read writes profile 1 exactly as the module sent it; write of that file
+// sends one store whose chain is the normalised one, byte for byte.
+void tst_CliProcess::readAndStoreOnPseudoTerminal()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({}));
+    // the emulator announces its port: the only module, found without --port
+    Result r = runCli({ QStringLiteral("list") });
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(sim.port), qPrintable(r.out));
+
+    QTemporaryDir dir;
+    r = runCli({ QStringLiteral("read"), QStringLiteral("--port"), sim.port, QStringLiteral("--out"), dir.path() });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QFile file(dir.filePath(QStringLiteral("profile-1.zvp")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray sent = zvoSim::ModuleState::defaultProfile(1);
+    QCOMPARE(file.readAll(), zvoProfileFileBytes(sent));
+
+    sim.forgetRequests();
+    r = runCli({ QStringLiteral("write"), QStringLiteral("--port"), sim.port, QStringLiteral("--profile"),
+                 QStringLiteral("1"), file.fileName() });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QByteArray normalised;
+    QVERIFY(zvoBuildProfileChain(zvoParseProfileChain(sent), normalised));
+    // the emulator's trace arrives on its own time
+    const QStringList expected{ QStringLiteral("0x201 2 ") + QString::fromLatin1(normalised.toHex()) };
+    QTRY_COMPARE_WITH_TIMEOUT(sim.requests().filter(QStringLiteral("0x201 2 ")), expected, 5000);
+
+    // the car: the module restarts on its port and is asked again
+    r = runCli({ QStringLiteral("set"), QStringLiteral("car"), QStringLiteral("4201"), QStringLiteral("--port"), sim.port });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QFile state(sim.stateFile());
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    QVERIFY(state.readAll().contains("\"carId\": 4201"));
+}
+
+// update --online: the firmware the service offers is installed and the
+// version afterwards checked; a second run finds the module up to date.
+void tst_CliProcess::onlineUpdate()
+{
+    zvoUpdateService service;
+    QString error;
+    if (!service.start(&error))
+        QSKIP(qPrintable(QStringLiteral("no update service stand-in: ") + error));
+    qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(service.iniFile()));
+    SimProcess sim;
+    QVERIFY(sim.start({ QStringLiteral("--sw-version"), QStringLiteral("4.60") }));
+    Result r = runCli({ QStringLiteral("update"), QStringLiteral("--online"), QStringLiteral("--yes"), QStringLiteral("--json") }, 90000);
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("Update successfull. Done.")), qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("\"software\":\"4.61\"")), qPrintable(r.out));
+    // no secret is printed
+    QVERIFY(!r.out.contains(service.password()) && !r.err.contains(service.password()));
+    // the profiles were backed up before the update mode, where the window keeps its backups
+    QList<zvoBackupEntry> backups;
+    for (const zvoBackupEntry &e :
+         zvoProfileBackups(QFile::decodeName(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/zvoTonwerk/backups")).list())
+        if (e.reason == zvoProfileBackups::reasonFirmwareUpdate())
+            backups << e;
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(backups.first().profiles.size(), 6);
+    QVERIFY(sim.waitForPort(100) || !sim.port.isEmpty());
+    r = runCli({ QStringLiteral("update"), QStringLiteral("--online"), QStringLiteral("--yes") }, 60000);
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("Up to date")), qPrintable(r.out));
+    qunsetenv("ZVO_SERVICE_CONFIG");
+}
+
+void tst_CliProcess::updateFromFile_data()
+{
+    QTest::addColumn<QString>("article");   // of the firmware file
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("this module's firmware") << "64358" << 0 << "Update successfull. Done.";
+    // the emulator does not install another article's file and stays its
+    // update drive: the update fails after the updater's reboot time
+    QTest::newRow("another module's firmware") << "11111" << 1 << "Reboot failed";
+}
+
+// update FILE: the manual update, checked by the version afterwards.
+void tst_CliProcess::updateFromFile()
+{
+    QFETCH(QString, article);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    QTemporaryDir files;
+    const QString firmware = files.filePath(QStringLiteral("firmware.zvo"));
+    QCOMPARE(QProcess::execute(QStringLiteral(ZVO_MODULE_SIM),
+                               { QStringLiteral("--make-firmware"), firmware, QStringLiteral("--article"), article,
+                                 QStringLiteral("--fw-version"), QStringLiteral("4.61") }),
+             0);
+    SimProcess sim;
+    QVERIFY(sim.start({ QStringLiteral("--sw-version"), QStringLiteral("4.60") }));
+    const Result r = runCli({ QStringLiteral("update"), firmware, QStringLiteral("--yes"), QStringLiteral("--timeout"), QStringLiteral("20") }, 90000);
+    QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + r.out + r.err));
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+}
+
+ZVO_ISOLATED_TEST_MAIN(tst_CliProcess, qputenv("ZVO_SIMULATED_DEVICES", "1"))
+#include "tst_cli_process.moc"
