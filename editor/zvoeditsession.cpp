@@ -5,10 +5,12 @@
 #include "zvopageeditor.h"
 #include "zvoprofilepage.h"
 #include "zvoremotemessage.h"
+#include "zvoprofilefile.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -17,7 +19,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -83,11 +87,21 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
 
     connect(layer, &zvoRemoteMessage::profileReceived, this, &zvoEditSession::pageArrived);
     connect(layer, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
+        connectionEnded();
         showMarkers();
         if (m_quitAfterDisconnect) {
             m_quitAfterDisconnect = false;
             QTimer::singleShot(0, m_window, &QWidget::close);
         }
+    });
+    // A module answering decides about the pages kept from the last one.
+    connect(layer, &zvoRemoteMessage::articleNumberChanged, layer->keptProfiles(),
+            &zvoKeptProfiles::moduleIdentified);
+    connect(layer->keptProfiles(), &zvoKeptProfiles::detached, this, &zvoEditSession::detach);
+    connect(layer->keptProfiles(), &zvoKeptProfiles::moduleBack, this, [this](const QList<int> &numbers) {
+        // Asked once the message that completed the reads is handled.
+        if (!numbers.isEmpty())
+            QTimer::singleShot(0, this, [this, numbers] { offerStore(numbers); });
     });
     layer->setReplaceGuard([this](int index) { return confirmReplace(index); });
     if (tabs)
@@ -160,6 +174,15 @@ void zvoEditSession::pageArrived(int profileNumber, const zvoProfile &profile)
     // stored.
     Q_UNUSED(profile)
     editor->setDocument(m_layer->profiles()->ensureDocument(profileNumber));
+    if (!zvoProfilePage::isConnected(editor->page())) {
+        // A page kept from before: its module is back.
+        zvoProfilePage::setConnected(editor->page(), true);
+        if (m_tabs) {
+            const int at = m_tabs->indexOf(editor->page());
+            if (at >= 0)
+                m_tabs->tabBar()->setTabButton(at, QTabBar::RightSide, nullptr);
+        }
+    }
     followCurrentPage();
     showMarkers();
 }
@@ -198,7 +221,9 @@ void zvoEditSession::showMarkers()
         const zvoPageEditor *editor = zvoPageEditor::of(m_tabs->widget(i));
         if (!editor)
             continue;
-        const QString text = editor->isModified() ? editor->title() + kMarker : editor->title();
+        QString text = editor->isModified() ? editor->title() + kMarker : editor->title();
+        if (!zvoProfilePage::isConnected(editor->page()))
+            text = tx(QT_TRANSLATE_NOOP("zvoEditing", "%1 (not connected)")).arg(text);
         if (m_tabs->tabText(i) != text)
             m_tabs->setTabText(i, text);
         if (editor->isModified())
@@ -214,7 +239,7 @@ void zvoEditSession::showMarkers()
     }
 }
 
-zvoEditSession::Answer zvoEditSession::ask(const QList<zvoPageEditor *> &pages)
+zvoEditSession::Answer zvoEditSession::ask(const QList<zvoPageEditor *> &pages, bool saveToModuleOffered)
 {
     QStringList titles;
     for (const zvoPageEditor *editor : pages)
@@ -226,13 +251,19 @@ zvoEditSession::Answer zvoEditSession::ask(const QList<zvoPageEditor *> &pages)
     box.setWindowTitle(tx(QT_TRANSLATE_NOOP("zvoEditing", "Unsaved changes")));
     box.setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: the changes are not stored in the module. Store them first?"))
                     .arg(titles.join(QStringLiteral(", "))));
-    QPushButton *save = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Save to module")), QMessageBox::AcceptRole);
+    QPushButton *save = nullptr;
+    if (saveToModuleOffered) {
+        save = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Save to module")), QMessageBox::AcceptRole);
+    } else {
+        box.setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: the changes are not stored anywhere.")).arg(
+            titles.join(QStringLiteral(", "))));
+    }
     QPushButton *discard = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Discard")), QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Cancel")), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
+    box.setDefaultButton(save ? save : cancel);
     box.setEscapeButton(cancel);
     box.exec();
-    if (box.clickedButton() == save)
+    if (save && box.clickedButton() == save)
         return SaveToModule;
     if (box.clickedButton() == discard)
         return Discard;
@@ -267,17 +298,25 @@ bool zvoEditSession::confirmReplace(int index)
 
 bool zvoEditSession::confirmEndOfConnection()
 {
-    const QList<zvoPageEditor *> pages = modifiedPages();
-    if (pages.isEmpty())
+    // The pages of the module connected now; those without one stay.
+    QList<zvoPageEditor *> pages = modifiedPages();
+    for (int i = pages.size() - 1; i >= 0; --i)
+        if (!zvoProfilePage::isConnected(pages.at(i)->page()))
+            pages.removeAt(i);
+    if (pages.isEmpty()) {
+        m_userEnds = true;
         return true;
+    }
     switch (ask(pages)) {
     case SaveToModule:
         // The connection ends once the stores have gone out.
         saveToModule(pages);
+        m_userEnds = true;
         m_layer->setCloseAfterSend(true);
         emit m_layer->closeRequested();
         return false;
     case Discard:
+        m_userEnds = true;
         return true;
     case Cancel:
         break;
@@ -289,10 +328,14 @@ bool zvoEditSession::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Close) {
         const QList<zvoPageEditor *> pages = modifiedPages();
+        bool connected = false;
+        for (const zvoPageEditor *editor : pages)
+            connected = connected || zvoProfilePage::isConnected(editor->page());
         if (!pages.isEmpty()) {
-            switch (ask(pages)) {
+            switch (ask(pages, connected)) {
             case SaveToModule:
                 saveToModule(pages);
+                m_userEnds = true;
                 m_quitAfterDisconnect = true;
                 m_layer->setCloseAfterSend(true);
                 emit m_layer->closeRequested();
@@ -307,4 +350,204 @@ bool zvoEditSession::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------- pages without a module
+
+void zvoEditSession::connectionEnded()
+{
+    const bool byUser = m_userEnds;
+    m_userEnds = false;
+    zvoKeptProfiles *kept = m_layer->keptProfiles();
+    QList<int> keep;
+    if (byUser)
+        kept->clear();
+    else
+        keep = kept->keep(m_layer->articleNumber());
+    // The module's pages go, except those holding edits it has not stored.
+    for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
+        QWidget *page = zvoProfilePage::findPage(m_tabs, n - 1);
+        if (!page)
+            continue;
+        if (keep.contains(n))
+            keepWithoutModule(page);
+        else
+            delete page;
+    }
+}
+
+void zvoEditSession::keepWithoutModule(QWidget *page)
+{
+    zvoProfilePage::setConnected(page, false);
+    if (!m_tabs)
+        return;
+    const int at = m_tabs->indexOf(page);
+    if (at < 0)
+        return;
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("ClosePage"));
+    close->setAutoRaise(true);
+    close->setText(QStringLiteral("\u00d7"));
+    close->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Close this page")));
+    QPointer<QWidget> guarded(page);
+    connect(close, &QToolButton::clicked, this, [this, guarded] {
+        if (guarded)
+            closePage(guarded);
+    });
+    m_tabs->tabBar()->setTabButton(at, QTabBar::RightSide, close);
+}
+
+QList<QWidget *> zvoEditSession::pagesWithoutModule() const
+{
+    QList<QWidget *> pages;
+    if (!m_tabs)
+        return pages;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (zvoPageEditor::of(m_tabs->widget(i)) && !zvoProfilePage::isConnected(m_tabs->widget(i)))
+            pages << m_tabs->widget(i);
+    return pages;
+}
+
+bool zvoEditSession::closePage(QWidget *page)
+{
+    zvoPageEditor *editor = zvoPageEditor::of(page);
+    if (!editor)
+        return false;
+    editor->refreshState();
+    if (editor->isModified() && ask({ editor }, false) != Discard)
+        return false;
+    // A page still waiting for its module gives its profile up: the next
+    // read shows what the module holds.
+    const int index = indexOf(editor);
+    if (index >= 0 && m_layer->keptProfiles()->isKept(index + 1)) {
+        m_layer->keptProfiles()->drop(index + 1);
+        editor->setDocument(nullptr);
+        delete m_layer->profiles()->release(index + 1);
+    }
+    delete page;
+    showMarkers();
+    return true;
+}
+
+// Another module answered: the pages kept for the one that went are bound
+// to no module now; the new module's pages come beside them.
+void zvoEditSession::detach(int number, zvoProfileDocument *document, const QString &article)
+{
+    QWidget *page = zvoProfilePage::findPage(m_tabs, number - 1);
+    zvoPageEditor *editor = zvoPageEditor::of(page);
+    if (!editor) {
+        delete document;
+        return;
+    }
+    document->setParent(editor);
+    page->setObjectName(QStringLiteral("TabKept_%1").arg(++m_detachedPages));
+    zvoProfilePage::Mappers mappers;
+    mappers.test = m_layer->testMapper();
+    mappers.upload = m_layer->uploadMapper();
+    mappers.download = m_layer->downloadMapper();
+    mappers.factoryDefaults = m_layer->factoryDefaultsMapper();
+    mappers.fileImport = m_layer->importMapper();
+    mappers.fileExport = m_layer->exportMapper();
+    mappers.slider = m_layer->sliderMapper();
+    zvoProfilePage::unmap(page, mappers);
+    wireFileButtons(page);
+    editor->setTitle(article.isEmpty() ? editor->title() : QStringLiteral("%1 (%2)").arg(editor->title(), article));
+    showMarkers();
+}
+
+void zvoEditSession::offerStore(const QList<int> &numbers)
+{
+    QList<int> pending;
+    QStringList titles;
+    for (int n : numbers) {
+        zvoPageEditor *editor = editorOf(n - 1);
+        if (!editor || !zvoProfilePage::isConnected(editor->page()))
+            continue;
+        editor->refreshState();
+        if (!editor->isModified())
+            continue;
+        pending << n;
+        titles << plainTitle(editor->title());
+    }
+    if (pending.isEmpty())
+        return;
+    bool store = false;
+    if (m_storeQuestion) {
+        store = m_storeQuestion(titles);
+    } else {
+        QMessageBox box(m_window);
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(tx(QT_TRANSLATE_NOOP("zvoEditing", "Unsaved changes")));
+        box.setText(tx(QT_TRANSLATE_NOOP("zvoEditing",
+                                          "The module is back. %1: the changes made before it went are not "
+                                          "stored in it. Store them now?"))
+                        .arg(titles.join(QStringLiteral(", "))));
+        QPushButton *yes = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Store")), QMessageBox::AcceptRole);
+        QPushButton *no = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Not now")), QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        store = box.clickedButton() == yes;
+    }
+    if (!store)
+        return;
+    for (int n : qAsConst(pending))
+        m_layer->uploadButton_pressed(n - 1);
+}
+
+// The file buttons of a page bound to no module act on its own document.
+void zvoEditSession::wireFileButtons(QWidget *page)
+{
+    zvoPageEditor *editor = zvoPageEditor::of(page);
+    if (!editor)
+        return;
+    if (auto *exportButton = page->findChild<QPushButton *>(QStringLiteral("fileexport")))
+        connect(exportButton, &QPushButton::clicked, editor, [this, editor] { exportPage(editor); });
+    if (auto *importButton = page->findChild<QPushButton *>(QStringLiteral("fileimport")))
+        connect(importButton, &QPushButton::clicked, editor, [this, editor] { importIntoPage(editor); });
+}
+
+void zvoEditSession::exportPage(zvoPageEditor *editor)
+{
+    const QString title = zvoRemoteMessage::profileFileTitle(true);
+    const QString answer = m_profileFileQuestion
+        ? m_profileFileQuestion(true)
+        : QFileDialog::getSaveFileName(m_tabs, title, QString(), zvoRemoteMessage::profileFileFilter());
+    if (answer.isEmpty())
+        return;
+    const QString path = zvoProfileFileName(answer);
+    const zvoProfileFileStatus s = zvoWriteProfileFile(path, editor->profile());
+    if (!s.ok()) {
+        QMessageBox::warning(m_tabs, title,
+                             QCoreApplication::translate("zvoRemoteMessage", "Fehler beim schreiben von %1:\n%2.")
+                                 .arg(path, s.errorString));
+        return;
+    }
+    m_window->statusBar()->showMessage(tx(QT_TRANSLATE_NOOP("zvoEditing", "%1 written to %2"))
+                                           .arg(plainTitle(editor->title()), QDir::toNativeSeparators(path)),
+                                       zvoRemoteMessage::kProfileFileStatusMs);
+}
+
+void zvoEditSession::importIntoPage(zvoPageEditor *editor)
+{
+    const QString title = zvoRemoteMessage::profileFileTitle(false);
+    const QString path = m_profileFileQuestion
+        ? m_profileFileQuestion(false)
+        : QFileDialog::getOpenFileName(m_tabs, title, QString(), zvoRemoteMessage::profileFileFilter());
+    if (path.isEmpty() || !editor->document())
+        return;
+    zvoProfile profile;
+    const zvoProfileFileStatus s = zvoReadProfileFile(path, &profile);
+    if (s.isFileSystemError()) {
+        QMessageBox::warning(m_tabs, title,
+                             QCoreApplication::translate("zvoRemoteMessage", "Fehler beim lesen von %1:\n%2.")
+                                 .arg(path, s.errorString));
+        return;
+    }
+    if (!s.ok()) {
+        QMessageBox::warning(m_tabs, title,
+                             QCoreApplication::translate("zvoRemoteMessage", "Fehlerhafte oder inkompatible Datei!"));
+        return;
+    }
+    editor->document()->load(profile, zvoProfileDocument::FromFile);
 }

@@ -31,6 +31,7 @@ class QMenu;
 class QTabWidget;
 class QUndoGroup;
 class zvoPageEditor;
+class zvoProfileDocument;
 class zvoRemoteMessage;
 
 class zvoEditSession : public QObject
@@ -65,6 +66,24 @@ public:
     typedef std::function<Answer(const QStringList &pageTitles)> Question;
     void setQuestion(const Question &question) { m_question = question; }
 
+    // Pages without a module: those kept when their module went (until it
+    // is back or the user closes them) and, later, files. Their "Test",
+    // "Save" and "Load" are off; the tab says so and has a close button.
+    QList<QWidget *> pagesWithoutModule() const;
+    // Closes such a page (asking first when it holds unsaved edits): true
+    // when it went.
+    bool closePage(QWidget *page);
+
+    // Asks whether to store the pages of a module that is back (titles):
+    // true stores them. A box unless replaced (null restores the box).
+    typedef std::function<bool(const QStringList &pageTitles)> StoreQuestion;
+    void setStoreQuestion(const StoreQuestion &question) { m_storeQuestion = question; }
+
+    // Asks for a profile file to write (`save`) or to read, for the pages
+    // without a module (a file dialog unless replaced); empty when cancelled.
+    typedef std::function<QString(bool save)> ProfileFileQuestion;
+    void setProfileFileQuestion(const ProfileFileQuestion &question) { m_profileFileQuestion = question; }
+
     // Asks for the file to compare a page with (an open-file dialog unless
     // replaced); empty when cancelled.
     typedef std::function<QString()> FileQuestion;
@@ -75,7 +94,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Answer ask(const QList<zvoPageEditor *> &pages);
+    Answer ask(const QList<zvoPageEditor *> &pages, bool saveToModuleOffered = true);
+    void connectionEnded();
+    void keepWithoutModule(QWidget *page);
+    void detach(int number, zvoProfileDocument *document, const QString &article);
+    void offerStore(const QList<int> &numbers);
+    void wireFileButtons(QWidget *page);
+    void exportPage(zvoPageEditor *editor);
+    void importIntoPage(zvoPageEditor *editor);
     void saveToModule(const QList<zvoPageEditor *> &pages);
     void pageArrived(int profileNumber, const zvoProfile &profile);
     void adopt(zvoPageEditor *editor);
@@ -95,7 +121,13 @@ private:
     QLabel *m_note = nullptr;
     Question m_question;
     FileQuestion m_fileQuestion;
+    StoreQuestion m_storeQuestion;
+    ProfileFileQuestion m_profileFileQuestion;
     bool m_quitAfterDisconnect = false;
+    // The user ended the connection (after the question): the module's
+    // pages go with it.
+    bool m_userEnds = false;
+    int m_detachedPages = 0;
 };
 
 #endif

@@ -52,6 +52,9 @@ public:
     QUndoStack *undoStack() const { return m_stack; }
     // The page's tab text as built ("Map &1").
     QString title() const { return m_title; }
+    // A new tab text (the page went from its module to a file, or is kept
+    // without it); the session shows it with the marker.
+    void setTitle(const QString &title) { m_title = title; }
 
     // The page as it is now (zvoProfilePage::readPage).
     zvoProfile current() const;

@@ -58,9 +58,10 @@ struct Connected {
     BoxCatcher catcher;
     QString failure;
 
-    Connected()
+    explicit Connected(int latencyMs = 0)
     {
         resetStore(QStringLiteral("en"));
+        module.config.latencyMs = latencyMs;
         if (!module.start()) {
             failure = module.error;
             return;
@@ -122,6 +123,9 @@ private slots:
     void closingTheWindowAsks_data();
     void closingTheWindowAsks();
     void windowGoesWithEditedPages();
+    void pulledOutDuringAStore_data();
+    void pulledOutDuringAStore();
+    void keptPageMeetsAnotherModule();
 };
 
 void TestEditSession::markerAppearsAndClearsOnStore()
@@ -664,6 +668,123 @@ void TestEditSession::windowGoesWithEditedPages()
     c.window.reset();
     QVERIFY(stack.isNull());
     QCOMPARE(c.boxes(), before);
+}
+
+// The module is pulled out while a store of an edited page is on its way:
+// the page stays (its edit, the marker, "not connected", no Test/Save/Load),
+// the store counts as not confirmed. Plugged back and connected, the
+// profiles are read again, the edit is still on the page and the tool
+// offers to store it.
+void TestEditSession::pulledOutDuringAStore_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::newRow("stored when offered") << true;
+    QTest::newRow("not now") << false;
+}
+
+void TestEditSession::pulledOutDuringAStore()
+{
+    QFETCH(bool, store);
+
+    Connected c(300);
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    const Map original = volumePlot(c.w(), 2)->points();
+    const Map edited = c.edit(2);
+    QList<int> codes;
+    connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [&](int, int code) { codes << code; });
+    page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    // Sent and acknowledged; the module has not answered yet.
+    QVERIFY(soak::runUntil(15000, [&] { return serial_queue_count(layer->transmitPair(), 0) == 0; }));
+    QVERIFY(codes.isEmpty());
+    c.module.toolEnd->unplug();
+    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
+
+    QVERIFY(!page(c.w(), 1));   // nothing unsaved there
+    QWidget *kept = page(c.w(), 2);
+    QVERIFY(kept);
+    QCOMPARE(volumePlot(c.w(), 2)->points(), edited);
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2 * (not connected)"));
+    for (const char *name : { "test", "upload", "download", "factorydefaults" })
+        QVERIFY2(!kept->findChild<QPushButton *>(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(kept->findChild<QPushButton *>(QStringLiteral("fileexport"))->isEnabled());
+    QCOMPARE(c.note()->text(), QStringLiteral("Unsaved changes: Map 2"));
+    zvoProfileDocument *doc = zvoPageEditor::of(kept)->document();
+    QCOMPARE(doc->holding(), zvoProfileDocument::HeldUnknown);
+
+    // Back: read again, the edit stays and is offered.
+    QVERIFY2(c.module.replug(), qPrintable(c.module.error));
+    c.w().useDevice(c.module.toolEnd);
+    QStringList offered;
+    c.session()->setStoreQuestion([&](const QStringList &titles) {
+        offered = titles;
+        return store;
+    });
+    QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    QVERIFY2(soak::runUntil(15000, [&] { return allPages(c.w()) && !offered.isEmpty(); }),
+             "no offer to store 15 s after connecting again");
+    QCOMPARE(offered, QStringList{ "Map 2" });
+    QCOMPARE(page(c.w(), 2), kept);
+    QCOMPARE(zvoPageEditor::of(kept)->document(), doc);
+    QCOMPARE(doc->holding(), zvoProfileDocument::HeldKnown);
+    QCOMPARE(doc->held().maps[zvoMapVolume], original);   // the module dropped the store it had not handled
+    QCOMPARE(volumePlot(c.w(), 2)->points(), edited);
+    QVERIFY(kept->findChild<QPushButton *>(QStringLiteral("upload"))->isEnabled());
+    if (!store) {
+        QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2 *"));
+        // It can be stored by hand.
+        kept->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    }
+    QVERIFY2(soak::runUntil(15000, [&] { return !doc->isModified() && !layer->isBusy(); }),
+             "the edit not stored 15 s later");
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
+    QCOMPARE(doc->held().maps[zvoMapVolume], edited);
+    QCOMPARE(codes.last(), 5);
+}
+
+// A kept page and another module: the page stays beside the new module's
+// pages, bound to neither; closing it asks, and Discard takes it away.
+void TestEditSession::keptPageMeetsAnotherModule()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    const Map edited = c.edit(4);
+    c.module.toolEnd->unplug();
+    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
+    QVERIFY(page(c.w(), 4));
+
+    zvoSim::InProcessModule other;
+    other.config.article = QStringLiteral("64359");
+    QVERIFY2(other.start(), qPrintable(other.error));
+    c.w().useDevice(other.toolEnd);
+    bool offered = false;
+    c.session()->setStoreQuestion([&](const QStringList &) { return offered = true; });
+    QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()) && !c.w().messageLayer()->isBusy(); }),
+             "no six pages of the other module 15 s after connecting");
+    const QList<QWidget *> without = c.session()->pagesWithoutModule();
+    QCOMPARE(without.size(), 1);
+    QWidget *kept = without.first();
+    QVERIFY(kept != page(c.w(), 4));
+    auto *tabs = soak::child<QTabWidget>(c.w(), "tabWidget");
+    QCOMPARE(tabs->tabText(tabs->indexOf(kept)), QStringLiteral("Map &4 (64358) * (not connected)"));
+    QCOMPARE(kept->findChild<QInteractivePlot *>(QStringLiteral("PlotVolume"))->points(), edited);
+    QVERIFY(volumePlot(c.w(), 4)->points() != edited);
+    QCOMPARE(tabText(c.w(), 4), QStringLiteral("Map &4"));
+    QVERIFY(!offered);
+    // The kept page's buttons no longer stand for the new module's profile 4.
+    QVERIFY(!kept->findChild<QPushButton *>(QStringLiteral("upload"))->isEnabled());
+
+    c.catcher.setAnswer(QStringLiteral("&Cancel"));
+    int before = c.boxes();
+    QVERIFY(!c.session()->closePage(kept));
+    QCOMPARE(c.boxes(), before + 1);
+    QCOMPARE(c.catcher.boxes.last().buttons.size(), 2);   // nothing to store it in
+    c.catcher.setAnswer(QStringLiteral("&Discard"));
+    QPointer<QWidget> guard(kept);
+    QVERIFY(c.session()->closePage(kept));
+    QVERIFY(guard.isNull());
+    QVERIFY(c.session()->pagesWithoutModule().isEmpty());
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestEditSession, )

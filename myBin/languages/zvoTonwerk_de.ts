@@ -1114,6 +1114,34 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>Options: %1</source>
         <translation>Optionen: %1</translation>
     </message>
+    <message>
+        <source>%1 (not connected)</source>
+        <translation>%1 (nicht verbunden)</translation>
+    </message>
+    <message>
+        <source>%1: the changes are not stored anywhere.</source>
+        <translation>%1: Die Änderungen sind nirgends gespeichert.</translation>
+    </message>
+    <message>
+        <source>Close this page</source>
+        <translation>Diese Seite schließen</translation>
+    </message>
+    <message>
+        <source>The module is back. %1: the changes made before it went are not stored in it. Store them now?</source>
+        <translation>Das Modul ist wieder da. %1: Die Änderungen von vorher sind nicht im Modul gespeichert. Jetzt speichern?</translation>
+    </message>
+    <message>
+        <source>&amp;Store</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>&amp;Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>%1 written to %2</source>
+        <translation>%1 in %2 geschrieben</translation>
+    </message>
 </context>
 <context>
     <name>zvoCommandLine</name>

@@ -965,6 +965,34 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>Options: %1</source>
         <translation>Options: %1</translation>
     </message>
+    <message>
+        <source>%1 (not connected)</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>%1: the changes are not stored anywhere.</source>
+        <translation>%1: the changes are not stored anywhere.</translation>
+    </message>
+    <message>
+        <source>Close this page</source>
+        <translation>Close this page</translation>
+    </message>
+    <message>
+        <source>The module is back. %1: the changes made before it went are not stored in it. Store them now?</source>
+        <translation>The module is back. %1: the changes made before it went are not stored in it. Store them now?</translation>
+    </message>
+    <message>
+        <source>&amp;Store</source>
+        <translation>&amp;Store</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>&amp;Not now</translation>
+    </message>
+    <message>
+        <source>%1 written to %2</source>
+        <translation>%1 written to %2</translation>
+    </message>
 </context>
 <context>
     <name>zvoCommandLine</name>
