@@ -437,3 +437,26 @@ void MainWindow::tabSelected()
             slider->setValue(m_messages->testSpeed());
     }
 }
+
+int MainWindow::openProfileFiles(const QStringList &paths)
+{
+    auto *editing = findChild<zvoEditSession *>(QStringLiteral("EditSession"));
+    if (!editing)
+        return 0;
+    QWidget *first = nullptr;
+    int opened = 0;
+    for (const QString &path : paths) {
+        QString error;
+        QWidget *page = editing->openProfileFile(path, &error);
+        if (!page) {
+            QMessageBox::warning(this, zvoRemoteMessage::profileFileTitle(false), error);
+            continue;
+        }
+        ++opened;
+        if (!first)
+            first = page;
+    }
+    if (first)
+        ui->tabWidget->setCurrentWidget(first);
+    return opened;
+}

@@ -60,6 +60,11 @@ public:
     // The bundled help page of `language` (the English one when it has none).
     static QString helpPageFile(const QString &language);
 
+    // Opens profile files, each on a page of its own, and shows the first;
+    // a file that is not taken is named in a warning box. Returns how many
+    // were opened.
+    int openProfileFiles(const QStringList &paths);
+
     // The message layer (for the tests and the tools that drive the window).
     zvoRemoteMessage *messageLayer() const { return m_messages; }
     // The connection to the module: its state, device and reconnect.

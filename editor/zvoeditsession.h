@@ -39,7 +39,7 @@ class zvoEditSession : public QObject
     Q_OBJECT
 
 public:
-    enum Answer { SaveToModule, Discard, Cancel };
+    enum Answer { SaveToModule, SaveFiles, Discard, Cancel };
 
     // Builds after the views of the message layer are connected: it reacts
     // to a profile after its page is built or refreshed.
@@ -74,6 +74,28 @@ public:
     // when it went.
     bool closePage(QWidget *page);
 
+    // Profile files on pages of their own ("Programm" -> "Open profile...",
+    // the command line): every map and switch, as many points as a profile
+    // can carry, the tab named after the file, the marker comparing with
+    // the file. Opens `path` on a new page and shows it (a file open
+    // already is shown again); null, with `error`, when it is not taken.
+    QWidget *openProfileFile(const QString &path, QString *error = nullptr);
+    // Writes the page to its file (Save; a page without one asks, as Save
+    // as does) or to a file the user names (Save as). A module's page is
+    // written as "File Export" does and stays the module's. True when
+    // written.
+    bool savePage(QWidget *page, bool saveAs);
+    // "Send to module..." of a file page: asks for the profile slot and
+    // whether to test or store, lists what the module cannot take (nothing
+    // is sent then), else puts the profile on the module's page of that
+    // slot (one step of its history) and sends it as "Test" or "Save" do.
+    bool sendToModule(QWidget *page);
+    typedef std::function<bool(int *profileNumber, bool *store)> SendQuestion;
+    void setSendQuestion(const SendQuestion &question) { m_sendQuestion = question; }
+    QAction *openAction() const { return m_open; }
+    QAction *saveAction() const { return m_save; }
+    QAction *saveAsAction() const { return m_saveAs; }
+
     // Asks whether to store the pages of a module that is back (titles):
     // true stores them. A box unless replaced (null restores the box).
     typedef std::function<bool(const QStringList &pageTitles)> StoreQuestion;
@@ -94,7 +116,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Answer ask(const QList<zvoPageEditor *> &pages, bool saveToModuleOffered = true);
+    Answer ask(const QList<zvoPageEditor *> &pages, bool saveToModuleOffered = true, bool saveFilesOffered = false);
+    bool saveFiles(const QList<zvoPageEditor *> &pages);
+    void openFromMenu();
+    void updateFileActions();
+    void retranslateFileActions();
+    void setModuleConnected(bool connected);
     void connectionEnded();
     void keepWithoutModule(QWidget *page);
     void detach(int number, zvoProfileDocument *document, const QString &article);
@@ -122,6 +149,12 @@ private:
     Question m_question;
     FileQuestion m_fileQuestion;
     StoreQuestion m_storeQuestion;
+    SendQuestion m_sendQuestion;
+    QAction *m_open = nullptr;
+    QAction *m_save = nullptr;
+    QAction *m_saveAs = nullptr;
+    bool m_moduleConnected = false;
+    int m_filePages = 0;
     ProfileFileQuestion m_profileFileQuestion;
     bool m_quitAfterDisconnect = false;
     // The user ended the connection (after the question): the module's

@@ -1142,12 +1142,76 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>%1 written to %2</source>
         <translation>%1 in %2 geschrieben</translation>
     </message>
+    <message>
+        <source>%1: the changes are not saved. Save them first?</source>
+        <translation>%1: Die Änderungen sind nicht gespeichert. Zuerst speichern?</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Send to module…</source>
+        <translation>An das Modul senden…</translation>
+    </message>
+    <message>
+        <source>Open profile…</source>
+        <translation>Profil öffnen…</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save as…</source>
+        <translation>Speichern unter…</translation>
+    </message>
+    <message>
+        <source>Open profile</source>
+        <translation>Profil öffnen</translation>
+    </message>
+    <message>
+        <source>Save profile as</source>
+        <translation>Profil speichern unter</translation>
+    </message>
+    <message>
+        <source>Send to module</source>
+        <translation>An das Modul senden</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profil %1</translation>
+    </message>
+    <message>
+        <source>Into the module's &amp;profile:</source>
+        <translation>In das &amp;Profil des Moduls:</translation>
+    </message>
+    <message>
+        <source>&amp;Test</source>
+        <translation>&amp;Testen</translation>
+    </message>
+    <message>
+        <source>%1: the module has no such map.</source>
+        <translation>%1: Diese Kennlinie hat das Modul nicht.</translation>
+    </message>
+    <message>
+        <source>%1: %2 points, the module takes at most %3.</source>
+        <translation>%1: %2 Punkte, das Modul nimmt höchstens %3.</translation>
+    </message>
+    <message>
+        <source>Switches the module does not have: %1.</source>
+        <translation>Schalter, die das Modul nicht hat: %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was sent. The module cannot take everything of %1:</source>
+        <translation>Nichts wurde gesendet. Das Modul kann nicht alles von %1 übernehmen:</translation>
+    </message>
 </context>
 <context>
     <name>zvoCommandLine</name>
     <message>
-        <source>Usage: %1 [options]</source>
-        <translation>Aufruf: %1 [Optionen]</translation>
+        <source>Usage: %1 [options] [profile files]</source>
+        <translation>Aufruf: %1 [Optionen] [Profildateien]</translation>
     </message>
     <message>
         <source>Configuration tool for the Tonwerk sound-generator module.</source>

@@ -993,12 +993,76 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>%1 written to %2</source>
         <translation>%1 written to %2</translation>
     </message>
+    <message>
+        <source>%1: the changes are not saved. Save them first?</source>
+        <translation>%1: the changes are not saved. Save them first?</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Send to module…</source>
+        <translation>Send to module…</translation>
+    </message>
+    <message>
+        <source>Open profile…</source>
+        <translation>Open profile…</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Save as…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>Open profile</source>
+        <translation>Open profile</translation>
+    </message>
+    <message>
+        <source>Save profile as</source>
+        <translation>Save profile as</translation>
+    </message>
+    <message>
+        <source>Send to module</source>
+        <translation>Send to module</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profile %1</translation>
+    </message>
+    <message>
+        <source>Into the module's &amp;profile:</source>
+        <translation>Into the module's &amp;profile:</translation>
+    </message>
+    <message>
+        <source>&amp;Test</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>%1: the module has no such map.</source>
+        <translation>%1: the module has no such map.</translation>
+    </message>
+    <message>
+        <source>%1: %2 points, the module takes at most %3.</source>
+        <translation>%1: %2 points, the module takes at most %3.</translation>
+    </message>
+    <message>
+        <source>Switches the module does not have: %1.</source>
+        <translation>Switches the module does not have: %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was sent. The module cannot take everything of %1:</source>
+        <translation>Nothing was sent. The module cannot take everything of %1:</translation>
+    </message>
 </context>
 <context>
     <name>zvoCommandLine</name>
     <message>
-        <source>Usage: %1 [options]</source>
-        <translation>Usage: %1 [options]</translation>
+        <source>Usage: %1 [options] [profile files]</source>
+        <translation>Usage: %1 [options] [profile files]</translation>
     </message>
     <message>
         <source>Configuration tool for the Tonwerk sound-generator module.</source>
