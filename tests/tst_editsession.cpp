@@ -10,9 +10,11 @@
 #include "modulestate.h"
 #include "zvopageeditor.h"
 #include "zvoprofiledocument.h"
+#include "zvoprofilefile.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
@@ -117,6 +119,8 @@ private slots:
     void undoAndRedoOfThePageInFront();
     void keyboardShortcuts();
     void compareWithTheModule();
+    void compareThenApply_data();
+    void compareThenApply();
     void profileFactoryDefaultsReadAgain_data();
     void profileFactoryDefaultsReadAgain();
     void importedProfileIsUnsaved();
@@ -519,6 +523,83 @@ void TestEditSession::compareWithTheModule()
     QCOMPARE(list->count(), 2);
     QVERIFY2(list->item(1)->text().startsWith(QStringLiteral("Volume: 1 changed, 0 added, 0 removed at x ")),
              qPrintable(list->item(1)->text()));
+}
+
+// Each difference of the comparison taken into the page, from the module
+// or from a file: one step, which undo takes back exactly; a line that is
+// no difference takes nothing.
+void TestEditSession::compareThenApply_data()
+{
+    QTest::addColumn<QString>("with");   // "module" or "file"
+    QTest::addColumn<int>("row");        // the list's line to apply
+    QTest::addColumn<int>("applied");    // map type applied (0 the switches), -1 nothing
+    QTest::newRow("volume map from the module") << "module" << 1 << int(zvoMapVolume);
+    QTest::newRow("switches from the module") << "module" << 2 << 0;
+    QTest::newRow("the heading line") << "module" << 0 << -1;
+    QTest::newRow("volume map from a file") << "file" << 1 << int(zvoMapVolume);
+    QTest::newRow("switches from a file") << "file" << 2 << 0;
+}
+
+void TestEditSession::compareThenApply()
+{
+    QFETCH(QString, with);
+    QFETCH(int, row);
+    QFETCH(int, applied);
+
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoPageEditor *editor = zvoPageEditor::of(page(c.w(), 5));
+    const zvoProfile original = editor->document()->profile();
+    zvoProfile other = original;
+    QTemporaryDir dir;
+    if (with == QLatin1String("file")) {
+        other.maps[zvoMapVolume] = { { 0, 5 }, { 4000, 60 }, { 7200, 70 } };
+        other.optionBits ^= zvoOptionPowerStart2;
+        const QString path = dir.filePath(QStringLiteral("other.zvp"));
+        QVERIFY(zvoWriteProfileFile(path, other).ok());
+        QVERIFY(editor->compareWithFile(path));
+    } else {
+        editor->compareWithModule(true);
+    }
+    c.edit(5);
+    page(c.w(), 5)->findChild<QCheckBox *>(QStringLiteral("cb_RoarActive"))->click();
+    const zvoProfile edited = editor->document()->profile();
+    QVERIFY(edited.optionBits != other.optionBits);
+    QVERIFY(edited.maps[zvoMapVolume] != other.maps[zvoMapVolume]);
+
+    c.w().show();
+    soak::child<QTabWidget>(c.w(), "tabWidget")->setCurrentWidget(page(c.w(), 5));
+    page(c.w(), 5)->findChild<QTabWidget *>()->setCurrentWidget(volumePlot(c.w(), 5));
+    QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
+    auto *list = volumePlot(c.w(), 5)->findChild<QListWidget *>(QStringLiteral("CompareList"));
+    auto *apply = volumePlot(c.w(), 5)->findChild<QToolButton *>(QStringLiteral("CompareApply"));
+    QVERIFY(list && apply);
+    QCOMPARE(list->count(), 3);   // heading, volume, switches
+    list->setCurrentRow(row);
+    QCOMPARE(apply->isEnabled(), applied >= 0);
+    const int steps = editor->undoStack()->count();
+    apply->click();
+    if (applied < 0) {
+        QCOMPARE(editor->undoStack()->count(), steps);
+        QCOMPARE(editor->document()->profile(), edited);
+        return;
+    }
+    QCOMPARE(editor->undoStack()->count(), steps + 1);
+    zvoProfile expected = edited;
+    if (applied)
+        expected.maps[applied] = other.maps[applied];
+    else
+        expected.optionBits = other.optionBits;
+    QCOMPARE(editor->document()->profile(), expected);
+    QCOMPARE(volumePlot(c.w(), 5)->points(), expected.maps[zvoMapVolume]);
+    QCOMPARE(page(c.w(), 5)->findChild<QCheckBox *>(QStringLiteral("cb_RoarActive"))->isChecked(),
+             bool(expected.optionBits & zvoOptionPowerStart1));
+    QCOMPARE(list->count(), 2);   // what is left to apply
+    // Applying again finds nothing to take.
+    QVERIFY(!editor->applyDifference(applied));
+    editor->undoStack()->undo();
+    QCOMPARE(editor->document()->profile(), edited);
+    QCOMPARE(volumePlot(c.w(), 5)->points(), edited.maps[zvoMapVolume]);
 }
 
 // A profile's factory defaults: asked first; after the module has taken

@@ -1206,6 +1206,26 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>Nothing was sent. The module cannot take everything of %1:</source>
         <translation>Nichts wurde gesendet. Das Modul kann nicht alles von %1 übernehmen:</translation>
     </message>
+    <message>
+        <source>Apply %1</source>
+        <translation>%1 übernehmen</translation>
+    </message>
+    <message>
+        <source>Apply switches</source>
+        <translation>Schalter übernehmen</translation>
+    </message>
+    <message>
+        <source>Double-click or "Apply" takes this into the page.</source>
+        <translation>Doppelklick oder „Übernehmen“ übernimmt dies in die Seite.</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+    <message>
+        <source>Takes the difference selected into the page.</source>
+        <translation>Übernimmt den gewählten Unterschied in die Seite.</translation>
+    </message>
 </context>
 <context>
     <name>zvoCommandLine</name>

@@ -1057,6 +1057,26 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>Nothing was sent. The module cannot take everything of %1:</source>
         <translation>Nothing was sent. The module cannot take everything of %1:</translation>
     </message>
+    <message>
+        <source>Apply %1</source>
+        <translation>Apply %1</translation>
+    </message>
+    <message>
+        <source>Apply switches</source>
+        <translation>Apply switches</translation>
+    </message>
+    <message>
+        <source>Double-click or "Apply" takes this into the page.</source>
+        <translation>Double-click or "Apply" takes this into the page.</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>&amp;Apply</translation>
+    </message>
+    <message>
+        <source>Takes the difference selected into the page.</source>
+        <translation>Takes the difference selected into the page.</translation>
+    </message>
 </context>
 <context>
     <name>zvoCommandLine</name>
