@@ -207,6 +207,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     setUpDeviceFollowing();
     setUpBackups();
     setUpHelp();
+    setUpPrinting();
 }
 
 MainWindow::~MainWindow()
@@ -377,6 +378,7 @@ void MainWindow::retranslateKeepingModuleState()
     ui->retranslateUi(this);
     retranslateBackups();
     retranslateHelp();
+    retranslatePrinting();
     retranslateDriveSelectTable();
     retranslateDebugPage();
 

@@ -46,7 +46,7 @@ deb="$work/out/zvotonwerk_${version}_$(dpkg --print-architecture).deb"
 # libudev (the device watch); and Qt's own catalogues, for German file
 # dialogs and buttons.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libqt5charts5 libqt5network5 libqt5xml5 libudev1 \
+for package in libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libqt5charts5 libqt5printsupport5 libqt5network5 libqt5xml5 libudev1 \
                qttranslations5-l10n; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done

@@ -367,6 +367,42 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</source>
         <translation>&lt;p&gt;Das Modul übernimmt die Firmware nur als „%1“ im Hauptverzeichnis seines Laufwerks; eine Datei mit anderem Namen wird ignoriert.&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>Print / PDF…</source>
+        <translation>Drucken / PDF…</translation>
+    </message>
+    <message>
+        <source>Tonwerk %1: set-up</source>
+        <translation>Tonwerk %1: Einstellungen</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profil %1</translation>
+    </message>
+    <message>
+        <source>There is no profile to print: connect a module or open a profile file.</source>
+        <translation>Es gibt kein Profil zu drucken: Bitte ein Modul verbinden oder eine Profildatei öffnen.</translation>
+    </message>
+    <message>
+        <source>Print / PDF</source>
+        <translation>Drucken / PDF</translation>
+    </message>
+    <message>
+        <source>The set-up sheet of %1: as a PDF file or printed?</source>
+        <translation>Das Einstellblatt von %1: als PDF-Datei oder gedruckt?</translation>
+    </message>
+    <message>
+        <source>&amp;PDF file…</source>
+        <translation>&amp;PDF-Datei…</translation>
+    </message>
+    <message>
+        <source>P&amp;rint…</source>
+        <translation>D&amp;rucken…</translation>
+    </message>
+    <message>
+        <source>Set-up sheet written to %1</source>
+        <translation>Einstellblatt geschrieben: %1</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -1264,6 +1300,57 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     <message>
         <source>Unknown language &quot;%1&quot;; choose one of: %2.</source>
         <translation>Unbekannte Sprache „%1“; zur Wahl stehen: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>zvoSetupSheet</name>
+    <message>
+        <source>%1 more points</source>
+        <translation>%1 weitere Punkte</translation>
+    </message>
+    <message>
+        <source>Drive select</source>
+        <translation>Fahrprofilwahl</translation>
+    </message>
+    <message>
+        <source>The sheet could not be drawn (the file or the printer is not available).</source>
+        <translation>Das Blatt konnte nicht erstellt werden (die Datei oder der Drucker ist nicht verfügbar).</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>an</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>Article number</source>
+        <translation>Artikelnummer</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Car</source>
+        <translation>Fahrzeug</translation>
+    </message>
+    <message>
+        <source>Cruise-control lever</source>
+        <translation>Tempomathebel</translation>
+    </message>
+    <message>
+        <source>Ignore drive select</source>
+        <translation>Driveselect ignorieren</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Passiv</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
     </message>
 </context>
 </TS>

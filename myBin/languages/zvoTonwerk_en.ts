@@ -359,6 +359,42 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</source>
         <translation>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>Print / PDF…</source>
+        <translation>Print / PDF…</translation>
+    </message>
+    <message>
+        <source>Tonwerk %1: set-up</source>
+        <translation>Tonwerk %1: set-up</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profile %1</translation>
+    </message>
+    <message>
+        <source>There is no profile to print: connect a module or open a profile file.</source>
+        <translation>There is no profile to print: connect a module or open a profile file.</translation>
+    </message>
+    <message>
+        <source>Print / PDF</source>
+        <translation>Print / PDF</translation>
+    </message>
+    <message>
+        <source>The set-up sheet of %1: as a PDF file or printed?</source>
+        <translation>The set-up sheet of %1: as a PDF file or printed?</translation>
+    </message>
+    <message>
+        <source>&amp;PDF file…</source>
+        <translation>&amp;PDF file…</translation>
+    </message>
+    <message>
+        <source>P&amp;rint…</source>
+        <translation>P&amp;rint…</translation>
+    </message>
+    <message>
+        <source>Set-up sheet written to %1</source>
+        <translation>Set-up sheet written to %1</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -1222,6 +1258,57 @@ Please check the USB cable and the ignition, then search for the module and conn
     <message>
         <source>The module is back but did not name its software version within %1 seconds. Please connect to it and check the software version shown.</source>
         <translation>The module is back but did not name its software version within %1 seconds. Please connect to it and check the software version shown.</translation>
+    </message>
+</context>
+<context>
+    <name>zvoSetupSheet</name>
+    <message>
+        <source>%1 more points</source>
+        <translation>%1 more points</translation>
+    </message>
+    <message>
+        <source>Drive select</source>
+        <translation>Drive select</translation>
+    </message>
+    <message>
+        <source>The sheet could not be drawn (the file or the printer is not available).</source>
+        <translation>The sheet could not be drawn (the file or the printer is not available).</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>Article number</source>
+        <translation>Article number</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Car</source>
+        <translation>Car</translation>
+    </message>
+    <message>
+        <source>Cruise-control lever</source>
+        <translation>Cruise-control lever</translation>
+    </message>
+    <message>
+        <source>Ignore drive select</source>
+        <translation>Ignore drive select</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Passive</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 could not be written: %2</translation>
     </message>
 </context>
 </TS>
