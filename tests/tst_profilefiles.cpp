@@ -167,6 +167,11 @@ void TestProfileFiles::roundTrip()
     QVERIFY(!zvoPageEditor::of(page)->isModified());
     QVERIFY(!session->saveAction()->isEnabled() || soak::child<QTabWidget>(*w, "tabWidget")->currentWidget() == page);
 
+    // "File Export" on the file page writes the same bytes.
+    answers << dir.filePath(QStringLiteral("button.zvp"));
+    page->findChild<QPushButton *>(QStringLiteral("fileexport"))->click();
+    QCOMPARE(bytesOf(dir.filePath(QStringLiteral("button.zvp"))), exported);
+
     const QString first = dir.filePath(QStringLiteral("first.zvp"));
     answers << first;
     QVERIFY(session->savePage(page, true));
