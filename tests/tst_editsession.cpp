@@ -130,6 +130,7 @@ private slots:
     void pulledOutDuringAStore_data();
     void pulledOutDuringAStore();
     void keptPageMeetsAnotherModule();
+    void closingOverKeptPagesAsks();
 };
 
 void TestEditSession::markerAppearsAndClearsOnStore()
@@ -866,6 +867,30 @@ void TestEditSession::keptPageMeetsAnotherModule()
     QVERIFY(c.session()->closePage(kept));
     QVERIFY(guard.isNull());
     QVERIFY(c.session()->pagesWithoutModule().isEmpty());
+}
+
+// Closing the window over pages kept without their module asks, with
+// nothing to store them in: Cancel keeps the window, Discard closes it.
+void TestEditSession::closingOverKeptPagesAsks()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    c.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
+    c.edit(3);
+    c.module.toolEnd->unplug();
+    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
+    c.catcher.setAnswer(QStringLiteral("&Cancel"));
+    const int before = c.boxes();
+    QVERIFY(!c.w().close());
+    QCOMPARE(c.boxes(), before + 1);
+    QCOMPARE(c.catcher.boxes.last().text, QStringLiteral("Map 3: the changes are not stored anywhere."));
+    QStringList buttons = c.catcher.boxes.last().buttons;
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{ "&Cancel", "&Discard" }));
+    QVERIFY(c.w().isVisible());
+    c.catcher.setAnswer(QStringLiteral("&Discard"));
+    QVERIFY(c.w().close());
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestEditSession, )
