@@ -341,7 +341,8 @@ bool zvoEditSession::confirmReplace(int index)
     const QList<zvoPageEditor *> pages = modifiedPages({ index });
     if (pages.isEmpty())
         return true;
-    switch (ask(pages)) {
+    // A page kept without its module cannot be stored first.
+    switch (ask(pages, zvoProfilePage::isConnected(pages.first()->page()))) {
     case SaveToModule:
         saveToModule(pages);
         return true;
@@ -621,7 +622,12 @@ void zvoEditSession::importIntoPage(zvoPageEditor *editor)
                              QCoreApplication::translate("zvoRemoteMessage", "Fehlerhafte oder inkompatible Datei!"));
         return;
     }
-    editor->document()->load(profile, zvoProfileDocument::FromFile);
+    // A file page keeps its own file: what is imported differs from it
+    // until saved.
+    if (editor->document()->isFileDocument())
+        editor->document()->setProfile(profile);
+    else
+        editor->document()->load(profile, zvoProfileDocument::FromFile);
 }
 
 // ------------------------------------------------------------ profile files

@@ -8,7 +8,14 @@
 //    restored profile is unsaved until it is stored);
 //  - the question before unsaved changes are lost (a read or an import into
 //    the page, disconnecting, quitting): save to module, discard or cancel;
-//  - the file choice for comparing a page with a profile file.
+//  - the file choice for comparing a page with a profile file;
+//  - pages bound to no module: those of a module that went while they held
+//    unsaved edits (kept until closed or until the same module is back,
+//    then offered for storing; zvoKeptProfiles decides which) and profile
+//    files opened on pages of their own ("Programm" menu: Open profile,
+//    Save, Save as; "Send to module..."). Their Test, Save and Load are off,
+//    their tabs have a close button, their file buttons act on their own
+//    document.
 // It watches the message layer's signals and needs a few calls from the
 // window: confirmEndOfConnection() before the user disconnects.
 #ifndef ZVO_EDITOR_ZVOEDITSESSION_H

@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 using Interactive::QInteractivePlot;
 using Map = QMap<double, double>;
@@ -238,6 +239,21 @@ void TestProfileFiles::filePageOffersEverything()
     for (const char *name : { "test", "upload", "download", "factorydefaults", "sendtomodule" })
         QVERIFY2(!page->findChild<QPushButton *>(QLatin1String(name))->isEnabled(), name);
     QVERIFY(page->findChild<QPushButton *>(QStringLiteral("fileexport"))->isEnabled());
+
+    // "File Import" fills the page; it then differs from its own file, and
+    // undo takes the import back.
+    zvoProfile other = profile;
+    other.maps[zvoMapVolume] = { { 600, 35 }, { 4000, 50 }, { 7200, 60 } };
+    const QString c = dir.filePath(QStringLiteral("c.zvp"));
+    QVERIFY(zvoWriteProfileFile(c, other).ok());
+    zvoEditSession *session = sessionOf(*w);
+    session->setProfileFileQuestion([&](bool) { return c; });
+    page->findChild<QPushButton *>(QStringLiteral("fileimport"))->click();
+    QCOMPARE(plotOf(page)->points(), other.maps[zvoMapVolume]);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("a.zvp *"));
+    zvoPageEditor::of(page)->undoStack()->undo();
+    QCOMPARE(plotOf(page)->points(), profile.maps[zvoMapVolume]);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("a.zvp"));
 
     // A profile of the largest point count in every map fits a message.
     zvoProfile full;
