@@ -16,7 +16,8 @@ void MainWindow::setUpBackups()
     action->setObjectName(QStringLiteral("actionBackups"));
     // after the language menu, before the separator above "Exit"
     const QList<QAction *> entries = ui->menuFile->actions();
-    ui->menuFile->insertAction(entries.size() > 1 ? entries.at(1) : nullptr, action);
+    const int language = entries.indexOf(ui->menuSprache->menuAction());
+    ui->menuFile->insertAction(entries.value(language + 1, nullptr), action);
     retranslateBackups();
     connect(action, &QAction::triggered, this, [this] {
         BackupsDialog dialog(

@@ -16,7 +16,7 @@ QString tr(const char *text)
 
 QString helpText(const QString &program, const QStringList &languages)
 {
-    QString text = tr("Usage: %1 [options]").arg(program) + QLatin1Char('\n');
+    QString text = tr("Usage: %1 [options] [profile files]").arg(program) + QLatin1Char('\n');
     text += tr("Configuration tool for the Tonwerk sound-generator module.") + QStringLiteral("\n\n");
     text += tr("Options:") + QLatin1Char('\n');
     const QList<QPair<QString, QString>> rows = {
@@ -69,15 +69,13 @@ zvoCommandLine parseCommandLine(const QStringList &arguments, const QStringList 
     result.action = zvoCommandLine::Error;
     if (!parsed) {
         result.text = parser.errorText() + QLatin1Char('\n') + hint;
-    } else if (!parser.positionalArguments().isEmpty()) {
-        result.text = tr("Unexpected argument: %1").arg(parser.positionalArguments().first()) + QLatin1Char('\n')
-                      + hint;
     } else if (parser.isSet(lang) && result.language.isEmpty()) {
         result.text = tr("Unknown language \"%1\"; choose one of: %2.")
                           .arg(language, languages.join(QStringLiteral(", ")))
                       + QLatin1Char('\n') + hint;
     } else {
         result.action = zvoCommandLine::Run;
+        result.files = parser.positionalArguments();
     }
     return result;
 }

@@ -1,4 +1,5 @@
-// The program's command line: --version, --help and --lang.
+// The program's command line: --version, --help, --lang and profile files
+// to open, each on a page of its own.
 #ifndef ZVO_COMMANDLINE_H
 #define ZVO_COMMANDLINE_H
 
@@ -10,6 +11,8 @@ struct zvoCommandLine {
     Action action = Run;
     // --lang: the language for this run, empty when not given.
     QString language;
+    // Profile files to open (".zvp"), in the order given.
+    QStringList files;
     // What to print for ShowVersion, ShowHelp (standard output) and Error
     // (standard error), ending with a line feed.
     QString text;

@@ -70,5 +70,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("de.zelvano.zvoTonwerk"));
     MainWindow window(nullptr, line.language);
     window.show();
+    window.openProfileFiles(line.files);
     return app.exec();
 }

@@ -211,6 +211,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     setUpDeviceFollowing();
     setUpBackups();
     setUpHelp();
+    setUpPrinting();
 }
 
 MainWindow::~MainWindow()
@@ -381,6 +382,7 @@ void MainWindow::retranslateKeepingModuleState()
     ui->retranslateUi(this);
     retranslateBackups();
     retranslateHelp();
+    retranslatePrinting();
     retranslateDriveSelectTable();
     retranslateDebugPage();
 
@@ -440,4 +442,27 @@ void MainWindow::tabSelected()
         if (auto *slider = shown->findChild<QSlider *>(QStringLiteral("Slider_TestRPM")))
             slider->setValue(m_messages->testSpeed());
     }
+}
+
+int MainWindow::openProfileFiles(const QStringList &paths)
+{
+    auto *editing = findChild<zvoEditSession *>(QStringLiteral("EditSession"));
+    if (!editing)
+        return 0;
+    QWidget *first = nullptr;
+    int opened = 0;
+    for (const QString &path : paths) {
+        QString error;
+        QWidget *page = editing->openProfileFile(path, &error);
+        if (!page) {
+            QMessageBox::warning(this, zvoRemoteMessage::profileFileTitle(false), error);
+            continue;
+        }
+        ++opened;
+        if (!first)
+            first = page;
+    }
+    if (first)
+        ui->tabWidget->setCurrentWidget(first);
+    return opened;
 }

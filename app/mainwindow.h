@@ -5,6 +5,7 @@
 #include "serial_frame.h"
 #include "zvoconnectioncontroller.h"
 #include "zvoremotemessage.h"
+#include "setupsheet.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -59,6 +60,16 @@ public:
 
     // The bundled help page of `language` (the English one when it has none).
     static QString helpPageFile(const QString &language);
+
+    // Opens profile files, each on a page of its own, and shows the first;
+    // a file that is not taken is named in a warning box. Returns how many
+    // were opened.
+    int openProfileFiles(const QStringList &paths);
+
+    // The set-up sheet of the page in front (a page without a module) or of
+    // the connected module, and that sheet as a PDF file ("Print / PDF...").
+    zvoSetupSheet setupSheet() const;
+    bool writeSetupSheet(const QString &path, QString *error = nullptr) const;
 
     // The message layer (for the tests and the tools that drive the window).
     zvoRemoteMessage *messageLayer() const { return m_messages; }
@@ -192,6 +203,9 @@ private:
     void setUpHelp();
     void showHelp();
     void retranslateHelp();
+    void setUpPrinting();
+    void retranslatePrinting();
+    void printSetupSheet();
 
     QSerialPort *m_serial = nullptr;
     QPointer<QIODevice> m_testDevice;   // cleared when the device goes first
@@ -207,6 +221,7 @@ private:
     bool m_busyShown = false;
     // Folder of the last profile file chosen in this run; the file dialogs start there.
     QString m_profileFileFolder;
+    zvoSheetFacts *m_sheetFacts = nullptr;
     // The online update's status window, created at the first update.
     QMessageBox *m_firmwareBox = nullptr;
     SaveFileQuestion m_saveFileQuestion;

@@ -149,9 +149,9 @@ void MainWindow::connectModuleViews()
         m_settings.setListOfCars(encoded);
         m_settings.save();
     });
+    // The profile pages go (or stay, holding unsaved edits) with the edit
+    // session.
     connect(m, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
-        for (int n = 1; n <= 6; ++n)
-            delete ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(n));
         delete ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabDEBUG"));
     });
     connectDiagnosticsView();

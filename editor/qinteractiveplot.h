@@ -73,6 +73,8 @@ public:
     void setEndPointsFree(bool free);
     void setLimitPanning(bool limit);
     void setMaxPoints(int count);
+    // The point maximum set (0 or less: no limit).
+    int pointMaximum() const { return maxPoints; }
     void setTitle(const QString &title);
     void setZoomSteps(int in, int out);
     void setMarkerSize(double size);

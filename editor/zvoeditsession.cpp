@@ -5,10 +5,20 @@
 #include "zvopageeditor.h"
 #include "zvoprofilepage.h"
 #include "zvoremotemessage.h"
+#include "zvoprofilefile.h"
+#include "zvoprofilefit.h"
+#include "zvowrappingrow.h"
+#include "qinteractiveplot.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -17,7 +27,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -76,6 +88,39 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
     else
         bar->addMenu(m_menu);
 
+    // "Programm": profile files, before the language menu.
+    m_open = new QAction(this);
+    m_open->setObjectName(QStringLiteral("actionOpenProfile"));
+    m_open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(m_open, &QAction::triggered, this, &zvoEditSession::openFromMenu);
+    m_save = new QAction(this);
+    m_save->setObjectName(QStringLiteral("actionSaveProfile"));
+    m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(m_save, &QAction::triggered, this, [this] {
+        if (m_tabs && m_tabs->currentWidget())
+            savePage(m_tabs->currentWidget(), false);
+    });
+    m_saveAs = new QAction(this);
+    m_saveAs->setObjectName(QStringLiteral("actionSaveProfileAs"));
+    m_saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(m_saveAs, &QAction::triggered, this, [this] {
+        if (m_tabs && m_tabs->currentWidget())
+            savePage(m_tabs->currentWidget(), true);
+    });
+    retranslateFileActions();
+    if (QMenu *program = window->findChild<QMenu *>(QStringLiteral("menuFile"))) {
+        QAction *first = program->actions().isEmpty() ? nullptr : program->actions().first();
+        program->insertAction(first, m_open);
+        program->insertAction(first, m_save);
+        program->insertAction(first, m_saveAs);
+        program->insertSeparator(first);
+    } else {
+        window->addAction(m_open);
+        window->addAction(m_save);
+        window->addAction(m_saveAs);
+    }
+    updateFileActions();
+
     m_note = new QLabel;
     m_note->setObjectName(QStringLiteral("UnsavedNote"));
     m_note->hide();
@@ -83,15 +128,28 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
 
     connect(layer, &zvoRemoteMessage::profileReceived, this, &zvoEditSession::pageArrived);
     connect(layer, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
+        connectionEnded();
         showMarkers();
         if (m_quitAfterDisconnect) {
             m_quitAfterDisconnect = false;
             QTimer::singleShot(0, m_window, &QWidget::close);
         }
     });
+    // A module answering decides about the pages kept from the last one.
+    connect(layer, &zvoRemoteMessage::articleNumberChanged, layer->keptProfiles(),
+            &zvoKeptProfiles::moduleIdentified);
+    connect(layer->keptProfiles(), &zvoKeptProfiles::detached, this, &zvoEditSession::detach);
+    connect(layer->keptProfiles(), &zvoKeptProfiles::moduleBack, this, [this](const QList<int> &numbers) {
+        // Asked once the message that completed the reads is handled.
+        if (!numbers.isEmpty())
+            QTimer::singleShot(0, this, [this, numbers] { offerStore(numbers); });
+    });
     layer->setReplaceGuard([this](int index) { return confirmReplace(index); });
-    if (tabs)
+    connect(layer, &zvoRemoteMessage::articleNumberChanged, this, [this] { setModuleConnected(true); });
+    if (tabs) {
         connect(tabs, &QTabWidget::currentChanged, this, &zvoEditSession::followCurrentPage);
+        connect(tabs, &QTabWidget::currentChanged, this, &zvoEditSession::updateFileActions);
+    }
     window->installEventFilter(this);
 }
 
@@ -110,6 +168,10 @@ bool zvoEditSession::event(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         m_menu->setTitle(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Edit")));
+        retranslateFileActions();
+        for (QWidget *page : pagesWithoutModule())
+            if (auto *send = page->findChild<QPushButton *>(QStringLiteral("sendtomodule")))
+                send->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "Send to module…")));
         showUndoTexts();
         showMarkers();
     }
@@ -160,6 +222,15 @@ void zvoEditSession::pageArrived(int profileNumber, const zvoProfile &profile)
     // stored.
     Q_UNUSED(profile)
     editor->setDocument(m_layer->profiles()->ensureDocument(profileNumber));
+    if (!zvoProfilePage::isConnected(editor->page())) {
+        // A page kept from before: its module is back.
+        zvoProfilePage::setConnected(editor->page(), true);
+        if (m_tabs) {
+            const int at = m_tabs->indexOf(editor->page());
+            if (at >= 0)
+                m_tabs->tabBar()->setTabButton(at, QTabBar::RightSide, nullptr);
+        }
+    }
     followCurrentPage();
     showMarkers();
 }
@@ -200,7 +271,10 @@ void zvoEditSession::showMarkers()
         const zvoPageEditor *editor = zvoPageEditor::of(m_tabs->widget(i));
         if (!editor)
             continue;
-        const QString text = editor->isModified() ? editor->title() + kMarker : editor->title();
+        QString text = editor->isModified() ? editor->title() + kMarker : editor->title();
+        const bool filePage = editor->document() && editor->document()->isFileDocument();
+        if (!filePage && !zvoProfilePage::isConnected(editor->page()))
+            text = tx(QT_TRANSLATE_NOOP("zvoEditing", "%1 (not connected)")).arg(text);
         if (m_tabs->tabText(i) != text)
             m_tabs->setTabText(i, text);
         if (editor->isModified())
@@ -216,7 +290,8 @@ void zvoEditSession::showMarkers()
     }
 }
 
-zvoEditSession::Answer zvoEditSession::ask(const QList<zvoPageEditor *> &pages)
+zvoEditSession::Answer zvoEditSession::ask(const QList<zvoPageEditor *> &pages, bool saveToModuleOffered,
+                                            bool saveFilesOffered)
 {
     QStringList titles;
     for (const zvoPageEditor *editor : pages)
@@ -228,14 +303,27 @@ zvoEditSession::Answer zvoEditSession::ask(const QList<zvoPageEditor *> &pages)
     box.setWindowTitle(tx(QT_TRANSLATE_NOOP("zvoEditing", "Unsaved changes")));
     box.setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: the changes are not stored in the module. Store them first?"))
                     .arg(titles.join(QStringLiteral(", "))));
-    QPushButton *save = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Save to module")), QMessageBox::AcceptRole);
+    QPushButton *save = nullptr;
+    QPushButton *saveFiles = nullptr;
+    if (saveToModuleOffered) {
+        save = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Save to module")), QMessageBox::AcceptRole);
+    } else if (saveFilesOffered) {
+        box.setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: the changes are not saved. Save them first?"))
+                        .arg(titles.join(QStringLiteral(", "))));
+        saveFiles = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Save")), QMessageBox::AcceptRole);
+    } else {
+        box.setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: the changes are not stored anywhere.")).arg(
+            titles.join(QStringLiteral(", "))));
+    }
     QPushButton *discard = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Discard")), QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Cancel")), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
+    box.setDefaultButton(save ? save : saveFiles ? saveFiles : cancel);
     box.setEscapeButton(cancel);
     box.exec();
-    if (box.clickedButton() == save)
+    if (save && box.clickedButton() == save)
         return SaveToModule;
+    if (saveFiles && box.clickedButton() == saveFiles)
+        return SaveFiles;
     if (box.clickedButton() == discard)
         return Discard;
     return Cancel;
@@ -255,12 +343,14 @@ bool zvoEditSession::confirmReplace(int index)
     const QList<zvoPageEditor *> pages = modifiedPages({ index });
     if (pages.isEmpty())
         return true;
-    switch (ask(pages)) {
+    // A page kept without its module cannot be stored first.
+    switch (ask(pages, zvoProfilePage::isConnected(pages.first()->page()))) {
     case SaveToModule:
         saveToModule(pages);
         return true;
     case Discard:
         return true;
+    case SaveFiles:
     case Cancel:
         break;
     }
@@ -269,18 +359,27 @@ bool zvoEditSession::confirmReplace(int index)
 
 bool zvoEditSession::confirmEndOfConnection()
 {
-    const QList<zvoPageEditor *> pages = modifiedPages();
-    if (pages.isEmpty())
+    // The pages of the module connected now; those without one stay.
+    QList<zvoPageEditor *> pages = modifiedPages();
+    for (int i = pages.size() - 1; i >= 0; --i)
+        if (!zvoProfilePage::isConnected(pages.at(i)->page()))
+            pages.removeAt(i);
+    if (pages.isEmpty()) {
+        m_userEnds = true;
         return true;
+    }
     switch (ask(pages)) {
     case SaveToModule:
         // The connection ends once the stores have gone out.
         saveToModule(pages);
+        m_userEnds = true;
         m_layer->setCloseAfterSend(true);
         emit m_layer->closeRequested();
         return false;
     case Discard:
+        m_userEnds = true;
         return true;
+    case SaveFiles:
     case Cancel:
         break;
     }
@@ -291,10 +390,26 @@ bool zvoEditSession::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Close) {
         const QList<zvoPageEditor *> pages = modifiedPages();
+        bool connected = false;
+        bool files = false;
+        for (const zvoPageEditor *editor : pages) {
+            connected = connected || zvoProfilePage::isConnected(editor->page());
+            files = files || (editor->document() && editor->document()->isFileDocument());
+        }
         if (!pages.isEmpty()) {
-            switch (ask(pages)) {
+            switch (ask(pages, connected, files)) {
+            case SaveFiles:
+                if (saveFiles(pages))
+                    break;
+                event->ignore();
+                return true;
             case SaveToModule:
+                if (!saveFiles(pages)) {
+                    event->ignore();
+                    return true;
+                }
                 saveToModule(pages);
+                m_userEnds = true;
                 m_quitAfterDisconnect = true;
                 m_layer->setCloseAfterSend(true);
                 emit m_layer->closeRequested();
@@ -309,4 +424,457 @@ bool zvoEditSession::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------- pages without a module
+
+void zvoEditSession::connectionEnded()
+{
+    const bool byUser = m_userEnds;
+    m_userEnds = false;
+    setModuleConnected(false);
+    zvoKeptProfiles *kept = m_layer->keptProfiles();
+    QList<int> keep;
+    if (byUser)
+        kept->clear();
+    else
+        keep = kept->keep(m_layer->articleNumber());
+    // The module's pages go, except those holding edits it has not stored.
+    for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
+        QWidget *page = zvoProfilePage::findPage(m_tabs, n - 1);
+        if (!page)
+            continue;
+        if (keep.contains(n))
+            keepWithoutModule(page);
+        else
+            delete page;
+    }
+}
+
+void zvoEditSession::keepWithoutModule(QWidget *page)
+{
+    zvoProfilePage::setConnected(page, false);
+    if (!m_tabs)
+        return;
+    const int at = m_tabs->indexOf(page);
+    if (at < 0)
+        return;
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("ClosePage"));
+    close->setAutoRaise(true);
+    close->setText(QStringLiteral("\u00d7"));
+    close->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Close this page")));
+    QPointer<QWidget> guarded(page);
+    connect(close, &QToolButton::clicked, this, [this, guarded] {
+        if (guarded)
+            closePage(guarded);
+    });
+    m_tabs->tabBar()->setTabButton(at, QTabBar::RightSide, close);
+}
+
+QList<QWidget *> zvoEditSession::pagesWithoutModule() const
+{
+    QList<QWidget *> pages;
+    if (!m_tabs)
+        return pages;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (zvoPageEditor::of(m_tabs->widget(i)) && !zvoProfilePage::isConnected(m_tabs->widget(i)))
+            pages << m_tabs->widget(i);
+    return pages;
+}
+
+bool zvoEditSession::closePage(QWidget *page)
+{
+    zvoPageEditor *editor = zvoPageEditor::of(page);
+    if (!editor)
+        return false;
+    editor->refreshState();
+    if (editor->isModified() && ask({ editor }, false) != Discard)
+        return false;
+    // A page still waiting for its module gives its profile up: the next
+    // read shows what the module holds.
+    const int index = indexOf(editor);
+    if (index >= 0 && m_layer->keptProfiles()->isKept(index + 1)) {
+        m_layer->keptProfiles()->drop(index + 1);
+        editor->setDocument(nullptr);
+        delete m_layer->profiles()->release(index + 1);
+    }
+    delete page;
+    showMarkers();
+    return true;
+}
+
+// Another module answered: the pages kept for the one that went are bound
+// to no module now; the new module's pages come beside them.
+void zvoEditSession::detach(int number, zvoProfileDocument *document, const QString &article)
+{
+    QWidget *page = zvoProfilePage::findPage(m_tabs, number - 1);
+    zvoPageEditor *editor = zvoPageEditor::of(page);
+    if (!editor) {
+        delete document;
+        return;
+    }
+    document->setParent(editor);
+    page->setObjectName(QStringLiteral("TabKept_%1").arg(++m_detachedPages));
+    zvoProfilePage::Mappers mappers;
+    mappers.test = m_layer->testMapper();
+    mappers.upload = m_layer->uploadMapper();
+    mappers.download = m_layer->downloadMapper();
+    mappers.factoryDefaults = m_layer->factoryDefaultsMapper();
+    mappers.fileImport = m_layer->importMapper();
+    mappers.fileExport = m_layer->exportMapper();
+    mappers.slider = m_layer->sliderMapper();
+    zvoProfilePage::unmap(page, mappers);
+    wireFileButtons(page);
+    editor->setTitle(article.isEmpty() ? editor->title() : QStringLiteral("%1 (%2)").arg(editor->title(), article));
+    showMarkers();
+}
+
+void zvoEditSession::offerStore(const QList<int> &numbers)
+{
+    QList<int> pending;
+    QStringList titles;
+    for (int n : numbers) {
+        zvoPageEditor *editor = editorOf(n - 1);
+        if (!editor || !zvoProfilePage::isConnected(editor->page()))
+            continue;
+        editor->refreshState();
+        if (!editor->isModified())
+            continue;
+        pending << n;
+        titles << plainTitle(editor->title());
+    }
+    if (pending.isEmpty())
+        return;
+    bool store = false;
+    if (m_storeQuestion) {
+        store = m_storeQuestion(titles);
+    } else {
+        QMessageBox box(m_window);
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(tx(QT_TRANSLATE_NOOP("zvoEditing", "Unsaved changes")));
+        box.setText(tx(QT_TRANSLATE_NOOP("zvoEditing",
+                                          "The module is back. %1: the changes made before it went are not "
+                                          "stored in it. Store them now?"))
+                        .arg(titles.join(QStringLiteral(", "))));
+        QPushButton *yes = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Store")), QMessageBox::AcceptRole);
+        QPushButton *no = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Not now")), QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        store = box.clickedButton() == yes;
+    }
+    if (!store)
+        return;
+    for (int n : qAsConst(pending))
+        m_layer->uploadButton_pressed(n - 1);
+}
+
+// The file buttons of a page bound to no module act on its own document.
+void zvoEditSession::wireFileButtons(QWidget *page)
+{
+    zvoPageEditor *editor = zvoPageEditor::of(page);
+    if (!editor)
+        return;
+    if (auto *exportButton = page->findChild<QPushButton *>(QStringLiteral("fileexport")))
+        connect(exportButton, &QPushButton::clicked, editor, [this, editor] { exportPage(editor); });
+    if (auto *importButton = page->findChild<QPushButton *>(QStringLiteral("fileimport")))
+        connect(importButton, &QPushButton::clicked, editor, [this, editor] { importIntoPage(editor); });
+}
+
+void zvoEditSession::exportPage(zvoPageEditor *editor)
+{
+    const QString title = zvoRemoteMessage::profileFileTitle(true);
+    const QString answer = m_profileFileQuestion
+        ? m_profileFileQuestion(true)
+        : QFileDialog::getSaveFileName(m_tabs, title, QString(), zvoRemoteMessage::profileFileFilter());
+    if (answer.isEmpty())
+        return;
+    const QString path = zvoProfileFileName(answer);
+    const zvoProfileFileStatus s = zvoWriteProfileFile(path, editor->profile());
+    if (!s.ok()) {
+        QMessageBox::warning(m_tabs, title,
+                             QCoreApplication::translate("zvoRemoteMessage", "Fehler beim schreiben von %1:\n%2.")
+                                 .arg(path, s.errorString));
+        return;
+    }
+    m_window->statusBar()->showMessage(tx(QT_TRANSLATE_NOOP("zvoEditing", "%1 written to %2"))
+                                           .arg(plainTitle(editor->title()), QDir::toNativeSeparators(path)),
+                                       zvoRemoteMessage::kProfileFileStatusMs);
+}
+
+void zvoEditSession::importIntoPage(zvoPageEditor *editor)
+{
+    const QString title = zvoRemoteMessage::profileFileTitle(false);
+    const QString path = m_profileFileQuestion
+        ? m_profileFileQuestion(false)
+        : QFileDialog::getOpenFileName(m_tabs, title, QString(), zvoRemoteMessage::profileFileFilter());
+    if (path.isEmpty() || !editor->document())
+        return;
+    zvoProfile profile;
+    const zvoProfileFileStatus s = zvoReadProfileFile(path, &profile);
+    if (s.isFileSystemError()) {
+        QMessageBox::warning(m_tabs, title,
+                             QCoreApplication::translate("zvoRemoteMessage", "Fehler beim lesen von %1:\n%2.")
+                                 .arg(path, s.errorString));
+        return;
+    }
+    if (!s.ok()) {
+        QMessageBox::warning(m_tabs, title,
+                             QCoreApplication::translate("zvoRemoteMessage", "Fehlerhafte oder inkompatible Datei!"));
+        return;
+    }
+    // A file page keeps its own file: what is imported differs from it
+    // until saved.
+    if (editor->document()->isFileDocument())
+        editor->document()->setProfile(profile);
+    else
+        editor->document()->load(profile, zvoProfileDocument::FromFile);
+}
+
+// ------------------------------------------------------------ profile files
+
+namespace {
+
+QString fileTitle(const QString &path)
+{
+    return QFileInfo(path).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString mapName(int type)
+{
+    return zvoProfilePage::mapTitle(type);
+}
+
+} // namespace
+
+void zvoEditSession::retranslateFileActions()
+{
+    m_open->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "Open profile…")));
+    m_save->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "Save")));
+    m_saveAs->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "Save as…")));
+}
+
+void zvoEditSession::updateFileActions()
+{
+    QWidget *current = m_tabs ? m_tabs->currentWidget() : nullptr;
+    const zvoPageEditor *editor = zvoPageEditor::of(current);
+    const bool filePage = editor && editor->document() && editor->document()->isFileDocument();
+    m_save->setEnabled(filePage);
+    m_saveAs->setEnabled(editor != nullptr);
+}
+
+void zvoEditSession::setModuleConnected(bool connected)
+{
+    m_moduleConnected = connected;
+    for (QWidget *page : pagesWithoutModule()) {
+        const zvoPageEditor *editor = zvoPageEditor::of(page);
+        if (auto *send = page->findChild<QPushButton *>(QStringLiteral("sendtomodule")))
+            send->setEnabled(connected && editor && editor->document() && editor->document()->isFileDocument());
+    }
+}
+
+void zvoEditSession::openFromMenu()
+{
+    const QString path = m_profileFileQuestion
+        ? m_profileFileQuestion(false)
+        : QFileDialog::getOpenFileName(m_window, tx(QT_TRANSLATE_NOOP("zvoEditing", "Open profile")), QString(),
+                                       zvoRemoteMessage::profileFileFilter());
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!openProfileFile(path, &error))
+        QMessageBox::warning(m_window, tx(QT_TRANSLATE_NOOP("zvoEditing", "Open profile")), error);
+}
+
+QWidget *zvoEditSession::openProfileFile(const QString &path, QString *error)
+{
+    if (!m_tabs)
+        return nullptr;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (QWidget *page : pagesWithoutModule()) {
+        const zvoPageEditor *editor = zvoPageEditor::of(page);
+        const zvoProfileDocument *d = editor ? editor->document() : nullptr;
+        if (d && d->isFileDocument() && !canonical.isEmpty()
+            && QFileInfo(d->filePath()).canonicalFilePath() == canonical) {
+            m_tabs->setCurrentWidget(page);
+            return page;
+        }
+    }
+    zvoProfile profile;
+    const zvoProfileFileStatus s = zvoReadProfileFile(path, &profile);
+    if (!s.ok()) {
+        if (error)
+            *error = s.isFileSystemError()
+                ? QCoreApplication::translate("zvoRemoteMessage", "Fehler beim lesen von %1:\n%2.")
+                      .arg(QDir::toNativeSeparators(path), s.errorString)
+                : QCoreApplication::translate("zvoRemoteMessage", "Fehlerhafte oder inkompatible Datei!");
+        return nullptr;
+    }
+    zvoProfilePage::Options options;
+    options.supportMail = m_layer->configuration().supportMail;
+    // Built under a name no module page has, then named as a file page.
+    const int number = ++m_filePages;
+    QWidget *page = zvoProfilePage::buildProfileTab(m_tabs, -1 - number, fileTitle(path), profile,
+                                                    zvoFileCapabilities(), options);
+    if (!page)
+        return nullptr;
+    page->setObjectName(QStringLiteral("TabFILE_%1").arg(number));
+    // An engine-roar map of more entries than a profile is read with would
+    // not come back from the file.
+    if (auto *roar = page->findChild<Interactive::QInteractivePlot *>(QStringLiteral("EngineRoarMap")))
+        roar->setMaxPoints(kMaxEngineRoarEntries);
+    zvoPageEditor *editor = zvoPageEditor::of(page);
+    auto *document = zvoProfileDocument::forFile(path, profile, editor);
+    editor->setDocument(document);
+    adopt(editor);
+    keepWithoutModule(page);
+    wireFileButtons(page);
+    if (auto *row = page->findChild<zvoWrappingRow *>()) {
+        auto *send = new QPushButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "Send to module…")));
+        send->setObjectName(QStringLiteral("sendtomodule"));
+        send->setEnabled(m_moduleConnected);
+        QPointer<QWidget> guarded(page);
+        connect(send, &QPushButton::clicked, this, [this, guarded] {
+            if (guarded)
+                sendToModule(guarded);
+        });
+        row->addWidget(send);
+    }
+    m_tabs->setCurrentWidget(page);
+    followCurrentPage();
+    showMarkers();
+    updateFileActions();
+    return page;
+}
+
+bool zvoEditSession::savePage(QWidget *page, bool saveAs)
+{
+    zvoPageEditor *editor = zvoPageEditor::of(page);
+    if (!editor)
+        return false;
+    zvoProfileDocument *document = editor->document();
+    const bool filePage = document && document->isFileDocument();
+    QString path = filePage && !saveAs ? document->filePath() : QString();
+    if (path.isEmpty()) {
+        const QString answer = m_profileFileQuestion
+            ? m_profileFileQuestion(true)
+            : QFileDialog::getSaveFileName(m_window, tx(QT_TRANSLATE_NOOP("zvoEditing", "Save profile as")),
+                                           filePage ? document->filePath() : QString(),
+                                           zvoRemoteMessage::profileFileFilter());
+        if (answer.isEmpty())
+            return false;
+        path = zvoProfileFileName(answer);
+    }
+    // The bytes "File Export" writes: the page's profile as a chain.
+    const zvoProfileFileStatus s = zvoWriteProfileFile(path, editor->profile());
+    if (!s.ok()) {
+        QMessageBox::warning(m_window, zvoRemoteMessage::profileFileTitle(true),
+                             QCoreApplication::translate("zvoRemoteMessage", "Fehler beim schreiben von %1:\n%2.")
+                                 .arg(QDir::toNativeSeparators(path), s.errorString));
+        return false;
+    }
+    if (filePage) {
+        document->savedToFile(path);
+        editor->setTitle(fileTitle(path));
+    }
+    m_window->statusBar()->showMessage(tx(QT_TRANSLATE_NOOP("zvoEditing", "%1 written to %2"))
+                                           .arg(plainTitle(editor->title()), QDir::toNativeSeparators(path)),
+                                       zvoRemoteMessage::kProfileFileStatusMs);
+    showMarkers();
+    return true;
+}
+
+bool zvoEditSession::saveFiles(const QList<zvoPageEditor *> &pages)
+{
+    for (zvoPageEditor *editor : pages)
+        if (editor->document() && editor->document()->isFileDocument() && !savePage(editor->page(), false))
+            return false;
+    return true;
+}
+
+bool zvoEditSession::sendToModule(QWidget *page)
+{
+    zvoPageEditor *editor = zvoPageEditor::of(page);
+    if (!editor || !m_moduleConnected)
+        return false;
+    int number = 1;
+    bool store = false;
+    if (m_sendQuestion) {
+        if (!m_sendQuestion(&number, &store))
+            return false;
+    } else {
+        QDialog dialog(m_window);
+        dialog.setWindowTitle(tx(QT_TRANSLATE_NOOP("zvoEditing", "Send to module")));
+        auto *form = new QFormLayout(&dialog);
+        auto *slots_ = new QComboBox;
+        slots_->setObjectName(QStringLiteral("SendSlot"));
+        for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
+            if (zvoProfilePage::findPage(m_tabs, n - 1))
+                slots_->addItem(tx(QT_TRANSLATE_NOOP("zvoEditing", "Profile %1")).arg(n), n);
+        form->addRow(tx(QT_TRANSLATE_NOOP("zvoEditing", "Into the module's &profile:")), slots_);
+        auto *buttons = new QDialogButtonBox;
+        QPushButton *test = buttons->addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Test")), QDialogButtonBox::AcceptRole);
+        QPushButton *save = buttons->addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Save")), QDialogButtonBox::AcceptRole);
+        buttons->addButton(QDialogButtonBox::Cancel);
+        QAbstractButton *clicked = nullptr;
+        connect(buttons, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton *b) { clicked = b; });
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        if (slots_->count() == 0 || dialog.exec() != QDialog::Accepted || !clicked)
+            return false;
+        number = slots_->currentData().toInt();
+        store = clicked == save;
+        Q_UNUSED(test)
+    }
+    const QString title = tx(QT_TRANSLATE_NOOP("zvoEditing", "Send to module"));
+    if (number < 1 || number > ZVO_PROFILE_COUNT || !zvoProfilePage::findPage(m_tabs, number - 1))
+        return false;
+    const zvoProfile profile = editor->profile();
+    // What the module cannot take is named; nothing is cut.
+    const QList<zvoFitProblem> problems = zvoProfileFit(profile, m_layer->capabilities());
+    if (!problems.isEmpty()) {
+        QStringList lines;
+        for (const zvoFitProblem &p : problems) {
+            switch (p.kind) {
+            case zvoFitProblem::MapMissing:
+                lines << tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: the module has no such map."))
+                             .arg(plainTitle(mapName(p.mapType)));
+                break;
+            case zvoFitProblem::TooManyPoints:
+                lines << tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: %2 points, the module takes at most %3."))
+                             .arg(plainTitle(mapName(p.mapType)))
+                             .arg(p.points)
+                             .arg(p.maxPoints);
+                break;
+            case zvoFitProblem::OptionsMissing: {
+                QStringList names;
+                for (quint8 bit = 1; bit && bit <= 0x08; bit <<= 1)
+                    if (p.options & bit)
+                        names << plainTitle(zvoProfilePage::optionTitle(bit));
+                lines << tx(QT_TRANSLATE_NOOP("zvoEditing", "Switches the module does not have: %1."))
+                             .arg(names.join(QStringLiteral(", ")));
+                break;
+            }
+            }
+        }
+        QMessageBox::warning(m_window, title,
+                             tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing was sent. The module cannot take "
+                                                                "everything of %1:"))
+                                     .arg(plainTitle(editor->title()))
+                                 + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+        return false;
+    }
+    if (!confirmReplace(number - 1))
+        return false;
+    zvoProfileDocument *target = m_layer->profiles()->ensureDocument(number);
+    if (!target)
+        return false;
+    target->load(profile, zvoProfileDocument::FromFile);
+    if (store)
+        m_layer->uploadButton_pressed(number - 1);
+    else
+        m_layer->testButton_pressed(number - 1);
+    return true;
 }

@@ -8,7 +8,14 @@
 //    restored profile is unsaved until it is stored);
 //  - the question before unsaved changes are lost (a read or an import into
 //    the page, disconnecting, quitting): save to module, discard or cancel;
-//  - the file choice for comparing a page with a profile file.
+//  - the file choice for comparing a page with a profile file;
+//  - pages bound to no module: those of a module that went while they held
+//    unsaved edits (kept until closed or until the same module is back,
+//    then offered for storing; zvoKeptProfiles decides which) and profile
+//    files opened on pages of their own ("Programm" menu: Open profile,
+//    Save, Save as; "Send to module..."). Their Test, Save and Load are off,
+//    their tabs have a close button, their file buttons act on their own
+//    document.
 // It watches the message layer's signals and needs a few calls from the
 // window: confirmEndOfConnection() before the user disconnects.
 #ifndef ZVO_EDITOR_ZVOEDITSESSION_H
@@ -31,6 +38,7 @@ class QMenu;
 class QTabWidget;
 class QUndoGroup;
 class zvoPageEditor;
+class zvoProfileDocument;
 class zvoRemoteMessage;
 
 class zvoEditSession : public QObject
@@ -38,7 +46,7 @@ class zvoEditSession : public QObject
     Q_OBJECT
 
 public:
-    enum Answer { SaveToModule, Discard, Cancel };
+    enum Answer { SaveToModule, SaveFiles, Discard, Cancel };
 
     // Builds after the views of the message layer are connected: it reacts
     // to a profile after its page is built or refreshed.
@@ -65,6 +73,46 @@ public:
     typedef std::function<Answer(const QStringList &pageTitles)> Question;
     void setQuestion(const Question &question) { m_question = question; }
 
+    // Pages without a module: those kept when their module went (until it
+    // is back or the user closes them) and, later, files. Their "Test",
+    // "Save" and "Load" are off; the tab says so and has a close button.
+    QList<QWidget *> pagesWithoutModule() const;
+    // Closes such a page (asking first when it holds unsaved edits): true
+    // when it went.
+    bool closePage(QWidget *page);
+
+    // Profile files on pages of their own ("Programm" -> "Open profile...",
+    // the command line): every map and switch, as many points as a profile
+    // can carry, the tab named after the file, the marker comparing with
+    // the file. Opens `path` on a new page and shows it (a file open
+    // already is shown again); null, with `error`, when it is not taken.
+    QWidget *openProfileFile(const QString &path, QString *error = nullptr);
+    // Writes the page to its file (Save; a page without one asks, as Save
+    // as does) or to a file the user names (Save as). A module's page is
+    // written as "File Export" does and stays the module's. True when
+    // written.
+    bool savePage(QWidget *page, bool saveAs);
+    // "Send to module..." of a file page: asks for the profile slot and
+    // whether to test or store, lists what the module cannot take (nothing
+    // is sent then), else puts the profile on the module's page of that
+    // slot (one step of its history) and sends it as "Test" or "Save" do.
+    bool sendToModule(QWidget *page);
+    typedef std::function<bool(int *profileNumber, bool *store)> SendQuestion;
+    void setSendQuestion(const SendQuestion &question) { m_sendQuestion = question; }
+    QAction *openAction() const { return m_open; }
+    QAction *saveAction() const { return m_save; }
+    QAction *saveAsAction() const { return m_saveAs; }
+
+    // Asks whether to store the pages of a module that is back (titles):
+    // true stores them. A box unless replaced (null restores the box).
+    typedef std::function<bool(const QStringList &pageTitles)> StoreQuestion;
+    void setStoreQuestion(const StoreQuestion &question) { m_storeQuestion = question; }
+
+    // Asks for a profile file to write (`save`) or to read, for the pages
+    // without a module (a file dialog unless replaced); empty when cancelled.
+    typedef std::function<QString(bool save)> ProfileFileQuestion;
+    void setProfileFileQuestion(const ProfileFileQuestion &question) { m_profileFileQuestion = question; }
+
     // Asks for the file to compare a page with (an open-file dialog unless
     // replaced); empty when cancelled.
     typedef std::function<QString()> FileQuestion;
@@ -75,7 +123,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Answer ask(const QList<zvoPageEditor *> &pages);
+    Answer ask(const QList<zvoPageEditor *> &pages, bool saveToModuleOffered = true, bool saveFilesOffered = false);
+    bool saveFiles(const QList<zvoPageEditor *> &pages);
+    void openFromMenu();
+    void updateFileActions();
+    void retranslateFileActions();
+    void setModuleConnected(bool connected);
+    void connectionEnded();
+    void keepWithoutModule(QWidget *page);
+    void detach(int number, zvoProfileDocument *document, const QString &article);
+    void offerStore(const QList<int> &numbers);
+    void wireFileButtons(QWidget *page);
+    void exportPage(zvoPageEditor *editor);
+    void importIntoPage(zvoPageEditor *editor);
     void saveToModule(const QList<zvoPageEditor *> &pages);
     void pageArrived(int profileNumber, const zvoProfile &profile);
     void adopt(zvoPageEditor *editor);
@@ -95,7 +155,19 @@ private:
     QLabel *m_note = nullptr;
     Question m_question;
     FileQuestion m_fileQuestion;
+    StoreQuestion m_storeQuestion;
+    SendQuestion m_sendQuestion;
+    QAction *m_open = nullptr;
+    QAction *m_save = nullptr;
+    QAction *m_saveAs = nullptr;
+    bool m_moduleConnected = false;
+    int m_filePages = 0;
+    ProfileFileQuestion m_profileFileQuestion;
     bool m_quitAfterDisconnect = false;
+    // The user ended the connection (after the question): the module's
+    // pages go with it.
+    bool m_userEnds = false;
+    int m_detachedPages = 0;
 };
 
 #endif

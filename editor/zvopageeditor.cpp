@@ -299,6 +299,44 @@ private:
 
 const char kProfileMime[] = "application/x-zvotonwerk-profile";
 
+// One difference of a comparison taken into the page: a whole map, or the
+// option switches that differed.
+class ApplyCommand : public zvoPageCommand
+{
+public:
+    ApplyCommand(zvoPageEditor *editor, int mapType, const zvoProfile &before, const zvoProfile &after)
+        : zvoPageCommand(editor, QString())
+        , m_page(editor->page())
+        , m_mapType(mapType)
+        , m_before(before)
+        , m_after(after)
+    {
+        setText(describe());
+    }
+
+    QString describe() const override
+    {
+        return m_mapType ? tx(QT_TRANSLATE_NOOP("zvoEditing", "Apply %1")).arg(zvoProfilePage::mapTitle(m_mapType))
+                         : tx(QT_TRANSLATE_NOOP("zvoEditing", "Apply switches"));
+    }
+
+protected:
+    void first() override { apply(true); }
+    void apply(bool forward) override
+    {
+        if (zvoProfileDocument *d = document())
+            d->setProfile(forward ? m_after : m_before);
+        else
+            zvoProfilePage::applyProfile(m_page, forward ? m_after : m_before);
+    }
+
+private:
+    QPointer<QWidget> m_page;
+    int m_mapType;
+    zvoProfile m_before;
+    zvoProfile m_after;
+};
+
 } // namespace
 
 zvoPageEditor::zvoPageEditor(QWidget *page, const QString &title, const zvoProfile &loaded)
@@ -395,6 +433,21 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     differences->setWordWrap(true);
     differences->hide();
     column->addWidget(differences, 1);
+    auto *apply = new QToolButton;
+    apply->setObjectName(QStringLiteral("CompareApply"));
+    apply->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    apply->hide();
+    column->addWidget(apply);
+    const auto applySelected = [this, differences] {
+        const QListWidgetItem *item = differences->currentItem();
+        const int type = item ? item->data(Qt::UserRole).toInt() : -1;
+        if (type >= 0)
+            applyDifference(type);
+    };
+    connect(apply, &QToolButton::clicked, this, applySelected);
+    connect(differences, &QListWidget::itemActivated, this, applySelected);
+    connect(differences, &QListWidget::currentItemChanged, this,
+            [this, differences] { showApplyState(differences); });
     plot->setSidePanel(panel, kPanelWidth);
     retranslatePanel(panel);
 
@@ -402,7 +455,7 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     const QSignalBlocker quiet(compare);
     compare->setChecked(m_compare != CompareOff);
     differences->setVisible(m_compare != CompareOff);
-    differences->addItems(differenceLines());
+    fillDifferenceList(differences);
     return panel;
 }
 
@@ -486,11 +539,8 @@ void zvoPageEditor::retranslate()
     for (int i = 0; i < m_stack->count(); ++i)
         if (auto *step = dynamic_cast<zvoPageCommand *>(const_cast<QUndoCommand *>(m_stack->command(i))))
             step->setText(step->describe());
-    const QStringList lines = differenceLines();
-    for (QListWidget *list : differenceLists()) {
-        list->clear();
-        list->addItems(lines);
-    }
+    for (QListWidget *list : differenceLists())
+        fillDifferenceList(list);
 }
 
 bool zvoPageEditor::event(QEvent *event)
@@ -744,11 +794,8 @@ void zvoPageEditor::refreshState()
     }
     if (m_compare != CompareOff) {
         m_difference = zvoCompareProfiles(now, m_compare == CompareModule ? m_module : m_compareProfile, maps, options);
-        const QStringList lines = differenceLines();
-        for (QListWidget *list : differenceLists()) {
-            list->clear();
-            list->addItems(lines);
-        }
+        for (QListWidget *list : differenceLists())
+            fillDifferenceList(list);
     }
     if (modified != m_modified) {
         m_modified = modified;
@@ -824,8 +871,72 @@ void zvoPageEditor::updateComparison()
         list->setVisible(m_compare != CompareOff);
         if (m_compare == CompareOff)
             list->clear();
+        showApplyState(list);
     }
     refreshState();
+}
+
+void zvoPageEditor::fillDifferenceList(QListWidget *list) const
+{
+    const int selected = list->currentItem() ? list->currentItem()->data(Qt::UserRole).toInt() : -1;
+    const QSignalBlocker quiet(list);
+    list->clear();
+    const QStringList lines = differenceLines();
+    // The header, one line per map that differs, then the switches.
+    QVector<int> kinds{ -1 };
+    for (const zvoMapDifference &m : m_difference.maps)
+        kinds << m.type;
+    if (m_difference.optionBitsDiffering)
+        kinds << 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        auto *item = new QListWidgetItem(lines.at(i), list);
+        const int kind = m_difference.isEmpty() || i >= kinds.size() ? -1 : kinds.at(i);
+        item->setData(Qt::UserRole, kind);
+        if (kind >= 0)
+            item->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Double-click or \"Apply\" takes this into the page.")));
+        if (kind >= 0 && kind == selected)
+            list->setCurrentItem(item);
+    }
+    showApplyState(list);
+}
+
+void zvoPageEditor::showApplyState(QListWidget *list) const
+{
+    QWidget *panel = list->parentWidget();
+    auto *apply = panel ? panel->findChild<QToolButton *>(QStringLiteral("CompareApply")) : nullptr;
+    if (!apply)
+        return;
+    apply->setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Apply")));
+    apply->setToolTip(tx(QT_TRANSLATE_NOOP("zvoEditing", "Takes the difference selected into the page.")));
+    apply->setVisible(m_compare != CompareOff);
+    const QListWidgetItem *item = list->currentItem();
+    apply->setEnabled(item && item->data(Qt::UserRole).toInt() >= 0);
+}
+
+bool zvoPageEditor::applyDifference(int mapType)
+{
+    if (m_compare == CompareOff)
+        return false;
+    const zvoProfile &other = m_compare == CompareModule ? m_module : m_compareProfile;
+    const zvoProfile before = m_document ? m_document->profile() : current();
+    zvoProfile after = before;
+    if (mapType == 0) {
+        const quint8 bits = m_difference.optionBitsDiffering;
+        if (!bits)
+            return false;
+        after.optionBits = quint8((before.optionBits & ~bits) | (other.optionBits & bits));
+    } else {
+        bool listed = false;
+        for (const zvoMapDifference &m : m_difference.maps)
+            listed = listed || m.type == mapType;
+        if (!listed)
+            return false;
+        after.maps[mapType] = other.maps[mapType];
+    }
+    if (after == before)
+        return false;
+    m_stack->push(new ApplyCommand(this, mapType, before, after));
+    return true;
 }
 
 // ---------------------------------------------------------------------------

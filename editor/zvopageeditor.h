@@ -56,6 +56,9 @@ public:
     QUndoStack *undoStack() const { return m_stack; }
     // The page's tab text as built ("Map &1").
     QString title() const { return m_title; }
+    // A new tab text (the page went from its module to a file, or is kept
+    // without it); the session shows it with the marker.
+    void setTitle(const QString &title) { m_title = title; }
 
     // The page as it is now (zvoProfilePage::readPage).
     zvoProfile current() const;
@@ -88,6 +91,13 @@ public:
     zvoProfileDifference difference() const { return m_difference; }
     // The lines of the difference list, as shown.
     QStringList differenceLines() const;
+    // Takes one difference of the comparison into the page, as one step of
+    // its history: map `mapType` as the other version has it, or (0) the
+    // option switches that differ. False when there is no such difference.
+    // The lists beside the plots offer it: each line of a map or of the
+    // switches carries its map type (Qt::UserRole; -1 on the other lines),
+    // a double click or "Apply" takes the line selected.
+    bool applyDifference(int mapType);
 
     // The profile's document: the page's edits go into it, and the page is
     // modified when the document is (it differs from what the module
@@ -167,6 +177,8 @@ private:
     void retranslate();
     void watchPage();
     void updateComparison();
+    void fillDifferenceList(QListWidget *list) const;
+    void showApplyState(QListWidget *list) const;
     void scheduleRefresh();
     void followDocument();
     zvoProfile scoped(const zvoProfile &profile) const;

@@ -275,6 +275,43 @@ Interactive::QInteractivePlot *makePlot(const PlotRow &row, const zvoProfile &pr
 
 } // namespace
 
+void setConnected(QWidget *page, bool connected)
+{
+    if (!page)
+        return;
+    page->setProperty("zvoConnected", connected);
+    for (const char *name : { "test", "upload", "download", "factorydefaults" })
+        if (auto *button = page->findChild<QPushButton *>(QLatin1String(name)))
+            button->setEnabled(connected);
+    if (auto *slider = page->findChild<QSlider *>(QStringLiteral("Slider_TestRPM")))
+        slider->setEnabled(connected);
+}
+
+bool isConnected(const QWidget *page)
+{
+    if (!page)
+        return false;
+    const QVariant v = page->property("zvoConnected");
+    return !v.isValid() || v.toBool();
+}
+
+void unmap(QWidget *page, const Mappers &mappers)
+{
+    if (!page)
+        return;
+    for (QSignalMapper *mapper : { mappers.test, mappers.upload, mappers.download, mappers.factoryDefaults,
+                                   mappers.fileImport, mappers.fileExport, mappers.slider }) {
+        if (!mapper)
+            continue;
+        for (QWidget *w : page->findChildren<QWidget *>()) {
+            if (!qobject_cast<QPushButton *>(w) && !qobject_cast<QSlider *>(w))
+                continue;
+            mapper->removeMappings(w);
+            QObject::disconnect(w, nullptr, mapper, nullptr);
+        }
+    }
+}
+
 QString pageName(int profileIndex)
 {
     return QStringLiteral("TabMAP_%1").arg(profileIndex + 1);

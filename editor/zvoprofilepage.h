@@ -72,6 +72,16 @@ void retranslatePage(QWidget *page);
 // (the undo history replays pages with it).
 void applyProfile(QWidget *page, const zvoProfile &profile);
 
+// A page with a module to talk to, or without one (its module went, or it
+// holds a file): without, "Test", "Save", "Load", "Load Factory Defaults"
+// and the test slider are off; the file buttons stay.
+void setConnected(QWidget *page, bool connected);
+bool isConnected(const QWidget *page);
+
+// Takes the page's buttons and slider off the message layer's mappers: the
+// page no longer stands for the module's profile of its number.
+void unmap(QWidget *page, const Mappers &mappers);
+
 // Reads a page back: option bits from the check boxes that exist, the maps
 // from the plots that exist (a missing plot leaves its map empty).
 zvoProfile readPage(const QWidget *page);

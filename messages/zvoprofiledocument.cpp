@@ -376,6 +376,16 @@ QList<zvoStoreLedger::Write> zvoModuleProfiles::connectionEnded()
     return lost;
 }
 
+zvoProfileDocument *zvoModuleProfiles::release(int number)
+{
+    zvoProfileDocument *d = document(number);
+    if (!d)
+        return nullptr;
+    m_documents[number - 1] = nullptr;
+    d->setParent(nullptr);
+    return d;
+}
+
 QMap<int, QByteArray> zvoModuleProfiles::backupChains() const
 {
     QMap<int, QByteArray> chains;

@@ -230,6 +230,11 @@ public:
     // next backup waits for the next read.
     QList<zvoStoreLedger::Write> connectionEnded();
 
+    // Gives up the document of profile `number` (its page keeps it without
+    // the module): the caller owns it; the next read makes a new one.
+    // Writes of it in flight stay on the ledger.
+    zvoProfileDocument *release(int number);
+
     // Profile number -> chain, as zvoProfileBackups::write takes them.
     QMap<int, QByteArray> backupChains() const;
     const zvoStoreLedger &ledger() const { return m_ledger; }

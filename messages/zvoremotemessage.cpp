@@ -46,6 +46,7 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
 {
     qRegisterMetaType<zvoListEntry>();
     m_profiles = new zvoModuleProfiles(this);
+    m_kept = new zvoKeptProfiles(m_profiles, this);
     qRegisterMetaType<zvoSystemStatus>();
     qRegisterMetaType<QList<zvoListEntry>>();
     qRegisterMetaType<ProfileCapabilities>();
@@ -704,8 +705,16 @@ int zvoRemoteMessage::onProfileData(uint8_t *msg)
     if (!isResponse(msg, tr("All settings were stored temporarily.")))
         return 0;
     const QByteArray chain = messageData(msg);
-    m_profiles->moduleSent(number, QByteArray(chain.constData(), chain.size()));
-    parseProfilePayload(number, msg + SERIAL_MSG_HEADER_SIZE, chain.size());
+    const zvoModuleProfiles::Contents contents = m_kept->contentsFor(number);
+    zvoProfileDocument *document = m_profiles->moduleSent(number, QByteArray(chain.constData(), chain.size()), contents);
+    if (contents == zvoModuleProfiles::KeepEdits && document) {
+        // A page kept from before keeps its edits; it shows its document.
+        m_profileOrigin = FromModule;
+        emit profileReceived(number, document->profile());
+    } else {
+        parseProfilePayload(number, msg + SERIAL_MSG_HEADER_SIZE, chain.size());
+    }
+    m_kept->profileRead(number);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "zvowriteresults.h"
 #include "zvoprofilebackups.h"
 #include "zvoprofiledocument.h"
+#include "zvokeptprofiles.h"
 
 #include "serial_object.h"
 
@@ -114,6 +115,8 @@ public:
     // The module's profiles as documents, with the one ledger of writes in
     // flight; the module's answers go there.
     zvoModuleProfiles *profiles() const { return m_profiles; }
+    // The profiles whose pages outlived their module's connection.
+    zvoKeptProfiles *keptProfiles() const { return m_kept; }
     // Profile backups: the record chains the module sent in this connection
     // (profile number 1..6, as sent; a confirmed store replaces one), and
     // where their backups go.
@@ -455,6 +458,7 @@ private:
     zvoWriteResults m_writeResults;
     zvoProfileBackups m_backups;
     zvoModuleProfiles *m_profiles = nullptr;
+    zvoKeptProfiles *m_kept = nullptr;
     QMap<int, QByteArray> m_lastBackup;       // what the last backup of this connection held
     QSerialPort *m_port = nullptr;
     bool m_closeAfterSend = false;

@@ -46,7 +46,7 @@ deb="$work/out/zvotonwerk_${version}_$(dpkg --print-architecture).deb"
 # libudev (the device watch); and Qt's own catalogues, for German file
 # dialogs and buttons.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libqt5charts5 libqt5network5 libqt5xml5 libudev1 \
+for package in libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libqt5charts5 libqt5printsupport5 libqt5network5 libqt5xml5 libudev1 \
                qttranslations5-l10n; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
@@ -58,6 +58,7 @@ dpkg-deb -x "$deb" "$root"
 for path in usr/bin/zvoTonwerk usr/bin/zvotonwerk-cli usr/share/man/man1/zvotonwerk-cli.1 \
             "usr/share/applications/$app_id.desktop" \
             "usr/share/metainfo/$app_id.metainfo.xml" \
+            "usr/share/mime/packages/$app_id.xml" \
             usr/lib/udev/rules.d/70-zvotonwerk.rules; do
   [ -f "$root/$path" ] || fail "$path is not in the package"
 done
@@ -77,8 +78,13 @@ if dpkg-deb -c "$deb" | grep -Eq '\./(usr/local|home|root|tmp)/'; then
 fi
 
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry does not validate"
-grep -qx 'Exec=zvoTonwerk' "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry does not start zvoTonwerk"
+grep -qx 'Exec=zvoTonwerk %F' "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry does not start zvoTonwerk"
 grep -qx "Icon=$app_id" "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry names another icon"
+grep -qx 'MimeType=application/x-zvotonwerk-profile;' "$root/usr/share/applications/$app_id.desktop" \
+  || fail "desktop entry does not name the profile files' type"
+grep -q 'type="application/x-zvotonwerk-profile"' "$root/usr/share/mime/packages/$app_id.xml" \
+  && grep -q 'pattern="\*.zvp"' "$root/usr/share/mime/packages/$app_id.xml" \
+  || fail "the profile files' type is not described"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 \
   || { cat "$work/appstream.log" >&2; fail "AppStream data does not validate"; }
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "AppStream release is not $version"

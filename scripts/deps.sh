@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
   qtbase5-dev libqt5serialport5-dev libqt5charts5-dev qttools5-dev qttools5-dev-tools
-  qttranslations5-l10n
+  qttranslations5-l10n libqt5printsupport5
   zlib1g-dev libbenchmark-dev libudev-dev
   xvfb xauth fonts-dejavu-core
   nginx openssl

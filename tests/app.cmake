@@ -33,6 +33,15 @@ set_target_properties(tst_backupsdialog PROPERTIES AUTOUIC OFF)
 zvo_add_qtest(tst_editsession soakround.h boxcatcher.h tst_mainwindow_fixture.h)
 target_link_libraries(tst_editsession PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_editsession PROPERTIES AUTOUIC OFF)
+# Profile files on pages of their own: round trips, sending to a module,
+# closing over unsaved files.
+zvo_add_qtest(tst_profilefiles soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_profilefiles PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_profilefiles PROPERTIES AUTOUIC OFF)
+# The set-up sheet as a PDF, of the module and of a file page.
+zvo_add_qtest(tst_setupsheet soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_setupsheet PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_setupsheet PROPERTIES AUTOUIC OFF)
 # The program's command line.
 zvo_add_qtest(tst_commandline)
 target_link_libraries(tst_commandline PRIVATE zvo_app)

@@ -47,8 +47,10 @@ void TestCommandLine::parse_data()
                                           << "--help";
     QTest::newRow("unknown option") << QStringList{ "zvoTonwerk", "--bogus" } << zvoCommandLine::Error << ""
                                     << "bogus";
-    QTest::newRow("stray argument") << QStringList{ "zvoTonwerk", "profile.zvp" } << zvoCommandLine::Error << ""
-                                    << "profile.zvp";
+    QTest::newRow("profile files") << QStringList{ "zvoTonwerk", "a.zvp", "--lang", "en", "b.zvp" }
+                                   << zvoCommandLine::Run << "en" << "";
+    QTest::newRow("a file and a bad option") << QStringList{ "zvoTonwerk", "a.zvp", "--bogus" }
+                                             << zvoCommandLine::Error << "" << "bogus";
 }
 
 void TestCommandLine::parse()
@@ -62,6 +64,12 @@ void TestCommandLine::parse()
     QCOMPARE(line.action, action);
     QCOMPARE(line.language, language);
     QVERIFY2(line.text.contains(textContains), qPrintable(line.text));
+    // Every other argument is a profile file, in the order given.
+    QStringList files;
+    for (const QString &a : arguments.mid(1))
+        if (a.endsWith(QLatin1String(".zvp")))
+            files << a;
+    QCOMPARE(line.files, action == zvoCommandLine::Run ? files : QStringList());
     if (action == zvoCommandLine::Run)
         QVERIFY(line.text.isEmpty());
     else

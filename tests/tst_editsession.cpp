@@ -10,9 +10,11 @@
 #include "modulestate.h"
 #include "zvopageeditor.h"
 #include "zvoprofiledocument.h"
+#include "zvoprofilefile.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
@@ -58,9 +60,10 @@ struct Connected {
     BoxCatcher catcher;
     QString failure;
 
-    Connected()
+    explicit Connected(int latencyMs = 0)
     {
         resetStore(QStringLiteral("en"));
+        module.config.latencyMs = latencyMs;
         if (!module.start()) {
             failure = module.error;
             return;
@@ -116,12 +119,18 @@ private slots:
     void undoAndRedoOfThePageInFront();
     void keyboardShortcuts();
     void compareWithTheModule();
+    void compareThenApply_data();
+    void compareThenApply();
     void profileFactoryDefaultsReadAgain_data();
     void profileFactoryDefaultsReadAgain();
     void importedProfileIsUnsaved();
     void closingTheWindowAsks_data();
     void closingTheWindowAsks();
     void windowGoesWithEditedPages();
+    void pulledOutDuringAStore_data();
+    void pulledOutDuringAStore();
+    void keptPageMeetsAnotherModule();
+    void closingOverKeptPagesAsks();
 };
 
 void TestEditSession::markerAppearsAndClearsOnStore()
@@ -517,6 +526,83 @@ void TestEditSession::compareWithTheModule()
              qPrintable(list->item(1)->text()));
 }
 
+// Each difference of the comparison taken into the page, from the module
+// or from a file: one step, which undo takes back exactly; a line that is
+// no difference takes nothing.
+void TestEditSession::compareThenApply_data()
+{
+    QTest::addColumn<QString>("with");   // "module" or "file"
+    QTest::addColumn<int>("row");        // the list's line to apply
+    QTest::addColumn<int>("applied");    // map type applied (0 the switches), -1 nothing
+    QTest::newRow("volume map from the module") << "module" << 1 << int(zvoMapVolume);
+    QTest::newRow("switches from the module") << "module" << 2 << 0;
+    QTest::newRow("the heading line") << "module" << 0 << -1;
+    QTest::newRow("volume map from a file") << "file" << 1 << int(zvoMapVolume);
+    QTest::newRow("switches from a file") << "file" << 2 << 0;
+}
+
+void TestEditSession::compareThenApply()
+{
+    QFETCH(QString, with);
+    QFETCH(int, row);
+    QFETCH(int, applied);
+
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoPageEditor *editor = zvoPageEditor::of(page(c.w(), 5));
+    const zvoProfile original = editor->document()->profile();
+    zvoProfile other = original;
+    QTemporaryDir dir;
+    if (with == QLatin1String("file")) {
+        other.maps[zvoMapVolume] = { { 0, 5 }, { 4000, 60 }, { 7200, 70 } };
+        other.optionBits ^= zvoOptionPowerStart2;
+        const QString path = dir.filePath(QStringLiteral("other.zvp"));
+        QVERIFY(zvoWriteProfileFile(path, other).ok());
+        QVERIFY(editor->compareWithFile(path));
+    } else {
+        editor->compareWithModule(true);
+    }
+    c.edit(5);
+    page(c.w(), 5)->findChild<QCheckBox *>(QStringLiteral("cb_RoarActive"))->click();
+    const zvoProfile edited = editor->document()->profile();
+    QVERIFY(edited.optionBits != other.optionBits);
+    QVERIFY(edited.maps[zvoMapVolume] != other.maps[zvoMapVolume]);
+
+    c.w().show();
+    soak::child<QTabWidget>(c.w(), "tabWidget")->setCurrentWidget(page(c.w(), 5));
+    page(c.w(), 5)->findChild<QTabWidget *>()->setCurrentWidget(volumePlot(c.w(), 5));
+    QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
+    auto *list = volumePlot(c.w(), 5)->findChild<QListWidget *>(QStringLiteral("CompareList"));
+    auto *apply = volumePlot(c.w(), 5)->findChild<QToolButton *>(QStringLiteral("CompareApply"));
+    QVERIFY(list && apply);
+    QCOMPARE(list->count(), 3);   // heading, volume, switches
+    list->setCurrentRow(row);
+    QCOMPARE(apply->isEnabled(), applied >= 0);
+    const int steps = editor->undoStack()->count();
+    apply->click();
+    if (applied < 0) {
+        QCOMPARE(editor->undoStack()->count(), steps);
+        QCOMPARE(editor->document()->profile(), edited);
+        return;
+    }
+    QCOMPARE(editor->undoStack()->count(), steps + 1);
+    zvoProfile expected = edited;
+    if (applied)
+        expected.maps[applied] = other.maps[applied];
+    else
+        expected.optionBits = other.optionBits;
+    QCOMPARE(editor->document()->profile(), expected);
+    QCOMPARE(volumePlot(c.w(), 5)->points(), expected.maps[zvoMapVolume]);
+    QCOMPARE(page(c.w(), 5)->findChild<QCheckBox *>(QStringLiteral("cb_RoarActive"))->isChecked(),
+             bool(expected.optionBits & zvoOptionPowerStart1));
+    QCOMPARE(list->count(), 2);   // what is left to apply
+    // Applying again finds nothing to take.
+    QVERIFY(!editor->applyDifference(applied));
+    editor->undoStack()->undo();
+    QCOMPARE(editor->document()->profile(), edited);
+    QCOMPARE(volumePlot(c.w(), 5)->points(), edited.maps[zvoMapVolume]);
+}
+
 // A profile's factory defaults: asked first; after the module has taken
 // them the profile is read again, so page, comparison and marker show what
 // the module holds now (not the curve stored before).
@@ -664,6 +750,147 @@ void TestEditSession::windowGoesWithEditedPages()
     c.window.reset();
     QVERIFY(stack.isNull());
     QCOMPARE(c.boxes(), before);
+}
+
+// The module is pulled out while a store of an edited page is on its way:
+// the page stays (its edit, the marker, "not connected", no Test/Save/Load),
+// the store counts as not confirmed. Plugged back and connected, the
+// profiles are read again, the edit is still on the page and the tool
+// offers to store it.
+void TestEditSession::pulledOutDuringAStore_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::newRow("stored when offered") << true;
+    QTest::newRow("not now") << false;
+}
+
+void TestEditSession::pulledOutDuringAStore()
+{
+    QFETCH(bool, store);
+
+    Connected c(300);
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    const Map original = volumePlot(c.w(), 2)->points();
+    const Map edited = c.edit(2);
+    QList<int> codes;
+    connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [&](int, int code) { codes << code; });
+    page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    // Sent and acknowledged; the module has not answered yet.
+    QVERIFY(soak::runUntil(15000, [&] { return serial_queue_count(layer->transmitPair(), 0) == 0; }));
+    QVERIFY(codes.isEmpty());
+    c.module.toolEnd->unplug();
+    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
+
+    QVERIFY(!page(c.w(), 1));   // nothing unsaved there
+    QWidget *kept = page(c.w(), 2);
+    QVERIFY(kept);
+    QCOMPARE(volumePlot(c.w(), 2)->points(), edited);
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2 * (not connected)"));
+    for (const char *name : { "test", "upload", "download", "factorydefaults" })
+        QVERIFY2(!kept->findChild<QPushButton *>(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(kept->findChild<QPushButton *>(QStringLiteral("fileexport"))->isEnabled());
+    QCOMPARE(c.note()->text(), QStringLiteral("Unsaved changes: Map 2"));
+    zvoProfileDocument *doc = zvoPageEditor::of(kept)->document();
+    QCOMPARE(doc->holding(), zvoProfileDocument::HeldUnknown);
+
+    // Back: read again, the edit stays and is offered.
+    QVERIFY2(c.module.replug(), qPrintable(c.module.error));
+    c.w().useDevice(c.module.toolEnd);
+    QStringList offered;
+    c.session()->setStoreQuestion([&](const QStringList &titles) {
+        offered = titles;
+        return store;
+    });
+    QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    QVERIFY2(soak::runUntil(15000, [&] { return allPages(c.w()) && !offered.isEmpty(); }),
+             "no offer to store 15 s after connecting again");
+    QCOMPARE(offered, QStringList{ "Map 2" });
+    QCOMPARE(page(c.w(), 2), kept);
+    QCOMPARE(zvoPageEditor::of(kept)->document(), doc);
+    QCOMPARE(doc->holding(), zvoProfileDocument::HeldKnown);
+    QCOMPARE(doc->held().maps[zvoMapVolume], original);   // the module dropped the store it had not handled
+    QCOMPARE(volumePlot(c.w(), 2)->points(), edited);
+    QVERIFY(kept->findChild<QPushButton *>(QStringLiteral("upload"))->isEnabled());
+    if (!store) {
+        QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2 *"));
+        // It can be stored by hand.
+        kept->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    }
+    QVERIFY2(soak::runUntil(15000, [&] { return !doc->isModified() && !layer->isBusy(); }),
+             "the edit not stored 15 s later");
+    QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
+    QCOMPARE(doc->held().maps[zvoMapVolume], edited);
+    QCOMPARE(codes.last(), 5);
+}
+
+// A kept page and another module: the page stays beside the new module's
+// pages, bound to neither; closing it asks, and Discard takes it away.
+void TestEditSession::keptPageMeetsAnotherModule()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    const Map edited = c.edit(4);
+    c.module.toolEnd->unplug();
+    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
+    QVERIFY(page(c.w(), 4));
+
+    zvoSim::InProcessModule other;
+    other.config.article = QStringLiteral("64359");
+    QVERIFY2(other.start(), qPrintable(other.error));
+    c.w().useDevice(other.toolEnd);
+    bool offered = false;
+    c.session()->setStoreQuestion([&](const QStringList &) { return offered = true; });
+    QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()) && !c.w().messageLayer()->isBusy(); }),
+             "no six pages of the other module 15 s after connecting");
+    const QList<QWidget *> without = c.session()->pagesWithoutModule();
+    QCOMPARE(without.size(), 1);
+    QWidget *kept = without.first();
+    QVERIFY(kept != page(c.w(), 4));
+    auto *tabs = soak::child<QTabWidget>(c.w(), "tabWidget");
+    QCOMPARE(tabs->tabText(tabs->indexOf(kept)), QStringLiteral("Map &4 (64358) * (not connected)"));
+    QCOMPARE(kept->findChild<QInteractivePlot *>(QStringLiteral("PlotVolume"))->points(), edited);
+    QVERIFY(volumePlot(c.w(), 4)->points() != edited);
+    QCOMPARE(tabText(c.w(), 4), QStringLiteral("Map &4"));
+    QVERIFY(!offered);
+    // The kept page's buttons no longer stand for the new module's profile 4.
+    QVERIFY(!kept->findChild<QPushButton *>(QStringLiteral("upload"))->isEnabled());
+
+    c.catcher.setAnswer(QStringLiteral("&Cancel"));
+    int before = c.boxes();
+    QVERIFY(!c.session()->closePage(kept));
+    QCOMPARE(c.boxes(), before + 1);
+    QCOMPARE(c.catcher.boxes.last().buttons.size(), 2);   // nothing to store it in
+    c.catcher.setAnswer(QStringLiteral("&Discard"));
+    QPointer<QWidget> guard(kept);
+    QVERIFY(c.session()->closePage(kept));
+    QVERIFY(guard.isNull());
+    QVERIFY(c.session()->pagesWithoutModule().isEmpty());
+}
+
+// Closing the window over pages kept without their module asks, with
+// nothing to store them in: Cancel keeps the window, Discard closes it.
+void TestEditSession::closingOverKeptPagesAsks()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    c.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
+    c.edit(3);
+    c.module.toolEnd->unplug();
+    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
+    c.catcher.setAnswer(QStringLiteral("&Cancel"));
+    const int before = c.boxes();
+    QVERIFY(!c.w().close());
+    QCOMPARE(c.boxes(), before + 1);
+    QCOMPARE(c.catcher.boxes.last().text, QStringLiteral("Map 3: the changes are not stored anywhere."));
+    QStringList buttons = c.catcher.boxes.last().buttons;
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{ "&Cancel", "&Discard" }));
+    QVERIFY(c.w().isVisible());
+    c.catcher.setAnswer(QStringLiteral("&Discard"));
+    QVERIFY(c.w().close());
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestEditSession, )

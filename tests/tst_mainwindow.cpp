@@ -471,12 +471,26 @@ void TestMainWindow::menuPlacement()
              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
     QVERIFY(!editActions.at(0)->isEnabled());
 
+    // Profile files and the set-up sheet first, then the language, the
+    // backups and the exit.
     const QList<QAction *> fileActions = file->actions();
-    QCOMPARE(fileActions.size(), 4);
-    QCOMPARE(fileActions.at(0), language->menuAction());
-    QCOMPARE(fileActions.at(1), child<QAction>(w.get(), "actionBackups"));
-    QVERIFY(fileActions.at(2)->isSeparator());
-    QCOMPARE(fileActions.at(3), child<QAction>(w.get(), "actionExit"));
+    QCOMPARE(fileActions.size(), 10);
+    QCOMPARE(fileActions.at(0), child<QAction>(w.get(), "actionOpenProfile"));
+    QCOMPARE(fileActions.at(1), child<QAction>(w.get(), "actionSaveProfile"));
+    QCOMPARE(fileActions.at(2), child<QAction>(w.get(), "actionSaveProfileAs"));
+    QVERIFY(fileActions.at(3)->isSeparator());
+    QCOMPARE(fileActions.at(4), child<QAction>(w.get(), "actionPrint"));
+    QVERIFY(fileActions.at(5)->isSeparator());
+    const QStringList keys{ "Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", QString(), "Ctrl+P" };
+    for (int i = 0; i < keys.size(); ++i)
+        if (!keys.at(i).isEmpty())
+            QCOMPARE(fileActions.at(i)->shortcut(), QKeySequence(keys.at(i)));
+    QVERIFY(fileActions.at(0)->isEnabled());
+    QVERIFY(!fileActions.at(1)->isEnabled());   // no file page in front
+    QCOMPARE(fileActions.at(6), language->menuAction());
+    QCOMPARE(fileActions.at(7), child<QAction>(w.get(), "actionBackups"));
+    QVERIFY(fileActions.at(8)->isSeparator());
+    QCOMPARE(fileActions.at(9), child<QAction>(w.get(), "actionExit"));
 
     const QList<QAction *> infoActions = info->actions();
     QCOMPARE(infoActions.size(), 3);

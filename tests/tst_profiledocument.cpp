@@ -6,6 +6,7 @@
 #include "serial_object.h"
 #include "zvo_protocol.h"
 #include "zvoprofiledocument.h"
+#include "zvokeptprofiles.h"
 
 #include <QSignalSpy>
 
@@ -73,6 +74,8 @@ private slots:
     void scopeDecidesWhatCounts();
     void changesAreReported();
     void fileDocument();
+    void keptAcrossConnections_data();
+    void keptAcrossConnections();
 };
 
 void tst_ProfileDocument::roundTripFixture()
@@ -331,4 +334,73 @@ void tst_ProfileDocument::fileDocument()
 }
 
 ZVO_TEST_MAIN(tst_ProfileDocument)
+// Profiles 1 and 2 of module "64358" were read as A; profile 1 was edited
+// to B and the connection went. Then a module answers with `article` and
+// sends `sent` for both profiles: what the documents show, whether the
+// module is offered the edit, and which documents left the module's set.
+void tst_ProfileDocument::keptAcrossConnections_data()
+{
+    QTest::addColumn<QString>("article");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("shown");      // profile 1 after the reads
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QList<int>>("offered");
+    QTest::addColumn<QList<int>>("detached");
+
+    QTest::newRow("same module, edit not stored") << "64358" << "A" << "B" << true << QList<int>{ 1 } << QList<int>{};
+    QTest::newRow("same module, the edit is what it holds")
+        << "64358" << "B" << "B" << false << QList<int>{} << QList<int>{};
+    QTest::newRow("another module") << "64359" << "C" << "C" << false << QList<int>{} << QList<int>{ 1 };
+}
+
+void tst_ProfileDocument::keptAcrossConnections()
+{
+    QFETCH(QString, article);
+    QFETCH(QString, sent);
+    QFETCH(QString, shown);
+    QFETCH(bool, modified);
+    QFETCH(QList<int>, offered);
+    QFETCH(QList<int>, detached);
+
+    zvoModuleProfiles module;
+    zvoKeptProfiles kept(&module);
+    module.moduleSent(1, chainOf(profiles()["A"]));
+    module.moduleSent(2, chainOf(profiles()["A"]));
+    zvoProfileDocument *edited = module.document(1);
+    edited->setProfile(profiles()["B"]);
+    module.connectionEnded();
+    QCOMPARE(kept.keep(QStringLiteral("64358")), QList<int>{ 1 });
+
+    QList<int> moduleBack, gone;
+    bool backSeen = false;
+    QList<zvoProfileDocument *> handedOut;
+    connect(&kept, &zvoKeptProfiles::moduleBack, this, [&](const QList<int> &numbers) {
+        moduleBack = numbers;
+        backSeen = true;
+    });
+    connect(&kept, &zvoKeptProfiles::detached, this, [&](int number, zvoProfileDocument *d, const QString &from) {
+        gone << number;
+        handedOut << d;
+        QCOMPARE(from, QStringLiteral("64358"));
+    });
+    kept.moduleIdentified(article);
+    for (int n : { 1, 2 }) {
+        module.moduleSent(n, chainOf(profiles()[sent]), kept.contentsFor(n));
+        kept.profileRead(n);
+    }
+    QCOMPARE(gone, detached);
+    QCOMPARE(nameOf(module.document(1)->profile()), shown);
+    QCOMPARE(module.document(1)->isModified(), modified);
+    QCOMPARE(moduleBack, offered);
+    QCOMPARE(backSeen, article == QLatin1String("64358"));
+    if (!detached.isEmpty()) {
+        // The edit stays in the document handed out, bound to no module.
+        QCOMPARE(handedOut.first(), edited);
+        QCOMPARE(nameOf(edited->profile()), QStringLiteral("B"));
+        QVERIFY(module.document(1) != edited);
+        delete edited;
+    }
+    QVERIFY(kept.kept().isEmpty());
+}
+
 #include "tst_profiledocument.moc"

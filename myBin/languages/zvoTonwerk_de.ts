@@ -367,6 +367,42 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</source>
         <translation>&lt;p&gt;Das Modul übernimmt die Firmware nur als „%1“ im Hauptverzeichnis seines Laufwerks; eine Datei mit anderem Namen wird ignoriert.&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>Print / PDF…</source>
+        <translation>Drucken / PDF…</translation>
+    </message>
+    <message>
+        <source>Tonwerk %1: set-up</source>
+        <translation>Tonwerk %1: Einstellungen</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profil %1</translation>
+    </message>
+    <message>
+        <source>There is no profile to print: connect a module or open a profile file.</source>
+        <translation>Es gibt kein Profil zu drucken: Bitte ein Modul verbinden oder eine Profildatei öffnen.</translation>
+    </message>
+    <message>
+        <source>Print / PDF</source>
+        <translation>Drucken / PDF</translation>
+    </message>
+    <message>
+        <source>The set-up sheet of %1: as a PDF file or printed?</source>
+        <translation>Das Einstellblatt von %1: als PDF-Datei oder gedruckt?</translation>
+    </message>
+    <message>
+        <source>&amp;PDF file…</source>
+        <translation>&amp;PDF-Datei…</translation>
+    </message>
+    <message>
+        <source>P&amp;rint…</source>
+        <translation>D&amp;rucken…</translation>
+    </message>
+    <message>
+        <source>Set-up sheet written to %1</source>
+        <translation>Einstellblatt geschrieben: %1</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -1300,6 +1336,118 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
             <numerusform>%n Punkte eingefügt.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 (not connected)</source>
+        <translation>%1 (nicht verbunden)</translation>
+    </message>
+    <message>
+        <source>%1: the changes are not stored anywhere.</source>
+        <translation>%1: Die Änderungen sind nirgends gespeichert.</translation>
+    </message>
+    <message>
+        <source>Close this page</source>
+        <translation>Diese Seite schließen</translation>
+    </message>
+    <message>
+        <source>The module is back. %1: the changes made before it went are not stored in it. Store them now?</source>
+        <translation>Das Modul ist wieder da. %1: Die Änderungen von vorher sind nicht im Modul gespeichert. Jetzt speichern?</translation>
+    </message>
+    <message>
+        <source>&amp;Store</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>&amp;Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>%1 written to %2</source>
+        <translation>%1 in %2 geschrieben</translation>
+    </message>
+    <message>
+        <source>%1: the changes are not saved. Save them first?</source>
+        <translation>%1: Die Änderungen sind nicht gespeichert. Zuerst speichern?</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Send to module…</source>
+        <translation>An das Modul senden…</translation>
+    </message>
+    <message>
+        <source>Open profile…</source>
+        <translation>Profil öffnen…</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save as…</source>
+        <translation>Speichern unter…</translation>
+    </message>
+    <message>
+        <source>Open profile</source>
+        <translation>Profil öffnen</translation>
+    </message>
+    <message>
+        <source>Save profile as</source>
+        <translation>Profil speichern unter</translation>
+    </message>
+    <message>
+        <source>Send to module</source>
+        <translation>An das Modul senden</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profil %1</translation>
+    </message>
+    <message>
+        <source>Into the module's &amp;profile:</source>
+        <translation>In das &amp;Profil des Moduls:</translation>
+    </message>
+    <message>
+        <source>&amp;Test</source>
+        <translation>&amp;Testen</translation>
+    </message>
+    <message>
+        <source>%1: the module has no such map.</source>
+        <translation>%1: Diese Kennlinie hat das Modul nicht.</translation>
+    </message>
+    <message>
+        <source>%1: %2 points, the module takes at most %3.</source>
+        <translation>%1: %2 Punkte, das Modul nimmt höchstens %3.</translation>
+    </message>
+    <message>
+        <source>Switches the module does not have: %1.</source>
+        <translation>Schalter, die das Modul nicht hat: %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was sent. The module cannot take everything of %1:</source>
+        <translation>Nichts wurde gesendet. Das Modul kann nicht alles von %1 übernehmen:</translation>
+    </message>
+    <message>
+        <source>Apply %1</source>
+        <translation>%1 übernehmen</translation>
+    </message>
+    <message>
+        <source>Apply switches</source>
+        <translation>Schalter übernehmen</translation>
+    </message>
+    <message>
+        <source>Double-click or "Apply" takes this into the page.</source>
+        <translation>Doppelklick oder „Übernehmen“ übernimmt dies in die Seite.</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+    <message>
+        <source>Takes the difference selected into the page.</source>
+        <translation>Übernimmt den gewählten Unterschied in die Seite.</translation>
+    </message>
 </context>
 <context>
     <name>zvoCommandLine</name>
@@ -1338,6 +1486,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     <message>
         <source>Unknown language &quot;%1&quot;; choose one of: %2.</source>
         <translation>Unbekannte Sprache „%1“; zur Wahl stehen: %2.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options] [profile files]</source>
+        <translation>Aufruf: %1 [Optionen] [Profildateien]</translation>
     </message>
 </context>
 <context>
@@ -1981,6 +2133,57 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
     <message>
         <source>%1: installing %2 on the module (it runs %3)</source>
         <translation>%1: %2 wird auf dem Modul installiert (es läuft %3)</translation>
+    </message>
+</context>
+<context>
+    <name>zvoSetupSheet</name>
+    <message>
+        <source>%1 more points</source>
+        <translation>%1 weitere Punkte</translation>
+    </message>
+    <message>
+        <source>Drive select</source>
+        <translation>Fahrprofilwahl</translation>
+    </message>
+    <message>
+        <source>The sheet could not be drawn (the file or the printer is not available).</source>
+        <translation>Das Blatt konnte nicht erstellt werden (die Datei oder der Drucker ist nicht verfügbar).</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>an</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>Article number</source>
+        <translation>Artikelnummer</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Car</source>
+        <translation>Fahrzeug</translation>
+    </message>
+    <message>
+        <source>Cruise-control lever</source>
+        <translation>Tempomathebel</translation>
+    </message>
+    <message>
+        <source>Ignore drive select</source>
+        <translation>Driveselect ignorieren</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Passiv</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
     </message>
 </context>
 </TS>

@@ -359,6 +359,42 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</source>
         <translation>&lt;p&gt;The module takes the firmware only as &quot;%1&quot; in the root of its drive; a file of another name is ignored.&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>Print / PDF…</source>
+        <translation>Print / PDF…</translation>
+    </message>
+    <message>
+        <source>Tonwerk %1: set-up</source>
+        <translation>Tonwerk %1: set-up</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profile %1</translation>
+    </message>
+    <message>
+        <source>There is no profile to print: connect a module or open a profile file.</source>
+        <translation>There is no profile to print: connect a module or open a profile file.</translation>
+    </message>
+    <message>
+        <source>Print / PDF</source>
+        <translation>Print / PDF</translation>
+    </message>
+    <message>
+        <source>The set-up sheet of %1: as a PDF file or printed?</source>
+        <translation>The set-up sheet of %1: as a PDF file or printed?</translation>
+    </message>
+    <message>
+        <source>&amp;PDF file…</source>
+        <translation>&amp;PDF file…</translation>
+    </message>
+    <message>
+        <source>P&amp;rint…</source>
+        <translation>P&amp;rint…</translation>
+    </message>
+    <message>
+        <source>Set-up sheet written to %1</source>
+        <translation>Set-up sheet written to %1</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -1151,6 +1187,118 @@ Please check the USB cable and the ignition, then search for the module and conn
             <numerusform>%n points pasted.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 (not connected)</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>%1: the changes are not stored anywhere.</source>
+        <translation>%1: the changes are not stored anywhere.</translation>
+    </message>
+    <message>
+        <source>Close this page</source>
+        <translation>Close this page</translation>
+    </message>
+    <message>
+        <source>The module is back. %1: the changes made before it went are not stored in it. Store them now?</source>
+        <translation>The module is back. %1: the changes made before it went are not stored in it. Store them now?</translation>
+    </message>
+    <message>
+        <source>&amp;Store</source>
+        <translation>&amp;Store</translation>
+    </message>
+    <message>
+        <source>&amp;Not now</source>
+        <translation>&amp;Not now</translation>
+    </message>
+    <message>
+        <source>%1 written to %2</source>
+        <translation>%1 written to %2</translation>
+    </message>
+    <message>
+        <source>%1: the changes are not saved. Save them first?</source>
+        <translation>%1: the changes are not saved. Save them first?</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Send to module…</source>
+        <translation>Send to module…</translation>
+    </message>
+    <message>
+        <source>Open profile…</source>
+        <translation>Open profile…</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Save as…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>Open profile</source>
+        <translation>Open profile</translation>
+    </message>
+    <message>
+        <source>Save profile as</source>
+        <translation>Save profile as</translation>
+    </message>
+    <message>
+        <source>Send to module</source>
+        <translation>Send to module</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profile %1</translation>
+    </message>
+    <message>
+        <source>Into the module's &amp;profile:</source>
+        <translation>Into the module's &amp;profile:</translation>
+    </message>
+    <message>
+        <source>&amp;Test</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>%1: the module has no such map.</source>
+        <translation>%1: the module has no such map.</translation>
+    </message>
+    <message>
+        <source>%1: %2 points, the module takes at most %3.</source>
+        <translation>%1: %2 points, the module takes at most %3.</translation>
+    </message>
+    <message>
+        <source>Switches the module does not have: %1.</source>
+        <translation>Switches the module does not have: %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was sent. The module cannot take everything of %1:</source>
+        <translation>Nothing was sent. The module cannot take everything of %1:</translation>
+    </message>
+    <message>
+        <source>Apply %1</source>
+        <translation>Apply %1</translation>
+    </message>
+    <message>
+        <source>Apply switches</source>
+        <translation>Apply switches</translation>
+    </message>
+    <message>
+        <source>Double-click or "Apply" takes this into the page.</source>
+        <translation>Double-click or "Apply" takes this into the page.</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>&amp;Apply</translation>
+    </message>
+    <message>
+        <source>Takes the difference selected into the page.</source>
+        <translation>Takes the difference selected into the page.</translation>
+    </message>
 </context>
 <context>
     <name>zvoCommandLine</name>
@@ -1189,6 +1337,10 @@ Please check the USB cable and the ignition, then search for the module and conn
     <message>
         <source>Unknown language &quot;%1&quot;; choose one of: %2.</source>
         <translation>Unknown language &quot;%1&quot;; choose one of: %2.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options] [profile files]</source>
+        <translation>Usage: %1 [options] [profile files]</translation>
     </message>
 </context>
 <context>
@@ -1939,6 +2091,57 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
     <message>
         <source>%1: installing %2 on the module (it runs %3)</source>
         <translation>%1: installing %2 on the module (it runs %3)</translation>
+    </message>
+</context>
+<context>
+    <name>zvoSetupSheet</name>
+    <message>
+        <source>%1 more points</source>
+        <translation>%1 more points</translation>
+    </message>
+    <message>
+        <source>Drive select</source>
+        <translation>Drive select</translation>
+    </message>
+    <message>
+        <source>The sheet could not be drawn (the file or the printer is not available).</source>
+        <translation>The sheet could not be drawn (the file or the printer is not available).</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>Article number</source>
+        <translation>Article number</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Car</source>
+        <translation>Car</translation>
+    </message>
+    <message>
+        <source>Cruise-control lever</source>
+        <translation>Cruise-control lever</translation>
+    </message>
+    <message>
+        <source>Ignore drive select</source>
+        <translation>Ignore drive select</translation>
+    </message>
+    <message>
+        <source>Passive</source>
+        <translation>Passive</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 could not be written: %2</translation>
     </message>
 </context>
 </TS>
