@@ -82,13 +82,7 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
     window->statusBar()->addPermanentWidget(m_note);
 
     connect(layer, &zvoRemoteMessage::profileReceived, this, &zvoEditSession::pageArrived);
-    connect(layer, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
-        showMarkers();
-        if (m_quitAfterDisconnect) {
-            m_quitAfterDisconnect = false;
-            QTimer::singleShot(0, m_window, &QWidget::close);
-        }
-    });
+    connect(layer, &zvoRemoteMessage::moduleTabsRemoved, this, &zvoEditSession::showMarkers);
     layer->setReplaceGuard([this](int index) { return confirmReplace(index); });
     if (tabs)
         connect(tabs, &QTabWidget::currentChanged, this, &zvoEditSession::followCurrentPage);
@@ -274,7 +268,7 @@ bool zvoEditSession::confirmEndOfConnection()
     case SaveToModule:
         // The connection ends once the stores have gone out.
         saveToModule(pages);
-        m_layer->setCloseAfterSend(true);
+        m_layer->requestClose();
         emit m_layer->closeRequested();
         return false;
     case Discard:
@@ -293,8 +287,8 @@ bool zvoEditSession::eventFilter(QObject *watched, QEvent *event)
             switch (ask(pages)) {
             case SaveToModule:
                 saveToModule(pages);
-                m_quitAfterDisconnect = true;
-                m_layer->setCloseAfterSend(true);
+                // the connection ends once they are sent, then the window
+                m_layer->requestQuitAfterClose();
                 emit m_layer->closeRequested();
                 event->ignore();
                 return true;

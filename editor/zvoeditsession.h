@@ -95,7 +95,6 @@ private:
     QLabel *m_note = nullptr;
     Question m_question;
     FileQuestion m_fileQuestion;
-    bool m_quitAfterDisconnect = false;
 };
 
 #endif
