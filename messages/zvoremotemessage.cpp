@@ -266,16 +266,6 @@ bool zvoRemoteMessage::collectCombinedFailure(int objectId, const QString &text)
     return taken;
 }
 
-void zvoRemoteMessage::finishCombinedResults(bool whenComplete)
-{
-    showBox(m_writeResults.finish(whenComplete));
-}
-
-QString zvoRemoteMessage::combinedResultLabel(int objectId)
-{
-    return zvoWriteResults::label(objectId);
-}
-
 void zvoRemoteMessage::requestRead(uint16_t objectId)
 {
     send(zvoEncodeRead(objectId));

@@ -442,8 +442,6 @@ private:
     // is not waited for there.
     bool collectCombinedResult(int objectId, const uint8_t *result, const QString &text3, const QString &text5);
     bool collectCombinedFailure(int objectId, const QString &text);
-    void finishCombinedResults(bool whenComplete);
-    static QString combinedResultLabel(int objectId);
     void showBox(const zvoResultBox &box);
     void recordStreamChunk(const QByteArray &chunk);
 
