@@ -38,9 +38,16 @@ class zvoConnectionController;
 Q_DECLARE_METATYPE(zvoProfile)
 
 // The message layer between the link and the user interface: owns the link
-// session, routes every complete module message to its handler by object id,
-// runs the start-up exchange and keeps what the module reported. It uses no
-// widget: the views (the main window, the profile pages) show what its
+// session, routes every complete module message to its handler by object id
+// and runs the start-up exchange. The handlers are thin: they hand the
+// decoded data to the part that keeps it (zvoModuleIdentity: who the module
+// is and what it offers; zvoControlPanel: status, cars, ESM, drive select,
+// options; zvoModuleProfiles: the profiles as documents), show a write's
+// confirmation through zvoWriteResults, and pass what the parts report on as
+// this layer's signals. The terminal and stream log are zvoDiagnostics', the
+// updates zvoUpdateCoordinator's; the connection's state is
+// zvoConnectionController's, asked through the close requests below. It uses
+// no widget: the views (the main window, the profile pages) show what its
 // signals report and open the boxes it asks for.
 class zvoRemoteMessage : public QObject
 {
