@@ -68,6 +68,7 @@ private slots:
     void uniqueSelectors_data();
     void uniqueSelectors();
     void userChangeOfSelector();
+    void endOfConnectionForgetsTheModule();
     void unknownAndUnhandledObjectsReachNothing();
     void articleNumberStopsAtZero();
     void damagedDownloadedListIsNotTaken();
@@ -849,6 +850,37 @@ void TestMessageHandlers::userChangeOfSelector()
     m_layer->setSelectorValue(3, 5);
     m_layer->setSelectorValue(-1, 5);
     QCOMPARE(m_layer->selectorValues(), (QVector<int>{1, 4, 0}));
+}
+
+// What the module reported is said again after a change of the language,
+// as long as the connection lasts; its end forgets it, and the pages going
+// take the drive-select table with them.
+void TestMessageHandlers::endOfConnectionForgetsTheModule()
+{
+    deliver(ZVO_OBJ_SW_VERSION, SERIAL_CMD_RESPONSE, hex("043c100408"));
+    deliver(ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_RESPONSE, hex("02"));
+    deliver(ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_RESPONSE, hex("100507ffff1f"));
+    deliver(ZVO_OBJ_DRIVE_SELECT, SERIAL_CMD_RESPONSE, hex("00000003010203"));
+    QCOMPARE(m_layer->selectorValues(), (QVector<int>{1, 2, 3}));
+
+    QSignalSpy version(m_layer.get(), &zvoRemoteMessage::moduleVersionChanged);
+    QSignalSpy active(m_layer.get(), &zvoRemoteMessage::activeProfileChanged);
+    QSignalSpy status(m_layer.get(), &zvoRemoteMessage::systemStatusChanged);
+    m_layer->retranslateModuleTexts();
+    QCOMPARE(version.count(), 1);
+    QCOMPARE(version[0][0].toString(), QStringLiteral("Module: 4.60 / 08-04-2016"));
+    QCOMPARE(active.count(), 1);
+    QCOMPARE(active[0][0].toString(), QStringLiteral("<b>2</b>"));
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(m_layer->carId(), quint16(0x1005));
+
+    m_layer->endConnection();
+    m_layer->removeModuleTabs();
+    QVERIFY(m_layer->selectorValues().isEmpty());
+    m_layer->retranslateModuleTexts();
+    QCOMPARE(version.count(), 1);
+    QCOMPARE(active.count(), 1);
+    QCOMPARE(status.count(), 1);
 }
 
 void TestMessageHandlers::unknownAndUnhandledObjectsReachNothing()
