@@ -22,6 +22,7 @@ QByteArray messageData(const uint8_t *msg)
                             zvoRemoteMessage::kMessageBufferSize - int(SERIAL_MSG_HEADER_SIZE));
     return QByteArray::fromRawData(reinterpret_cast<const char *>(msg + SERIAL_MSG_HEADER_SIZE), length);
 }
+
 } // namespace
 
 zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const zvoConfiguration &config,
