@@ -208,13 +208,24 @@ void zvoEditSession::showMarkers()
     }
 }
 
-zvoEditSession::Answer zvoEditSession::ask(const QList<zvoPageEditor *> &pages)
+zvoEditSession::Answer zvoEditSession::ask(QList<zvoPageEditor *> &pages)
 {
     QStringList titles;
     for (const zvoPageEditor *editor : pages)
         titles << plainTitle(editor->title());
-    if (m_question)
-        return m_question(titles);
+    // The question runs the event loop: a page may go meanwhile (the module
+    // restarted and its pages were removed); it is no longer in `pages` then.
+    const QList<QPointer<zvoPageEditor>> alive(pages.begin(), pages.end());
+    const Answer answer = m_question ? m_question(titles) : askBox(titles);
+    pages.clear();
+    for (const QPointer<zvoPageEditor> &editor : alive)
+        if (editor)
+            pages << editor;
+    return answer;
+}
+
+zvoEditSession::Answer zvoEditSession::askBox(const QStringList &titles)
+{
     QMessageBox box(m_window);
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(tx(QT_TRANSLATE_NOOP("zvoEditing", "Unsaved changes")));
@@ -235,7 +246,11 @@ zvoEditSession::Answer zvoEditSession::ask(const QList<zvoPageEditor *> &pages)
 
 void zvoEditSession::saveToModule(const QList<zvoPageEditor *> &pages)
 {
-    for (const zvoPageEditor *editor : pages) {
+    // A store's box runs the event loop: a page may go meanwhile.
+    const QList<QPointer<zvoPageEditor>> alive(pages.begin(), pages.end());
+    for (const QPointer<zvoPageEditor> &editor : alive) {
+        if (!editor)
+            continue;
         const int index = indexOf(editor);
         if (index >= 0)
             m_layer->uploadButton_pressed(index);
@@ -244,7 +259,7 @@ void zvoEditSession::saveToModule(const QList<zvoPageEditor *> &pages)
 
 bool zvoEditSession::confirmReplace(int index)
 {
-    const QList<zvoPageEditor *> pages = modifiedPages({ index });
+    QList<zvoPageEditor *> pages = modifiedPages({ index });
     if (pages.isEmpty())
         return true;
     switch (ask(pages)) {
@@ -261,7 +276,7 @@ bool zvoEditSession::confirmReplace(int index)
 
 bool zvoEditSession::confirmEndOfConnection()
 {
-    const QList<zvoPageEditor *> pages = modifiedPages();
+    QList<zvoPageEditor *> pages = modifiedPages();
     if (pages.isEmpty())
         return true;
     switch (ask(pages)) {
@@ -282,7 +297,7 @@ bool zvoEditSession::confirmEndOfConnection()
 bool zvoEditSession::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Close) {
-        const QList<zvoPageEditor *> pages = modifiedPages();
+        QList<zvoPageEditor *> pages = modifiedPages();
         if (!pages.isEmpty()) {
             switch (ask(pages)) {
             case SaveToModule:

@@ -75,7 +75,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Answer ask(const QList<zvoPageEditor *> &pages);
+    // Asks about `pages`; those that went while it asked are dropped.
+    Answer ask(QList<zvoPageEditor *> &pages);
+    Answer askBox(const QStringList &titles);
     void saveToModule(const QList<zvoPageEditor *> &pages);
     void pageArrived(int profileNumber, const zvoProfile &profile);
     void adopt(zvoPageEditor *editor);
