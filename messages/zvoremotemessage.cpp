@@ -488,7 +488,7 @@ void zvoRemoteMessage::processNewListOfCars()
     m_update->processNewListOfCars();
 }
 
-// ZVO_OBJ_PROFILE_FIRST to _LAST: a profile's record chain, or the answer to a test,
+// Objects 0x201 to 0x206: a profile's record chain, or the answer to a test,
 // store or factory defaults of it.
 int zvoRemoteMessage::onProfileData(uint8_t *msg)
 {
