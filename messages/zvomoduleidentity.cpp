@@ -13,7 +13,7 @@
 namespace {
 
 // The texts keep the message layer's translation context: the catalogues
-// have them there.
+// (kept by hand) have them there.
 QString layerText(const char *source)
 {
     return QCoreApplication::translate("zvoRemoteMessage", source);
