@@ -16,8 +16,7 @@ void MainWindow::on_ManualSet_Button_pressed()
     const int carId = ui->comboBox_manual_supportedCars->currentData(Qt::UserRole).toInt();
     m_messages->send(zvoEncodeCarSelectionStore(carId));
     ui->ManualSet_Button->setEnabled(false);
-    m_messages->setCloseAfterSend(true);
-    m_messages->setReconnectAfterClose(true);
+    m_messages->requestClose(true);
 }
 
 void MainWindow::on_comboBox_manual_supportedCars_currentIndexChanged(int index)
@@ -118,8 +117,6 @@ void MainWindow::on_Update_Button_clicked()
     // The module restarts as its update drive; the updater asks for the
     // file, copies it, and the tool connects again once the module is back.
     m_messages->startManualUpdate();
-    if (m_follow && !m_testDevice)
-        m_messages->setReconnectAfterClose(true);
 }
 
 // Flashing replaces the module's software: the user confirms it, seeing

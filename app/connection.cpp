@@ -95,6 +95,8 @@ void MainWindow::useDevice(QIODevice *device)
         disconnect(m_testDevice, nullptr, this, nullptr);
     m_testDevice = device;
     m_messages->session()->setDevice(this->device());
+    // a line of the tests is no port the device watch follows
+    m_connection->setPortsFollowed(m_follow && !m_testDevice);
     // the connection opens it and hears when it ends
     if (m_testDevice)
         connect(m_testDevice, &QIODevice::readyRead, this, &MainWindow::serialhasData);

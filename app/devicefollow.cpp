@@ -40,6 +40,7 @@ void MainWindow::setUpDeviceFollowing()
     m_follow->watch->start();
 
     m_connection->portsChanged(zvoConnectionController::modulePortNames(m_follow->watch->ports()));
+    m_connection->setPortsFollowed(!m_testDevice);
 }
 
 bool MainWindow::waitingForModule() const

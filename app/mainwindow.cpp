@@ -154,13 +154,10 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     schedulePump();
 
     // the connection: what the layer asks of it, what it reports
-    connect(m_messages, &zvoRemoteMessage::connectionCloseRequested, m_connection,
-            &zvoConnectionController::requestClose);
-    connect(m_messages, &zvoRemoteMessage::connectionCloseCancelled, m_connection,
-            &zvoConnectionController::cancelClose);
-    // the module answered: after a restart it is back
-    connect(m_messages, &zvoRemoteMessage::articleNumberChanged, m_connection,
-            &zvoConnectionController::moduleAnswered);
+    m_messages->setConnection(m_connection);
+    // the pages were being stored before quitting: the connection has ended
+    connect(m_connection, &zvoConnectionController::quitDue, this,
+            [this] { QTimer::singleShot(0, this, &QWidget::close); });
     m_connection->setPortLister([this] {
         // the line of the tests is there as long as it is set
         if (m_testDevice)
@@ -175,14 +172,11 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
         const int install = m_messages->updater()->installState();
         return !m_testDevice && install != onlineupdate::Idle && install != onlineupdate::VerifyVersion;
     });
-    connect(m_connection, &zvoConnectionController::deviceOpened, this, [this](QIODevice *device) {
-        m_messages->clearCloseRequest();
-        m_messages->session()->setDevice(device);
-    });
+    connect(m_connection, &zvoConnectionController::deviceOpened, this,
+            [this](QIODevice *device) { m_messages->session()->setDevice(device); });
     connect(m_connection, &zvoConnectionController::aboutToClose, this, [this] {
         m_messages->endConnection();
         m_messages->removeModuleTabs();
-        m_messages->clearCloseRequest();
         releaseRepaints();
     });
     connect(m_connection, &zvoConnectionController::reported, this, &MainWindow::showConnection);

@@ -105,10 +105,6 @@ public:
     static const int kTerminalMaxLines = 10000;
     static const int kTerminalTrimLines = 1000;
 
-    // After the tool closed the connection for a restart of the module, it
-    // connects again by itself when the port is back, and gives up with a
-    // message after this long.
-    static const int kReconnectTimeoutMs = 30000;
     // How long the status bar says why a drive mode was refused.
     static const int kSelectorRefusedStatusMs = 10000;
     // Longest hold of the control panel's repaints after "connect" (a slow

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -130,10 +131,6 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
     connect(layer, &zvoRemoteMessage::moduleTabsRemoved, this, [this] {
         connectionEnded();
         showMarkers();
-        if (m_quitAfterDisconnect) {
-            m_quitAfterDisconnect = false;
-            QTimer::singleShot(0, m_window, &QWidget::close);
-        }
     });
     // A module answering decides about the pages kept from the last one.
     connect(layer, &zvoRemoteMessage::articleNumberChanged, layer->keptProfiles(),
@@ -290,14 +287,26 @@ void zvoEditSession::showMarkers()
     }
 }
 
-zvoEditSession::Answer zvoEditSession::ask(const QList<zvoPageEditor *> &pages, bool saveToModuleOffered,
+zvoEditSession::Answer zvoEditSession::ask(QList<zvoPageEditor *> &pages, bool saveToModuleOffered,
                                             bool saveFilesOffered)
 {
     QStringList titles;
     for (const zvoPageEditor *editor : pages)
         titles << plainTitle(editor->title());
-    if (m_question)
-        return m_question(titles);
+    // The question runs the event loop: a page may go meanwhile (the module
+    // restarted and its pages were removed); it is no longer in `pages` then.
+    const QList<QPointer<zvoPageEditor>> alive(pages.begin(), pages.end());
+    const Answer answer = m_question ? m_question(titles) : askBox(titles, saveToModuleOffered, saveFilesOffered);
+    pages.clear();
+    for (const QPointer<zvoPageEditor> &editor : alive)
+        if (editor)
+            pages << editor;
+    return answer;
+}
+
+zvoEditSession::Answer zvoEditSession::askBox(const QStringList &titles, bool saveToModuleOffered,
+                                               bool saveFilesOffered)
+{
     QMessageBox box(m_window);
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(tx(QT_TRANSLATE_NOOP("zvoEditing", "Unsaved changes")));
@@ -331,7 +340,11 @@ zvoEditSession::Answer zvoEditSession::ask(const QList<zvoPageEditor *> &pages, 
 
 void zvoEditSession::saveToModule(const QList<zvoPageEditor *> &pages)
 {
-    for (const zvoPageEditor *editor : pages) {
+    // A store's box runs the event loop: a page may go meanwhile.
+    const QList<QPointer<zvoPageEditor>> alive(pages.begin(), pages.end());
+    for (const QPointer<zvoPageEditor> &editor : alive) {
+        if (!editor)
+            continue;
         const int index = indexOf(editor);
         if (index >= 0)
             m_layer->uploadButton_pressed(index);
@@ -340,7 +353,7 @@ void zvoEditSession::saveToModule(const QList<zvoPageEditor *> &pages)
 
 bool zvoEditSession::confirmReplace(int index)
 {
-    const QList<zvoPageEditor *> pages = modifiedPages({ index });
+    QList<zvoPageEditor *> pages = modifiedPages({ index });
     if (pages.isEmpty())
         return true;
     // A page kept without its module cannot be stored first.
@@ -373,7 +386,7 @@ bool zvoEditSession::confirmEndOfConnection()
         // The connection ends once the stores have gone out.
         saveToModule(pages);
         m_userEnds = true;
-        m_layer->setCloseAfterSend(true);
+        m_layer->requestClose();
         emit m_layer->closeRequested();
         return false;
     case Discard:
@@ -389,7 +402,7 @@ bool zvoEditSession::confirmEndOfConnection()
 bool zvoEditSession::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Close) {
-        const QList<zvoPageEditor *> pages = modifiedPages();
+        QList<zvoPageEditor *> pages = modifiedPages();
         bool connected = false;
         bool files = false;
         for (const zvoPageEditor *editor : pages) {
@@ -410,8 +423,8 @@ bool zvoEditSession::eventFilter(QObject *watched, QEvent *event)
                 }
                 saveToModule(pages);
                 m_userEnds = true;
-                m_quitAfterDisconnect = true;
-                m_layer->setCloseAfterSend(true);
+                // the connection ends once they are sent, then the window
+                m_layer->requestQuitAfterClose();
                 emit m_layer->closeRequested();
                 event->ignore();
                 return true;
@@ -489,8 +502,11 @@ bool zvoEditSession::closePage(QWidget *page)
     if (!editor)
         return false;
     editor->refreshState();
-    if (editor->isModified() && ask({ editor }, false) != Discard)
-        return false;
+    if (editor->isModified()) {
+        QList<zvoPageEditor *> asked{ editor };
+        if (ask(asked, false) != Discard || asked.isEmpty())
+            return false;   // kept, or gone while asked
+    }
     // A page still waiting for its module gives its profile up: the next
     // read shows what the module holds.
     const int index = indexOf(editor);

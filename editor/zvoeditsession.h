@@ -123,7 +123,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Answer ask(const QList<zvoPageEditor *> &pages, bool saveToModuleOffered = true, bool saveFilesOffered = false);
+    // Asks about `pages`; those that went while it asked are dropped.
+    Answer ask(QList<zvoPageEditor *> &pages, bool saveToModuleOffered = true, bool saveFilesOffered = false);
+    Answer askBox(const QStringList &titles, bool saveToModuleOffered, bool saveFilesOffered);
     bool saveFiles(const QList<zvoPageEditor *> &pages);
     void openFromMenu();
     void updateFileActions();
@@ -163,7 +165,6 @@ private:
     bool m_moduleConnected = false;
     int m_filePages = 0;
     ProfileFileQuestion m_profileFileQuestion;
-    bool m_quitAfterDisconnect = false;
     // The user ended the connection (after the question): the module's
     // pages go with it.
     bool m_userEnds = false;

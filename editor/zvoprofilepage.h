@@ -39,7 +39,7 @@ struct Mappers {
 
 struct Options {
     Mappers mappers;
-    bool testSlider = false;   // the module offers the virtual throttle (object 0x100)
+    bool testSlider = false;   // the module offers the virtual throttle (ZVO_OBJ_TEST_SPEED)
     QString supportMail;       // shown in the speed and throttle help
 };
 

@@ -4,7 +4,7 @@
 #include <QMetaType>
 #include <QtGlobal>
 
-// Copy of the module's profile-capabilities record (object 0x101): which
+// Copy of the module's profile-capabilities record (ZVO_OBJ_CAPABILITIES): which
 // maps and option switches the profiles offer and the point limit per map.
 struct ProfileCapabilities {
     quint8 bytes[14] = {};

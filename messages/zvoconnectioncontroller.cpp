@@ -219,6 +219,10 @@ bool zvoConnectionController::openDevice(const QString &port)
 void zvoConnectionController::closeDevice()
 {
     emit aboutToClose();
+    if (m_quitAfter) {
+        m_quitAfter = false;
+        emit quitDue();
+    }
     if (!m_device)
         return;   // destroyed by its owner
     disconnect(m_device, nullptr, this, nullptr);
@@ -277,6 +281,13 @@ void zvoConnectionController::requestClose(bool reconnectAfter)
     m_closeFrom = m_state;
     m_reconnectAfter = reconnectAfter;
     report(ClosingAfterSend, CloseRequested, m_port);
+}
+
+void zvoConnectionController::requestQuitAfterClose()
+{
+    requestClose(false);
+    if (m_state == ClosingAfterSend)
+        m_quitAfter = true;
 }
 
 void zvoConnectionController::cancelClose()

@@ -36,10 +36,12 @@
 //  - the window's pump -> sendQueueDrained() whenever the data queue is
 //    empty, and checkDeviceError();
 //  - zvoRemoteMessage's close requests (connectionCloseRequested /
+//    connectionCloseForUpdateRequested / connectionQuitRequested /
 //    connectionCloseCancelled: failed checks, factory defaults, firmware
-//    update, download failed, the vehicle store and update mode of
-//    app/commands.cpp, the edit session's save before quitting) ->
-//    requestClose(reconnect) / cancelClose();
+//    update, download failed, the vehicle store of app/commands.cpp, the
+//    edit session's save before disconnecting or quitting) ->
+//    requestClose(reconnect) / requestCloseForUpdate() /
+//    requestQuitAfterClose() / cancelClose(); quitDue() closes the window;
 //  - articleNumberChanged -> moduleAnswered();
 //  - the device watch (real ports only) -> portsChanged(module ports);
 //  - the updater's installation -> the reconnect hold.
@@ -135,6 +137,11 @@ public:
     void setPortLister(PortLister lister);
     void setReconnectHold(Hold hold) { m_hold = std::move(hold); }
     void setReconnectTimeout(int ms) { m_timeoutMs = ms; }
+    // The module ports come from the system's device watch (not from a line
+    // of the tests): a module that restarts as its update drive can be found
+    // again when it is back.
+    void setPortsFollowed(bool on) { m_portsFollowed = on; }
+    bool portsFollowed() const { return m_portsFollowed; }
     int reconnectTimeout() const { return m_timeoutMs; }
 
     // A port with the module's USB ids, and the module ports among `ports`.
@@ -165,6 +172,13 @@ public:
     // Close once the data queue is empty; with `reconnectAfter`, then wait
     // for the restarting module. A second request can add the reconnect.
     void requestClose(bool reconnectAfter);
+    // Close for a firmware update the module restarts for: the restarted
+    // module is waited for where the ports are followed (setPortsFollowed).
+    void requestCloseForUpdate() { requestClose(m_portsFollowed); }
+    // Close once the queue is empty; once closed (by then, or by the user or
+    // a loss meanwhile) quitDue() asks the program to end.
+    void requestQuitAfterClose();
+    bool quitRequested() const { return m_quitAfter; }
     void cancelClose();
     // The data queue is empty (the pump, every time it finds it so).
     void sendQueueDrained();
@@ -188,6 +202,9 @@ signals:
     void deviceOpened(QIODevice *device);
     // The device is about to close: the owner ends the link's connection.
     void aboutToClose();
+    // The connection asked to end before quitting has ended (after
+    // aboutToClose()): the program may end now.
+    void quitDue();
     // The module ports a look during a wait found.
     void modulePortsSeen(const QStringList &ports);
 
@@ -207,6 +224,8 @@ private:
     State m_closeFrom = Connected;
     bool m_reconnectAfter = false;
     bool m_reconnecting = false;
+    bool m_quitAfter = false;
+    bool m_portsFollowed = false;
     QPointer<QIODevice> m_device;
     QSerialPort *m_ownPort = nullptr;
     QString m_port;

@@ -47,7 +47,7 @@ int zvoLinkSession::send(uint8_t flags, uint16_t objectId, uint8_t command, uint
     }
     if (!ok || queue != 0)
         return ok;
-    // Object 4 sends the module away, and the test speed is not answered.
+    // ZVO_OBJ_UPDATE_MODE sends the module away, and the test speed is not answered.
     if (objectId != ZVO_OBJ_UPDATE_MODE && objectId != ZVO_OBJ_TEST_SPEED) {
         Awaited &a = m_awaited[answerKey(objectId, answerCommand(objectId, command))];
         a.since = now();

@@ -32,7 +32,7 @@
 //    chain); command 14 -> writeAnswered(number, result code).
 //  - zvoRemoteMessage::sendProfile / factoryDefaultsButton_pressed: after
 //    a successful send -> sent(number, command, chain).
-//  - onFactoryDefaultsResult (object 0x105, confirmed) -> moduleReset().
+//  - onFactoryDefaultsResult (ZVO_OBJ_FACTORY_DEFAULTS, confirmed) -> moduleReset().
 //  - zvoRemoteMessage::endConnection -> connectionEnded().
 //  - backUpModuleProfiles -> backupChains().
 //  - file import / backup restore -> document(n)->load(profile, origin).
@@ -222,7 +222,7 @@ public:
     //    answered "stored" (5) drops the profile from the next backup;
     //  - a test, applied or refused: the stored copy is unchanged.
     zvoStoreLedger::Answer writeAnswered(int number, int resultCode);
-    // The module's factory defaults (object 0x105) were confirmed: nothing
+    // The module's factory defaults (ZVO_OBJ_FACTORY_DEFAULTS) were confirmed: nothing
     // of it is known, nothing of it goes into the next backup.
     void moduleReset();
     // The connection went. Stores and factory defaults in flight count as

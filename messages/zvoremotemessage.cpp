@@ -1,8 +1,7 @@
 #include "zvoremotemessage.h"
 
-#include "listofcarsdataset.h"
 #include "zvo_protocol.h"
-#include "zvo_version.h"
+#include "zvoconnectioncontroller.h"
 #include "zvoobjectcodec.h"
 #include "zvoprofilefile.h"
 
@@ -24,18 +23,6 @@ QByteArray messageData(const uint8_t *msg)
     return QByteArray::fromRawData(reinterpret_cast<const char *>(msg + SERIAL_MSG_HEADER_SIZE), length);
 }
 
-// This tool's release date as the module's compatibility check compares it.
-qint64 ownReleaseKey()
-{
-    return serial_date_key(ZVO_RELEASE_YEAR - 2000, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY);
-}
-
-QString siteLink(const zvoConfiguration &config)
-{
-    const QString site = config.makerWebSite.toHtmlEscaped();
-    return QStringLiteral("<a href=\"%1\">%1</a></p>").arg(site);
-}
-
 } // namespace
 
 zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const zvoConfiguration &config,
@@ -44,11 +31,8 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     , m_window(window)
     , m_ui(ui)
 {
-    qRegisterMetaType<zvoListEntry>();
     m_profiles = new zvoModuleProfiles(this);
     m_kept = new zvoKeptProfiles(m_profiles, this);
-    qRegisterMetaType<zvoSystemStatus>();
-    qRegisterMetaType<QList<zvoListEntry>>();
     qRegisterMetaType<ProfileCapabilities>();
     qRegisterMetaType<zvoProfile>();
 
@@ -117,6 +101,37 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     connect(m_update, &zvoUpdateCoordinator::firmwareStatusStarted, this, &zvoRemoteMessage::firmwareStatusStarted);
     connect(m_update, &zvoUpdateCoordinator::firmwareStatusText, this, &zvoRemoteMessage::firmwareStatusText);
     connect(m_update, &zvoUpdateCoordinator::carListReplaced, this, &zvoRemoteMessage::carListReplaced);
+
+    // The module's identity and the control panel's state; what they report
+    // goes to the views as this layer's signals.
+    m_identity = new zvoModuleIdentity(m_config, m_update, m_updater, m_profiles,
+                                       [this](const zvoObjectMessage &message) { return send(message); }, this);
+    connect(m_identity, &zvoModuleIdentity::articleNumberChanged, this, &zvoRemoteMessage::articleNumberChanged);
+    connect(m_identity, &zvoModuleIdentity::moduleVersionChanged, this, &zvoRemoteMessage::moduleVersionChanged);
+    connect(m_identity, &zvoModuleIdentity::moduleIncompatible, this, &zvoRemoteMessage::moduleIncompatible);
+    connect(m_identity, &zvoModuleIdentity::updateModeOffered, this, &zvoRemoteMessage::updateModeOffered);
+    connect(m_identity, &zvoModuleIdentity::factoryDefaultsOffered, this, &zvoRemoteMessage::factoryDefaultsOffered);
+    connect(m_identity, &zvoModuleIdentity::debugPageOffered, this, &zvoRemoteMessage::buildDebugTab);
+    connect(m_identity, &zvoModuleIdentity::capabilitiesChanged, this, [this](const ProfileCapabilities &c) {
+        caps = c;
+        emit capabilitiesChanged(caps);
+    });
+    connect(m_identity, &zvoModuleIdentity::activeProfileChanged, this, &zvoRemoteMessage::activeProfileChanged);
+    connect(m_identity, &zvoModuleIdentity::boxRequested, this, &zvoRemoteMessage::boxRequested);
+    connect(m_identity, &zvoModuleIdentity::closeRequested, this, [this] { requestClose(); });
+    connect(m_identity, &zvoModuleIdentity::onlineUpdateRequested, this, &zvoRemoteMessage::startOnlineUpdate);
+
+    m_panel = new zvoControlPanel(m_update, this);
+    connect(m_panel, &zvoControlPanel::supportedCarsChanged, this, &zvoRemoteMessage::supportedCarsChanged);
+    connect(m_panel, &zvoControlPanel::systemStatusChanged, this, &zvoRemoteMessage::systemStatusChanged);
+    connect(m_panel, &zvoControlPanel::driveSelectTableChanged, this, &zvoRemoteMessage::driveSelectTableChanged);
+    connect(m_panel, &zvoControlPanel::selectorValuesChanged, this, &zvoRemoteMessage::selectorValuesChanged);
+    connect(m_panel, &zvoControlPanel::driveSelectEdited, this, &zvoRemoteMessage::driveSelectEdited);
+    connect(m_panel, &zvoControlPanel::selectorRefused, this, &zvoRemoteMessage::selectorRefused);
+    connect(m_panel, &zvoControlPanel::optionChanged, this, &zvoRemoteMessage::optionChanged);
+    connect(m_panel, &zvoControlPanel::esmTypesChanged, this, &zvoRemoteMessage::esmTypesChanged);
+    // the pages of the connection go: the drive-select table with them
+    connect(this, &zvoRemoteMessage::moduleTabsRemoved, m_panel, &zvoControlPanel::clearDriveSelect);
 }
 
 zvoRemoteMessage::~zvoRemoteMessage() = default;
@@ -127,27 +142,16 @@ void zvoRemoteMessage::setSerialPort(QSerialPort *port)
     m_session.setDevice(port);
 }
 
-void zvoRemoteMessage::setCloseAfterSend(bool on)
+void zvoRemoteMessage::setConnection(zvoConnectionController *connection)
 {
-    m_closeAfterSend = on;
-    if (on)
-        emit connectionCloseRequested(m_reconnectAfterClose);
-    else
-        emit connectionCloseCancelled();
-}
-
-void zvoRemoteMessage::setReconnectAfterClose(bool on)
-{
-    m_reconnectAfterClose = on;
-    // a close asked for already takes the reconnect with it
-    if (on && m_closeAfterSend)
-        emit connectionCloseRequested(true);
-}
-
-void zvoRemoteMessage::clearCloseRequest()
-{
-    m_closeAfterSend = false;
-    m_reconnectAfterClose = false;
+    using Connection = zvoConnectionController;
+    connect(this, &zvoRemoteMessage::connectionCloseRequested, connection, &Connection::requestClose);
+    connect(this, &zvoRemoteMessage::connectionCloseForUpdateRequested, connection,
+            &Connection::requestCloseForUpdate);
+    connect(this, &zvoRemoteMessage::connectionQuitRequested, connection, &Connection::requestQuitAfterClose);
+    connect(this, &zvoRemoteMessage::connectionCloseCancelled, connection, &Connection::cancelClose);
+    // the module answered: after a restart it is back
+    connect(this, &zvoRemoteMessage::articleNumberChanged, connection, &Connection::moduleAnswered);
 }
 
 void zvoRemoteMessage::startConnection()
@@ -163,9 +167,8 @@ void zvoRemoteMessage::startConnection()
 void zvoRemoteMessage::endConnection()
 {
     m_session.endConnection();
-    m_moduleVersionDetail.clear();
-    m_activeProfile = -1;
-    m_statusKnown = false;
+    m_identity->connectionEnded();
+    m_panel->connectionEnded();
     // Stores in flight count as not confirmed.
     m_profiles->connectionEnded();
     m_lastBackup.clear();
@@ -226,7 +229,7 @@ bool zvoRemoteMessage::backUpModuleProfiles(const QString &reason)
         return true;
     zvoBackupEntry entry;
     QString error;
-    if (!m_backups.write(m_articleNumber, chains, reason, &entry, &error)) {
+    if (!m_backups.write(articleNumber(), chains, reason, &entry, &error)) {
         // The action goes on (the user asked for it); the user learns that
         // there is no backup of it.
         emit statusMessage(tr("The profiles could not be backed up: %1").arg(error), kBackupFailedStatusMs);
@@ -265,16 +268,6 @@ bool zvoRemoteMessage::collectCombinedFailure(int objectId, const QString &text)
     return taken;
 }
 
-void zvoRemoteMessage::finishCombinedResults(bool whenComplete)
-{
-    showBox(m_writeResults.finish(whenComplete));
-}
-
-QString zvoRemoteMessage::combinedResultLabel(int objectId)
-{
-    return zvoWriteResults::label(objectId);
-}
-
 void zvoRemoteMessage::requestRead(uint16_t objectId)
 {
     send(zvoEncodeRead(objectId));
@@ -292,200 +285,105 @@ int zvoRemoteMessage::showTransferResult(const uint8_t *result, const QString &t
     return result[0];
 }
 
-// Object 1: the article number, an 8-bit text up to the first zero byte.
+// Who the module is and what it offers.
 int zvoRemoteMessage::onArticleNumber(uint8_t *msg)
 {
-    m_articleNumber = zvoDecodeArticleNumber(messageData(msg)).text;
-    m_profiles->setArticle(m_articleNumber);
-    emit articleNumberChanged(m_articleNumber);
+    m_identity->takeArticleNumber(messageData(msg));
     return 0;
 }
 
-// Object 2: software version and date; the first compatibility check.
 int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
 {
-    const zvoSoftwareVersion version = zvoDecodeSoftwareVersion(messageData(msg));
-    const int major = version.major, minor = version.minor;
-    const int year = version.year, month = version.month, day = version.day;
-    m_moduleVersionDetail = QString::asprintf("%d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000);
-    showModuleVersion();
-    m_update->moduleVersionReported(m_articleNumber, major, minor, version.compatible());
-    if (version.compatible()) {
-        requestRead(ZVO_OBJ_REQUIRED_APP);
-        return 0;
-    }
-    const int required = ZVO_MIN_MODULE_VERSION + 1;
-    const QString text =
-        tr("<p><center><b>Incompatible ECU Software</b></center></p><p>In order to use this application a newer "
-           "software needs to be installed on the Zelvano ECU..</p><p>Current Software: <b>%1.%2</b><br/>Required "
-           "Software: <b>%3.%4</b></p><p>Updates are only available under this URL:</p>")
-            .arg(major)
-            .arg(minor)
-            .arg(required >> 8)
-            .arg(required & 0xFF)
-        + siteLink(m_config);
-    emit moduleIncompatible(text, m_updater->indexReceived());
+    m_identity->takeSoftwareVersion(messageData(msg));
     return 0;
 }
 
 void zvoRemoteMessage::answerIncompatibleModule(IncompatibleChoice choice)
 {
-    if (choice == IncompatibleUpdateMode)
-        send(zvoEncodeUpdateMode());
-    setCloseAfterSend(true);
-    if (choice == IncompatibleOnlineUpdate)
-        startOnlineUpdate();
+    m_identity->answerIncompatible(zvoModuleIdentity::IncompatibleChoice(choice));
 }
 
-// Object 5: the application version the module requires; the second check.
 int zvoRemoteMessage::onRequiredAppVersion(uint8_t *msg)
 {
-    const zvoRequiredAppVersion required = zvoDecodeRequiredAppVersion(messageData(msg));
-    if (required.dateKey() > ownReleaseKey()) {
-        emit boxRequested(
-            WarningBox, QStringLiteral("zvoTonwerk Software"),
-            tr("<p><center><b>Application too old</b></center></p><p>A newer version of this application is "
-               "required in order to be able to connect to this ECU.</p><p>Current Software: "
-               "<b>%1.%2.%3</b><br/>Required Software: <b>%4.%5.%6</b></p><p>Updates are only available under "
-               "this URL:</p>")
-                    .arg(ZVO_VERSION_MAJOR)
-                    .arg(ZVO_VERSION_MINOR)
-                    .arg(ZVO_VERSION_PATCH)
-                    .arg(required.major)
-                    .arg(required.minor)
-                    .arg(required.patch)
-                + siteLink(m_config));
-        setCloseAfterSend(true);
-        return 0;
-    }
-    requestRead(ZVO_OBJ_OBJECT_LIST);
+    m_identity->takeRequiredAppVersion(messageData(msg));
     return 0;
 }
 
-// Object 3: the module's object list; asks for every listed value.
 int zvoRemoteMessage::onObjectList(uint8_t *msg)
 {
-    for (const quint16 id : zvoDecodeObjectList(messageData(msg)).ids) {
-        switch (id) {
-        case ZVO_OBJ_UPDATE_MODE:
-            emit updateModeOffered();
-            break;
-        case ZVO_OBJ_CONSOLE:
-            buildDebugTab();
-            break;
-        case ZVO_OBJ_TEST_SPEED:
-            m_testSliderOffered = true;
-            break;
-        case ZVO_OBJ_CAPABILITIES: case ZVO_OBJ_ACTIVE_PROFILE: case ZVO_OBJ_CARS: case ZVO_OBJ_SYSTEM_STATUS:
-        case ZVO_OBJ_DRIVE_SELECT: case ZVO_OBJ_CC_LEVER: case ZVO_OBJ_ESM: case ZVO_OBJ_IGNORE_DS:
-            requestRead(id);
-            break;
-        case ZVO_OBJ_FACTORY_DEFAULTS:
-            emit factoryDefaultsOffered();
-            break;
-        default:
-            if (zvoIsProfileObject(id))
-                requestRead(id);
-            break;
-        }
-    }
+    m_identity->takeObjectList(messageData(msg));
     return 0;
 }
 
-// Object 0x101: which maps and option switches the profiles offer. Only a
-// record marked valid (byte 0 = 1) is taken; further bytes are ignored.
 int zvoRemoteMessage::onProfileCapabilities(uint8_t *msg)
 {
-    const zvoCapabilityRecord record = zvoDecodeCapabilities(messageData(msg));
-    if (!record.caps.valid())
-        return 0;
-    caps = record.caps;
-    m_profiles->setCapabilities(caps);
-    emit capabilitiesChanged(caps);
+    m_identity->takeCapabilities(messageData(msg));
     return 0;
 }
 
-// Object 0x102: the active profile, 0 = module passive.
 int zvoRemoteMessage::onActiveProfile(uint8_t *msg)
 {
-    m_activeProfile = zvoDecodeActiveProfile(messageData(msg)).profile;
-    showActiveProfile();
+    m_identity->takeActiveProfile(messageData(msg));
     return 0;
-}
-
-void zvoRemoteMessage::showModuleVersion()
-{
-    emit moduleVersionChanged(tr("Module: %1").arg(m_moduleVersionDetail));
-}
-
-void zvoRemoteMessage::showActiveProfile()
-{
-    const int profile = m_activeProfile;
-    const QString text = profile ? QString::number(profile) : tr("<font color=red>%1</font> - Modul passiv!").arg(0);
-    emit activeProfileChanged(QStringLiteral("<b>%1</b>").arg(text));
 }
 
 void zvoRemoteMessage::retranslateModuleTexts()
 {
-    if (!m_moduleVersionDetail.isEmpty())
-        showModuleVersion();
-    if (m_activeProfile >= 0)
-        showActiveProfile();
-    if (m_statusKnown)
-        showSystemStatus();
+    m_identity->retranslate();
+    m_panel->retranslate();
 }
 
-// Object 0x103: the cars the module supports, or the answer to a car selection.
+// The control panel's values. A
+// write's confirmation is shown as its transfer result here; a read answer
+// goes to the panel.
 int zvoRemoteMessage::onSupportedCars(uint8_t *msg)
 {
-    if (!isResponse(msg, tr("All settings were stored temporarily.")))
-        return 0;
-    QList<zvoListEntry> cars;
-    cars.append({ int(ZVO_CAR_CHOOSE), shownCarLabel(ZVO_CAR_CHOOSE) });
-    for (const quint16 id : zvoDecodeSupportedCars(messageData(msg)).carIds)
-        cars.append({ id, shownCarLabel(id) });
-    emit supportedCarsChanged(cars);
+    if (isResponse(msg, tr("All settings were stored temporarily.")))
+        m_panel->takeSupportedCars(messageData(msg));
     return 0;
 }
 
-// Object 0x104: detected car, connections and vehicle signals.
 int zvoRemoteMessage::onSystemStatus(uint8_t *msg)
 {
-    m_lastStatus = zvoDecodeStatus(messageData(msg));
-    m_statusKnown = true;
-    showSystemStatus();
+    m_panel->takeSystemStatus(messageData(msg));
     return 0;
 }
 
-void zvoRemoteMessage::showSystemStatus()
+int zvoRemoteMessage::onDriveSelectTable(uint8_t *msg)
 {
-    zvoSystemStatus s;
-    const zvoStatusRecord &record = m_lastStatus;
-    m_carId = record.carId;
-    s.carId = m_carId;
-    s.carDetected = m_carId != 0;
-    s.carText = s.carDetected ? shownCarLabel(m_carId) : tr("No car detected!");
-    s.connections = record.connections;
-    s.signalBits = record.signalBits;
-
-    const struct {
-        quint8 bit;
-        const char *warning;
-    } links[] = {
-        { ZVO_CONN_CAN1, QT_TR_NOOP("Please check connection to CAN 1<br>") },
-        { ZVO_CONN_CAN2, QT_TR_NOOP("Please check connection to CAN 2<br>") },
-        { ZVO_CONN_ESM, QT_TR_NOOP("Please check connection to ESM<br>") },
-    };
-    for (const auto &l : links)
-        if (!record.connected(l.bit))
-            s.statusText += tr(l.warning);
-    s.connectionsOk = s.statusText.isEmpty();
-    if (s.connectionsOk)
-        s.statusText = tr("Connections ok");
-    emit systemStatusChanged(s);
+    if (isResponse(msg, tr("All settings were stored temporarily.")))
+        m_panel->takeDriveSelectTable(messageData(msg));
+    return 0;
 }
 
-// Object 0x105: the answer to the module's factory defaults.
+int zvoRemoteMessage::onCruiseControlLever(uint8_t *msg)
+{
+    if (isResponse(msg, tr("Profilesettings stored temporarily in ECU.")))
+        m_panel->takeOption(serial_message_object(msg), messageData(msg));
+    return 0;
+}
+
+int zvoRemoteMessage::onIgnoreDriveSelect(uint8_t *msg)
+{
+    if (isResponse(msg, tr("Profilesettings stored temporarily in ECU.")))
+        m_panel->takeOption(serial_message_object(msg), messageData(msg));
+    return 0;
+}
+
+int zvoRemoteMessage::onEsmTypes(uint8_t *msg)
+{
+    if (isResponse(msg, tr("All settings were stored temporarily.")))
+        m_panel->takeEsmTypes(messageData(msg));
+    return 0;
+}
+
+void zvoRemoteMessage::DSProfileChanged(int)
+{
+    m_panel->selectorEdited();
+}
+
+// ZVO_OBJ_FACTORY_DEFAULTS: the answer to the module's factory defaults. Applied, the
+// module restarts with them and is connected again.
 int zvoRemoteMessage::onFactoryDefaultsResult(uint8_t *msg)
 {
     if (serial_message_command(msg) != SERIAL_CMD_CONFIRM)
@@ -495,100 +393,8 @@ int zvoRemoteMessage::onFactoryDefaultsResult(uint8_t *msg)
     m_profiles->moduleReset();   // the module's profiles are its factory ones now
     if (showTransferResult(result, tr("Factory Defaults"), tr("Factory defaults loaded."),
                            tr("All settings were stored permanently."))
-        == int(ZVO_RESULT_APPLIED)) {
-        setReconnectAfterClose(true);
-        setCloseAfterSend(true);
-    }
-    return 0;
-}
-
-// Object 0x106: the drive-select assignment table.
-int zvoRemoteMessage::onDriveSelectTable(uint8_t *msg)
-{
-    if (!isResponse(msg, tr("All settings were stored temporarily.")))
-        return 0;
-    const QJsonArray modes = selectorModes(dataset(), m_carId);
-    if (modes.isEmpty())
-        return 0;
-    m_selectorModes.clear();
-    for (const QJsonValue &v : modes) {
-        const QJsonObject mode = v.toObject();
-        m_selectorModes.append({ mode.value(QStringLiteral("ID")).toInt(), mode.value(QStringLiteral("Label")).toString() });
-    }
-    m_selectors.clear();
-    for (const quint8 mode : zvoDecodeDriveSelectTable(messageData(msg)).rows)
-        m_selectors.append(mode);
-    emit driveSelectTableChanged(m_selectors, m_selectorModes);
-    return 0;
-}
-
-void zvoRemoteMessage::setSelectorValue(int row, int modeId)
-{
-    if (row >= 0 && row < m_selectors.size())
-        m_selectors[row] = modeId;
-}
-
-void zvoRemoteMessage::DSProfileChanged(int)
-{
-    enforceUniqueSelectors();
-    emit driveSelectEdited();
-}
-
-void zvoRemoteMessage::enforceUniqueSelectors()
-{
-    const int unassigned = m_selectorModes.isEmpty() ? 0 : m_selectorModes.first().id;
-    QMap<int, int> takenBy;   // mode -> the row that holds it
-    QList<QPair<int, int>> refused;   // row, the row holding its mode
-    QList<int> refusedModes;
-    for (int row = 0; row < m_selectors.size(); ++row) {
-        int &value = m_selectors[row];
-        if (value == 0)
-            continue;
-        const auto held = takenBy.constFind(value);
-        if (held != takenBy.constEnd()) {
-            refused.append({ row, held.value() });
-            refusedModes.append(value);
-            value = unassigned;
-        } else {
-            takenBy.insert(value, row);
-        }
-    }
-    if (refused.isEmpty())
-        return;
-    emit selectorValuesChanged(m_selectors);
-    for (int i = 0; i < refused.size(); ++i)
-        emit selectorRefused(refused.at(i).first, refused.at(i).second, refusedModes.at(i));
-}
-
-// Objects 0x107 and 0x109: the two driving options.
-int zvoRemoteMessage::onCruiseControlLever(uint8_t *msg)
-{
-    return optionAnswer(msg);
-}
-
-int zvoRemoteMessage::onIgnoreDriveSelect(uint8_t *msg)
-{
-    return optionAnswer(msg);
-}
-
-int zvoRemoteMessage::optionAnswer(uint8_t *msg)
-{
-    if (!isResponse(msg, tr("Profilesettings stored temporarily in ECU.")))
-        return 0;
-    emit optionChanged(serial_message_object(msg), zvoDecodeOption(messageData(msg)).on);
-    return 0;
-}
-
-// Object 0x108: the ESM types the module knows and the one selected.
-int zvoRemoteMessage::onEsmTypes(uint8_t *msg)
-{
-    if (!isResponse(msg, tr("All settings were stored temporarily.")))
-        return 0;
-    QList<zvoListEntry> types;
-    const zvoEsmTypes esm = zvoDecodeEsmTypes(messageData(msg));
-    for (const quint8 id : esm.types)
-        types.append({ id, esmLabel(dataset(), id) });
-    emit esmTypesChanged(types, esm.current);
+        == int(ZVO_RESULT_APPLIED))
+        requestClose(true);
     return 0;
 }
 
@@ -613,8 +419,6 @@ int zvoRemoteMessage::ignoreMessage(uint8_t *)
 void zvoRemoteMessage::removeModuleTabs()
 {
     closeStreamFile();
-    m_selectors.clear();
-    m_selectorModes.clear();
     emit moduleTabsRemoved();
 }
 
@@ -625,7 +429,7 @@ QString zvoRemoteMessage::moduleVersionText() const
 
 QString zvoRemoteMessage::offeredVersionText() const
 {
-    return m_update->offeredVersionText(m_articleNumber);
+    return m_update->offeredVersionText(articleNumber());
 }
 
 void zvoRemoteMessage::startManualUpdate()
@@ -633,16 +437,16 @@ void zvoRemoteMessage::startManualUpdate()
     if (!m_update->mayStartManualUpdate())
         return;
     send(zvoEncodeUpdateMode());
-    setCloseAfterSend(true);
+    requestCloseForUpdate();
     m_update->beginManualInstallation();
 }
 
 void zvoRemoteMessage::startOnlineUpdate()
 {
-    if (!m_update->startOnlineUpdate(m_articleNumber))
+    if (!m_update->startOnlineUpdate(articleNumber()))
         return;
     // A failed compatibility check no longer ends the connection.
-    setCloseAfterSend(false);
+    cancelClose();
 }
 
 void zvoRemoteMessage::OnlineUpdaterNotifications(const QString &txt)
@@ -654,14 +458,13 @@ void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QStri
 {
     const bool install = m_update->downloadStatus(state, notifyTxt);
     if (state == DownloadFailed) {
-        setCloseAfterSend(true);
+        requestClose();
         emit closeRequested();
     } else if (install) {
         // The module restarts as its update drive; the updater takes over.
         send(zvoEncodeUpdateMode());
         // the module comes back as a serial port once it has installed the file
-        setReconnectAfterClose(true);
-        setCloseAfterSend(true);
+        requestClose(true);
         m_update->beginInstallation();
     }
 }

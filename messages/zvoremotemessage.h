@@ -3,6 +3,8 @@
 
 #include "profilecapabilities.h"
 #include "zvoconfiguration.h"
+#include "zvocontrolpanel.h"
+#include "zvomoduleidentity.h"
 #include "zvoobjectcodec.h"
 #include "zvoprofilecodec.h"
 #include "zvolinksession.h"
@@ -32,33 +34,21 @@ class QMainWindow;
 class QSerialPort;
 class QSignalMapper;
 class Ui_MainWindow;
+class zvoConnectionController;
 
-// One entry of a selection list the module offers (cars, ESM types,
-// drive-select modes): its id and the label the car list gives it.
-struct zvoListEntry {
-    int id = 0;
-    QString label;
-};
-
-// What a system-status answer (object 0x104) shows.
-struct zvoSystemStatus {
-    quint16 carId = 0;
-    QString carText;            // the car's label, or "No car detected!"
-    bool carDetected = false;
-    quint8 connections = 0;     // bit 0 ESM, bit 1 CAN 1, bit 2 CAN 2
-    quint8 signalBits = 0;      // bit 0 throttle, 1 rpm, 2 drive select, 3 cc lever, 4 speed
-    QString statusText;         // "Connections ok" or the connection warnings
-    bool connectionsOk = false;
-};
-
-Q_DECLARE_METATYPE(zvoListEntry)
 Q_DECLARE_METATYPE(zvoProfile)
-Q_DECLARE_METATYPE(zvoSystemStatus)
 
 // The message layer between the link and the user interface: owns the link
-// session, routes every complete module message to its handler by object id,
-// runs the start-up exchange and keeps what the module reported. It uses no
-// widget: the views (the main window, the profile pages) show what its
+// session, routes every complete module message to its handler by object id
+// and runs the start-up exchange. The handlers are thin: they hand the
+// decoded data to the part that keeps it (zvoModuleIdentity: who the module
+// is and what it offers; zvoControlPanel: status, cars, ESM, drive select,
+// options; zvoModuleProfiles: the profiles as documents), show a write's
+// confirmation through zvoWriteResults, and pass what the parts report on as
+// this layer's signals. The terminal and stream log are zvoDiagnostics', the
+// updates zvoUpdateCoordinator's; the connection's state is
+// zvoConnectionController's, asked through the close requests below. It uses
+// no widget: the views (the main window, the profile pages) show what its
 // signals report and open the boxes it asks for.
 class zvoRemoteMessage : public QObject
 {
@@ -72,7 +62,11 @@ public:
         WarningBox = zvoResultBox::Warning,
         CriticalBox = zvoResultBox::Critical
     };
-    enum IncompatibleChoice { IncompatibleOk, IncompatibleUpdateMode, IncompatibleOnlineUpdate };
+    enum IncompatibleChoice {
+        IncompatibleOk = zvoModuleIdentity::IncompatibleOk,
+        IncompatibleUpdateMode = zvoModuleIdentity::IncompatibleUpdateMode,
+        IncompatibleOnlineUpdate = zvoModuleIdentity::IncompatibleOnlineUpdate
+    };
 
     // The window and its widget tree are kept as the parent for dialogs of
     // the views; the layer itself never reaches into them. The caller reads
@@ -128,23 +122,29 @@ public:
     uint16_t queueCount(uint8_t queue) { return serial_queue_count(m_session.transmitPair(), queue); }
     void resetQueue(uint8_t queue) { serial_queue_reset(m_session.transmitPair(), queue); }
 
-    // What the layer asked of the connection: to end once the queue is
-    // empty, and to wait for the restarting module after. The connection
-    // (zvoConnectionController) hears it through connectionCloseRequested /
-    // connectionCloseCancelled and holds the state; a new or ended
-    // connection forgets the request (clearCloseRequest, quietly).
-    bool closeAfterSend() const { return m_closeAfterSend; }
-    void setCloseAfterSend(bool on);
-    bool reconnectAfterClose() const { return m_reconnectAfterClose; }
-    void setReconnectAfterClose(bool on);
-    void clearCloseRequest();
+    // What the layer asks of the connection, which holds the state
+    // (zvoConnectionController, through the signals below): to end once the
+    // queue is empty, with `reconnectAfter` then to wait for the restarting
+    // module; to end for a firmware update (the connection knows whether it
+    // can find the restarted module again); to end and then quit the
+    // program; to stay after all.
+    // setConnection() joins these to the controller, and tells it when the
+    // module has answered.
+    void setConnection(zvoConnectionController *connection);
+    void requestClose(bool reconnectAfter = false) { emit connectionCloseRequested(reconnectAfter); }
+    void requestCloseForUpdate() { emit connectionCloseForUpdateRequested(); }
+    void requestQuitAfterClose() { emit connectionQuitRequested(); }
+    void cancelClose() { emit connectionCloseCancelled(); }
     // The stream log is recording (the system-state poll pauses meanwhile).
     bool isStreaming() const { return m_diagnostics->isStreaming(); }
     int testSpeed() const { return m_testSpeed; }
     const ProfileCapabilities &capabilities() const { return caps; }
-    QString articleNumber() const { return m_articleNumber; }
-    quint16 carId() const { return m_carId; }
-    bool testSliderOffered() const { return m_testSliderOffered; }
+    QString articleNumber() const { return m_identity->articleNumber(); }
+    quint16 carId() const { return m_panel->carId(); }
+    bool testSliderOffered() const { return m_identity->testSliderOffered(); }
+    // The module's identity and the control panel's state, each its own class.
+    zvoModuleIdentity *identity() const { return m_identity; }
+    zvoControlPanel *controlPanel() const { return m_panel; }
     const QJsonObject &dataset() const { return m_update->carList(); }
     QString datasetText();   // the list in use, encoded for the settings store
     // The label the interface shows for car `id` of the list in use.
@@ -185,11 +185,11 @@ public:
     void answerIncompatibleModule(IncompatibleChoice choice);
 
     // The drive-select table as the user has set it: one mode id per row.
-    QVector<int> selectorValues() const { return m_selectors; }
-    void setSelectorValue(int row, int modeId);
+    QVector<int> selectorValues() const { return m_panel->selectorValues(); }
+    void setSelectorValue(int row, int modeId) { m_panel->setSelectorValue(row, modeId); }
     // Within the table, a mode may be assigned to one row only: later rows
     // that repeat a mode get the table's first mode (unassigned).
-    void enforceUniqueSelectors();
+    void enforceUniqueSelectors() { m_panel->enforceUniqueSelectors(); }
     QSignalMapper *driveSelectMapper() const { return m_dsMapper; }
     // The mappers the profile pages register their buttons and test slider
     // with, each widget mapped to its profile index.
@@ -411,6 +411,10 @@ signals:
     // The connection is to end once the queue is empty; with
     // `reconnectAfter`, the module restarts and is waited for.
     void connectionCloseRequested(bool reconnectAfter);
+    // The connection is to end for a firmware update of the module.
+    void connectionCloseForUpdateRequested();
+    // The connection is to end once the queue is empty, and the program then.
+    void connectionQuitRequested();
     // The connection is to stay after all (an online update starts).
     void connectionCloseCancelled();
     // Progress of the firmware download (total -1 when unknown).
@@ -439,7 +443,6 @@ private:
     // A write confirmation is shown as a transfer result ("Datatransfer to
     // ECU", the given text for an applied write); true for a read response.
     bool isResponse(uint8_t *msg, const QString &textTemporarily);
-    int optionAnswer(uint8_t *msg);
     // Sends page `index` with `command` (test or store); refuses a profile
     // too large for the link with a box.
     void sendProfile(int index, uint8_t command);
@@ -449,20 +452,16 @@ private:
     // is not waited for there.
     bool collectCombinedResult(int objectId, const uint8_t *result, const QString &text3, const QString &text5);
     bool collectCombinedFailure(int objectId, const QString &text);
-    void finishCombinedResults(bool whenComplete);
-    static QString combinedResultLabel(int objectId);
     void showBox(const zvoResultBox &box);
     void recordStreamChunk(const QByteArray &chunk);
 
-    ProfileCapabilities caps;
+    ProfileCapabilities caps;   // the identity's last valid record, as the views got it
     zvoWriteResults m_writeResults;
     zvoProfileBackups m_backups;
     zvoModuleProfiles *m_profiles = nullptr;
     zvoKeptProfiles *m_kept = nullptr;
     QMap<int, QByteArray> m_lastBackup;       // what the last backup of this connection held
     QSerialPort *m_port = nullptr;
-    bool m_closeAfterSend = false;
-    bool m_reconnectAfterClose = false;
     int m_testSpeed = 0;
     QMainWindow *m_window = nullptr;
     Ui_MainWindow *m_ui = nullptr;
@@ -476,22 +475,12 @@ private:
     QSignalMapper *m_sliderMapper = nullptr;
     zvoLinkSession m_session;
     int m_lastTestSpeedSent = 0;
-    bool m_testSliderOffered = false;
-    quint16 m_carId = 0;
-    QString m_articleNumber;
-    QString m_moduleVersionDetail;   // "4.60 / 08-04-2016" as the label shows it
-    int m_activeProfile = -1;        // last active profile reported; -1 none yet
-    bool m_statusKnown = false;
-    zvoStatusRecord m_lastStatus;
-    void showModuleVersion();
-    void showActiveProfile();
-    void showSystemStatus();
-    QVector<int> m_selectors;
-    QList<zvoListEntry> m_selectorModes;
     ProfileSource m_profileSource;
     ReplaceGuard m_replaceGuard;
     DefaultsQuestion m_defaultsQuestion;
     ProfileOrigin m_profileOrigin = FromModule;
+    zvoModuleIdentity *m_identity = nullptr;
+    zvoControlPanel *m_panel = nullptr;
     zvoDiagnostics *m_diagnostics = nullptr;
 
     zvoConfiguration m_config;

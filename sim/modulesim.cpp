@@ -20,7 +20,7 @@ namespace zvoSim {
 
 namespace {
 
-constexpr int kLeaveSerialMs = 200;      // object 4: time for the ACK to go out
+constexpr int kLeaveSerialMs = 200;      // update mode: time for the ACK to go out
 constexpr int kDriveAppearsMs = 300;     // then the drive shows up
 constexpr int kUnplugMs = 300;           // unplugged this long
 constexpr int kRebootAfterInstallMs = 800;

@@ -380,7 +380,7 @@ quint16 ModuleState::commandMask(quint16 object)
     case ZVO_OBJ_DRIVE_SELECT: case ZVO_OBJ_CC_LEVER: case ZVO_OBJ_ESM: case ZVO_OBJ_IGNORE_DS:
         return R | W | S;
     default:
-        // Object 6, the console, takes no messages.
+        // The console (ZVO_OBJ_CONSOLE) takes no messages.
         return isProfile(object) ? R | W | S | D : 0;
     }
 }

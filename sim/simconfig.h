@@ -42,7 +42,7 @@ struct SimConfig {
     quint8 reqMinor = ZVO_VERSION_MINOR;
     quint8 reqPatch = ZVO_VERSION_PATCH;
     QDate reqDate = QDate(ZVO_RELEASE_YEAR, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY);
-    QVector<quint16> objects = defaultObjectList();   // the object list reported for object 3
+    QVector<quint16> objects = defaultObjectList();   // the object list reported (ZVO_OBJ_OBJECT_LIST)
     quint16 carId = 4101;       // factory car selection
     quint8 connections = ZVO_CONN_ALL;    // status byte 2
     quint8 signalBits = ZVO_SIGNAL_ALL;   // status byte 5

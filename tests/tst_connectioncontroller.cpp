@@ -23,6 +23,7 @@ struct Rig {
     bool hold = false;
     int looks = 0;
     QList<Controller::Report> reports;
+    QStringList quits;            // "QuitDue", where it came among the reports
     QObject owner;
 
     Rig()
@@ -43,6 +44,9 @@ struct Rig {
         });
         QObject::connect(&controller, &Controller::reported,
                          [this](const Controller::Report &r) { reports.append(r); });
+        QObject::connect(&controller, &Controller::quitDue, [this] {
+            quits << QString::number(reports.size());
+        });
     }
 
     // The module's port is no longer listed; when it comes back it is a new line.
@@ -68,6 +72,12 @@ struct Rig {
             controller.requestClose(false);
         else if (verb == QLatin1String("restart"))
             controller.requestClose(true);
+        else if (verb == QLatin1String("update"))
+            controller.requestCloseForUpdate();
+        else if (verb == QLatin1String("quit"))
+            controller.requestQuitAfterClose();
+        else if (verb == QLatin1String("followed"))
+            controller.setPortsFollowed(arg == QLatin1String("on"));
         else if (verb == QLatin1String("cancel"))
             controller.cancelClose();
         else if (verb == QLatin1String("drained"))
@@ -126,7 +136,10 @@ private slots:
 // setup: events that bring the controller into `before`; event: the one
 // looked at; reasons: what it reports, in order ("-" none).
 // Events: connect:P, disconnect, answer, close (close after the send),
-// restart (close, then wait for the module), cancel, drained (data queue
+// restart (close, then wait for the module), update (close for a firmware
+// update), quit (close, then the program ends: "QuitDue" among the
+// reasons), followed:on|off (the ports are those of the device watch),
+// cancel, drained (data queue
 // empty), lost (device gone), error:T (port error with text T), gone:P (P
 // is no longer listed; back, it is a new line), present:P,Q (listed
 // ports, looked at by the next check), watch:P,Q (the device watch reports
@@ -173,6 +186,17 @@ void tst_ConnectionController::transitions_data()
         << connected + " restart" << "lost" << "ClosingAfterSend" << "Opening" << "RestartAwaited ReconnectedByItself";
     QTest::newRow("module lost while closing") << connected + " close" << "lost" << "ClosingAfterSend" << "Lost"
                                                << "ModuleRemoved";
+    QTest::newRow("update, ports followed") << connected + " followed:on update gone:A" << "drained"
+                                            << "ClosingAfterSend" << "WaitingForModule" << "RestartAwaited";
+    QTest::newRow("update, a line of the tests") << connected + " update" << "drained" << "ClosingAfterSend"
+                                                 << "Closed" << "ClosedAfterSend";
+    QTest::newRow("quit after the close") << connected + " quit" << "drained" << "ClosingAfterSend" << "Closed"
+                                          << "QuitDue ClosedAfterSend";
+    QTest::newRow("quit, module lost meanwhile") << connected + " quit" << "lost" << "ClosingAfterSend" << "Lost"
+                                                 << "QuitDue ModuleRemoved";
+    QTest::newRow("quit, user disconnects meanwhile") << connected + " quit" << "disconnect" << "ClosingAfterSend"
+                                                      << "Closed" << "QuitDue DisconnectedByUser";
+    QTest::newRow("quit while closed") << "" << "quit" << "Closed" << "Closed" << "-";
     QTest::newRow("module removed") << connected << "lost" << "Connected" << "Lost" << "ModuleRemoved";
     QTest::newRow("module removed before the answer") << open << "lost" << "Opening" << "Lost" << "ModuleRemoved";
     QTest::newRow("port error") << connected << "error:Boom" << "Connected" << "Lost" << "PortError";
@@ -234,13 +258,18 @@ void tst_ConnectionController::transitions()
     QCOMPARE(stateName(rig.controller.state()), before);
 
     rig.reports.clear();
+    rig.quits.clear();
     QSignalSpy changed(&rig.controller, &Controller::stateChanged);
     QVERIFY2(rig.apply(event), qPrintable(event));
     QCOMPARE(stateName(rig.controller.state()), after);
 
     QStringList seen;
-    for (const Controller::Report &r : rig.reports)
-        seen << reasonName(r.reason);
+    for (int i = 0; i <= rig.reports.size(); ++i) {
+        if (rig.quits.contains(QString::number(i)))
+            seen << QStringLiteral("QuitDue");
+        if (i < rig.reports.size())
+            seen << reasonName(rig.reports.at(i).reason);
+    }
     QCOMPARE(seen.isEmpty() ? QStringLiteral("-") : seen.join(QLatin1Char(' ')), reasons);
     if (!rig.reports.isEmpty()) {
         QCOMPARE(stateName(rig.reports.first().from), before);

@@ -114,6 +114,7 @@ private slots:
     void documentAndViewsAgree();
     void questionBeforeDisconnect_data();
     void questionBeforeDisconnect();
+    void pagesGoWhileAsked();
     void readAgainAsksFirst_data();
     void readAgainAsksFirst();
     void undoAndRedoOfThePageInFront();
@@ -397,6 +398,35 @@ void TestEditSession::questionBeforeDisconnect()
 
 // A read of the page from the module over unsaved edits asks first; the read
 // that replaced the page can be undone.
+// The question before a disconnect runs the event loop: when the module goes
+// meanwhile, and its pages with it, "Save to module" finds nothing to store
+// (and reaches no page that is gone).
+void TestEditSession::pagesGoWhileAsked()
+{
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    c.edit(3);
+    c.edit(5);
+    QVERIFY(c.session());
+    QPointer<zvoPageEditor> editor = zvoPageEditor::of(page(c.w(), 3));
+    QVERIFY(editor);
+    bool goneWhileAsked = false;
+    c.session()->setQuestion([&](const QStringList &titles) {
+        c.w().connection()->deviceLost();   // the module goes while the user reads
+        QEventLoop loop;                     // as the box's own loop: the pages are deleted
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        goneWhileAsked = editor.isNull();
+        return titles.isEmpty() ? zvoEditSession::Cancel : zvoEditSession::SaveToModule;
+    });
+    QSignalSpy sent(c.w().messageLayer(), &zvoRemoteMessage::profileSent);
+    QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    QVERIFY(goneWhileAsked);
+    QCOMPARE(sent.count(), 0);
+    QVERIFY(!page(c.w(), 3));
+    QVERIFY(!soak::connected(c.w()));
+}
+
 void TestEditSession::readAgainAsksFirst_data()
 {
     QTest::addColumn<QString>("answer");

@@ -7,7 +7,6 @@
 #include "zvomemoryline.h"
 #include "zvotestmain.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 

@@ -1010,13 +1010,14 @@ void TestMainWindow::incompatibleModuleBox()
     QFETCH(bool, updateModeSent);
     auto w = windowIn(QStringLiteral("en"));
     BoxCatcher catcher(answer);
+    QSignalSpy closes(w->messageLayer(), &zvoRemoteMessage::connectionCloseRequested);
     deliver(w.get(), {response(ZVO_OBJ_SW_VERSION, "0433100408")});
     QCOMPARE(catcher.boxes.size(), 1);
     QVERIFY(catcher.boxes[0].informativeText.contains(QLatin1String("Current Software: <b>4.51</b>")));
     const QStringList buttons = catcher.boxes[0].buttons;
     QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()), (QSet<QString>{"OK", "Activate &update mode"}));
     zvoRemoteMessage *layer = w->messageLayer();
-    QVERIFY(layer->closeAfterSend());
+    QCOMPARE(closes.count(), 1);   // the connection ends once the queue is empty
     bool sent = false;
     while (const _zvo_serial_data_t *f = serial_queue_get(layer->transmitPair(), 0, 0))
         sent |= f->sequence == 0 && serial_message_object(f->payload) == ZVO_OBJ_UPDATE_MODE

@@ -7,9 +7,11 @@
 #include "zvo_protocol.h"
 #include "zvoprofilefile.h"
 #include "zvoconfiguration.h"
+#include "zvoconnectioncontroller.h"
 #include "zvoremotemessage.h"
 #include "zvotestmain.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -66,6 +68,7 @@ private slots:
     void uniqueSelectors_data();
     void uniqueSelectors();
     void userChangeOfSelector();
+    void endOfConnectionForgetsTheModule();
     void unknownAndUnhandledObjectsReachNothing();
     void articleNumberStopsAtZero();
     void damagedDownloadedListIsNotTaken();
@@ -100,7 +103,14 @@ private:
     // A spy on every signal of the layer.
     std::vector<std::unique_ptr<QSignalSpy>> spyOnAllSignals();
 
+    // What the layer asked of the connection, held by a connection on an
+    // in-memory line that the module has answered.
+    bool closeAfterSend() const { return m_connection->closeRequested(); }
+    bool reconnectAfterClose() const { return m_connection->reconnectRequested(); }
+
     std::unique_ptr<zvoRemoteMessage> m_layer;
+    std::unique_ptr<zvoConnectionController> m_connection;
+    std::unique_ptr<QBuffer> m_line;
 };
 
 namespace {
@@ -166,11 +176,20 @@ void TestMessageHandlers::init()
     // the built-in configuration and car list; an updater that asks no service
     m_layer.reset(new zvoRemoteMessage(nullptr, nullptr, zvoConfiguration::defaults(),
                                        zvoUpdateCoordinator::startCarList(QString()), new onlineupdate));
+    m_line.reset(new QBuffer);
+    m_connection.reset(new zvoConnectionController);
+    m_connection->setClock([] { return qint64(0); });
+    m_connection->setDeviceFactory([this](const QString &) { return m_line.get(); });
+    QVERIFY(m_connection->connectTo(QStringLiteral("line")));
+    m_connection->moduleAnswered();
+    m_layer->setConnection(m_connection.get());
 }
 
 void TestMessageHandlers::cleanup()
 {
     m_layer.reset();
+    m_connection.reset();
+    m_line.reset();
 }
 
 QByteArray TestMessageHandlers::frames(uint16_t object, uint8_t command, const QByteArray &data)
@@ -278,8 +297,8 @@ void TestMessageHandlers::factoryDefaultsReconnect()
     QFETCH(bool, reconnect);
     QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
     deliver(0x105, SERIAL_CMD_CONFIRM, result);
-    QCOMPARE(m_layer->closeAfterSend(), reconnect);
-    QCOMPARE(m_layer->reconnectAfterClose(), reconnect);
+    QCOMPARE(closeAfterSend(), reconnect);
+    QCOMPARE(reconnectAfterClose(), reconnect);
     // a read response for 0x105 shows nothing
     deliver(0x105, SERIAL_CMD_RESPONSE, hex("03"));
     QCOMPARE(boxes.count(), 1);
@@ -343,7 +362,7 @@ void TestMessageHandlers::moduleVersionCheck()
     QCOMPARE(version.count(), 1);
     QCOMPARE(version[0][0].toString(), label);
     QCOMPARE(boxes.count(), 0);
-    QVERIFY(!m_layer->closeAfterSend());   // the view's answer decides
+    QVERIFY(!closeAfterSend());   // the view's answer decides
     if (accepted) {
         QCOMPARE(queuedRequests(), QList<int>{request(ZVO_OBJ_REQUIRED_APP)});
         QCOMPARE(incompatible.count(), 0);
@@ -380,7 +399,7 @@ void TestMessageHandlers::incompatibleModuleAnswer()
     deliver(ZVO_OBJ_SW_VERSION, SERIAL_CMD_RESPONSE, hex("0433100408"));
     m_layer->answerIncompatibleModule(zvoRemoteMessage::IncompatibleChoice(choice));
     QCOMPARE(queuedRequests(), sent);
-    QCOMPARE(m_layer->closeAfterSend(), close);
+    QCOMPARE(closeAfterSend(), close);
 }
 
 void TestMessageHandlers::requiredAppVersionCheck_data()
@@ -400,7 +419,7 @@ void TestMessageHandlers::requiredAppVersionCheck()
     QSignalSpy boxes(m_layer.get(), &zvoRemoteMessage::boxRequested);
     deliver(ZVO_OBJ_REQUIRED_APP, SERIAL_CMD_RESPONSE, record);
     QCOMPARE(queuedRequests(), accepted ? QList<int>{request(ZVO_OBJ_OBJECT_LIST)} : QList<int>{});
-    QCOMPARE(m_layer->closeAfterSend(), !accepted);
+    QCOMPARE(closeAfterSend(), !accepted);
     QCOMPARE(boxes.count(), accepted ? 0 : 1);
     if (accepted)
         return;
@@ -831,6 +850,37 @@ void TestMessageHandlers::userChangeOfSelector()
     m_layer->setSelectorValue(3, 5);
     m_layer->setSelectorValue(-1, 5);
     QCOMPARE(m_layer->selectorValues(), (QVector<int>{1, 4, 0}));
+}
+
+// What the module reported is said again after a change of the language,
+// as long as the connection lasts; its end forgets it, and the pages going
+// take the drive-select table with them.
+void TestMessageHandlers::endOfConnectionForgetsTheModule()
+{
+    deliver(ZVO_OBJ_SW_VERSION, SERIAL_CMD_RESPONSE, hex("043c100408"));
+    deliver(ZVO_OBJ_ACTIVE_PROFILE, SERIAL_CMD_RESPONSE, hex("02"));
+    deliver(ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_RESPONSE, hex("100507ffff1f"));
+    deliver(ZVO_OBJ_DRIVE_SELECT, SERIAL_CMD_RESPONSE, hex("00000003010203"));
+    QCOMPARE(m_layer->selectorValues(), (QVector<int>{1, 2, 3}));
+
+    QSignalSpy version(m_layer.get(), &zvoRemoteMessage::moduleVersionChanged);
+    QSignalSpy active(m_layer.get(), &zvoRemoteMessage::activeProfileChanged);
+    QSignalSpy status(m_layer.get(), &zvoRemoteMessage::systemStatusChanged);
+    m_layer->retranslateModuleTexts();
+    QCOMPARE(version.count(), 1);
+    QCOMPARE(version[0][0].toString(), QStringLiteral("Module: 4.60 / 08-04-2016"));
+    QCOMPARE(active.count(), 1);
+    QCOMPARE(active[0][0].toString(), QStringLiteral("<b>2</b>"));
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(m_layer->carId(), quint16(0x1005));
+
+    m_layer->endConnection();
+    m_layer->removeModuleTabs();
+    QVERIFY(m_layer->selectorValues().isEmpty());
+    m_layer->retranslateModuleTexts();
+    QCOMPARE(version.count(), 1);
+    QCOMPARE(active.count(), 1);
+    QCOMPARE(status.count(), 1);
 }
 
 void TestMessageHandlers::unknownAndUnhandledObjectsReachNothing()
