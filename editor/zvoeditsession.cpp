@@ -340,10 +340,11 @@ zvoEditSession::Answer zvoEditSession::askBox(const QStringList &titles, bool sa
 
 void zvoEditSession::saveToModule(const QList<zvoPageEditor *> &pages)
 {
-    // A store's box runs the event loop: a page may go meanwhile.
+    // A store's box runs the event loop: a page may go meanwhile, or be kept
+    // without its module, which then takes no store.
     const QList<QPointer<zvoPageEditor>> alive(pages.begin(), pages.end());
     for (const QPointer<zvoPageEditor> &editor : alive) {
-        if (!editor)
+        if (!editor || !zvoProfilePage::isConnected(editor->page()))
             continue;
         const int index = indexOf(editor);
         if (index >= 0)

@@ -399,8 +399,8 @@ void TestEditSession::questionBeforeDisconnect()
 // A read of the page from the module over unsaved edits asks first; the read
 // that replaced the page can be undone.
 // The question before a disconnect runs the event loop: when the module goes
-// meanwhile, and its pages with it, "Save to module" finds nothing to store
-// (and reaches no page that is gone).
+// meanwhile, "Save to module" has nothing to store into; the edited pages
+// stay, kept without their module, and nothing is sent.
 void TestEditSession::pagesGoWhileAsked()
 {
     Connected c;
@@ -410,21 +410,23 @@ void TestEditSession::pagesGoWhileAsked()
     QVERIFY(c.session());
     QPointer<zvoPageEditor> editor = zvoPageEditor::of(page(c.w(), 3));
     QVERIFY(editor);
-    bool goneWhileAsked = false;
+    bool lostWhileAsked = false;
     c.session()->setQuestion([&](const QStringList &titles) {
         c.w().connection()->deviceLost();   // the module goes while the user reads
-        QEventLoop loop;                     // as the box's own loop: the pages are deleted
+        QEventLoop loop;                     // as the box's own loop
         QTimer::singleShot(0, &loop, &QEventLoop::quit);
         loop.exec();
-        goneWhileAsked = editor.isNull();
+        lostWhileAsked = !soak::connected(c.w());
         return titles.isEmpty() ? zvoEditSession::Cancel : zvoEditSession::SaveToModule;
     });
     QSignalSpy sent(c.w().messageLayer(), &zvoRemoteMessage::profileSent);
     QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
-    QVERIFY(goneWhileAsked);
+    QVERIFY(lostWhileAsked);
     QCOMPARE(sent.count(), 0);
-    QVERIFY(!page(c.w(), 3));
     QVERIFY(!soak::connected(c.w()));
+    QVERIFY(editor);
+    QVERIFY(page(c.w(), 3));
+    QVERIFY2(tabText(c.w(), 3).contains(QLatin1Char('*')), qPrintable(tabText(c.w(), 3)));
 }
 
 void TestEditSession::readAgainAsksFirst_data()

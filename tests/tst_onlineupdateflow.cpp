@@ -160,7 +160,9 @@ void TestOnlineUpdateFlow::wholeUpdate()
     // it by itself; the update drive on the way gave no notice.
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_sw_info")->text(), QStringLiteral("Module: 4.61 / 10-01-2017"), 10000);
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
-    QCOMPARE(w<QComboBox>("comboBox_Serialports")->currentData().toString(), m_sim.port);
+    // the port list follows the device watch, which may report the new port
+    // a moment after the connection is up
+    QTRY_COMPARE_WITH_TIMEOUT(w<QComboBox>("comboBox_Serialports")->currentData().toString(), m_sim.port, 5000);
     QCOMPARE(catcher.boxes.size(), 1);
     // Now it runs what is offered: nothing more to install.
     QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Up to date"), 10000);
