@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -53,6 +54,7 @@ const char *const kEditorName = "PageEditor";
 const int kPanelWidth = 240;
 // The panel's buttons look like the window's push buttons; pressed in while comparing.
 const char *const kPanelStyle =
+    "QScrollArea#PointPanel, QWidget#PointPanelContents { background: transparent; }"
     "QToolButton { color: #d1d1d1; border: 1px solid #484848; border-radius: 6px; padding: 3px 4px;"
     " background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #3a3a3a, stop: 0.5 #2b2b2b,"
     " stop: 1 #202020); }"
@@ -388,10 +390,17 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     if (QWidget *existing = plot->sidePanel())
         return existing;
 
-    auto *panel = new QWidget;
+    // The panel scrolls up and down when the plot is lower than its controls
+    // need: nothing is squeezed onto anything else.
+    auto *panel = new QScrollArea;
     panel->setObjectName(QStringLiteral("PointPanel"));
     panel->setStyleSheet(QLatin1String(kPanelStyle));
-    auto *column = new QVBoxLayout(panel);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel->setWidgetResizable(true);
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("PointPanelContents"));
+    auto *column = new QVBoxLayout(contents);
     column->setContentsMargins(4, 4, 4, 4);
     // The comparison switches, the same on every panel of the page.
     auto *compareRow = new zvoWrappingRow;
@@ -426,7 +435,10 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     table->installEventFilter(this);
     linkTableSelection(table, plot);
-    addOperationBar(panel, plot);
+    addOperationBar(contents, plot);
+    // at least a few rows of points show, however low the plot
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height()
+                            + 3 * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth());
     column->addWidget(table, 2);
     auto *differences = new QListWidget;
     differences->setObjectName(QStringLiteral("CompareList"));
@@ -448,6 +460,7 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     connect(differences, &QListWidget::itemActivated, this, applySelected);
     connect(differences, &QListWidget::currentItemChanged, this,
             [this, differences] { showApplyState(differences); });
+    panel->setWidget(contents);
     plot->setSidePanel(panel, kPanelWidth);
     retranslatePanel(panel);
 

@@ -8,6 +8,7 @@
 #include "tst_mainwindow_fixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -154,6 +155,29 @@ QStringList cutTexts(const QWidget *root)
     return cut;
 }
 
+// Visible buttons and fields that cover each other (each pair once), in the
+// coordinates of `root`: a layout given less room than it needs stacks them.
+QStringList overlapping(const QWidget *root)
+{
+    QList<const QWidget *> controls;
+    for (const QWidget *w : root->findChildren<QWidget *>())
+        if (w->isVisible() && (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QAbstractSpinBox *>(w))
+            && !w->objectName().startsWith(QLatin1String("Scroll")))   // a tab bar's arrows touch by design
+            controls << w;
+    QStringList found;
+    for (int i = 0; i < controls.size(); ++i) {
+        const QRect a(controls[i]->mapTo(root, QPoint()), controls[i]->size());
+        for (int j = i + 1; j < controls.size(); ++j) {
+            if (controls[i]->isAncestorOf(controls[j]) || controls[j]->isAncestorOf(controls[i]))
+                continue;
+            const QRect b(controls[j]->mapTo(root, QPoint()), controls[j]->size());
+            if (a.intersects(b))
+                found << QStringLiteral("%1 and %2 overlap").arg(nameOf(controls[i]), nameOf(controls[j]));
+        }
+    }
+    return found;
+}
+
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
@@ -282,7 +306,7 @@ void TestControls::textsWholeAtMinimumSize()
         QVERIFY(page);
         tabs->setCurrentWidget(page);
         settle();
-        for (const QString &c : cutTexts(page))
+        for (const QString &c : cutTexts(page) + overlapping(page))
             found << QStringLiteral("%1: %2").arg(QLatin1String(name), c);
     }
     tabs->setCurrentIndex(0);
