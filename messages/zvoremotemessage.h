@@ -46,9 +46,9 @@ Q_DECLARE_METATYPE(zvoProfile)
 // is and what it offers; zvoControlPanel: status, cars, ESM, drive select,
 // options; zvoProfileTransfers: profiles to and from the module and files,
 // the test speed, the backups before a write; zvoModuleProfiles: the
-// profiles as documents), show a write's
-// confirmation through zvoWriteResults, and pass what the parts report on as
-// this layer's signals. The terminal and stream log are zvoDiagnostics', the
+// profiles as documents), show a write's confirmation through
+// zvoWriteResults, and pass what the parts report on as this layer's
+// signals. The terminal and stream log are zvoDiagnostics', the
 // updates zvoUpdateCoordinator's; the connection's state is
 // zvoConnectionController's, asked through the close requests below. It uses
 // no widget: the views (the main window, the profile pages) show what its
