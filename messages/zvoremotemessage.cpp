@@ -3,12 +3,9 @@
 #include "zvo_protocol.h"
 #include "zvoconnectioncontroller.h"
 #include "zvoobjectcodec.h"
-#include "zvoprofilefile.h"
 
 #include <QSerialPort>
 #include <QSignalMapper>
-
-#include <cstring>
 
 QMap<int, zvoRemoteMessage::Handler> zvoRemoteMessage::handlerMap;
 
@@ -31,10 +28,26 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     , m_window(window)
     , m_ui(ui)
 {
-    m_profiles = new zvoModuleProfiles(this);
-    m_kept = new zvoKeptProfiles(m_profiles, this);
     qRegisterMetaType<ProfileCapabilities>();
     qRegisterMetaType<zvoProfile>();
+    m_profiles = new zvoModuleProfiles(this);
+    m_kept = new zvoKeptProfiles(m_profiles, this);
+    // The profiles to and from the module and files; what they report goes
+    // to the views as this layer's signals.
+    m_transfers = new zvoProfileTransfers(
+        m_profiles, m_kept, [this](const zvoObjectMessage &message) { return send(message); },
+        [this] { return serial_queue_free(m_session.transmitPair(), 0); }, [this] { return articleNumber(); },
+        this);
+    using Transfers = zvoProfileTransfers;
+    connect(m_transfers, &Transfers::profileReceived, this, &zvoRemoteMessage::profileReceived);
+    connect(m_transfers, &Transfers::profileSent, this, &zvoRemoteMessage::profileSent);
+    connect(m_transfers, &Transfers::profileWriteConfirmed, this, &zvoRemoteMessage::profileWriteConfirmed);
+    connect(m_transfers, &Transfers::profileExported, this, &zvoRemoteMessage::profileExported);
+    connect(m_transfers, &Transfers::fileDialogRequested, this, &zvoRemoteMessage::fileDialogRequested);
+    connect(m_transfers, &Transfers::statusMessage, this, &zvoRemoteMessage::statusMessage);
+    connect(m_transfers, &Transfers::boxRequested, this, &zvoRemoteMessage::boxRequested);
+    connect(m_transfers, &Transfers::backupWritten, this, &zvoRemoteMessage::backupWritten);
+    connect(m_transfers, &Transfers::moduleRestarting, this, [this] { requestClose(true); });
 
     m_session.setParent(this);
     connect(&m_session, &zvoLinkSession::messageReceived, this, &zvoRemoteMessage::dispatch);
@@ -171,7 +184,7 @@ void zvoRemoteMessage::endConnection()
     m_panel->connectionEnded();
     // Stores in flight count as not confirmed.
     m_profiles->connectionEnded();
-    m_lastBackup.clear();
+    m_transfers->connectionEnded();
     // Results that will not come any more: nothing to combine.
     m_writeResults.clear();
 }
@@ -206,40 +219,6 @@ void zvoRemoteMessage::onMessageFailed(int objectId, int command)
     emit linkFailed(linkFailureText(objectId), write);
 }
 
-void zvoRemoteMessage::backupBeforeSending(uint16_t objectId, uint8_t command)
-{
-    QString reason;
-    if (command == SERIAL_CMD_STORE)
-        reason = zvoProfileBackups::reasonStore();
-    else if (command == SERIAL_CMD_DEFAULTS)
-        reason = zvoProfileBackups::reasonProfileDefaults();
-    else if (command == SERIAL_CMD_WRITE && objectId == ZVO_OBJ_FACTORY_DEFAULTS)
-        reason = zvoProfileBackups::reasonFactoryDefaults();
-    else if (command == SERIAL_CMD_WRITE && objectId == ZVO_OBJ_UPDATE_MODE)
-        reason = zvoProfileBackups::reasonFirmwareUpdate();
-    else
-        return;
-    backUpModuleProfiles(reason);
-}
-
-bool zvoRemoteMessage::backUpModuleProfiles(const QString &reason)
-{
-    const QMap<int, QByteArray> chains = m_profiles->backupChains();
-    if (chains.isEmpty() || chains == m_lastBackup)
-        return true;
-    zvoBackupEntry entry;
-    QString error;
-    if (!m_backups.write(articleNumber(), chains, reason, &entry, &error)) {
-        // The action goes on (the user asked for it); the user learns that
-        // there is no backup of it.
-        emit statusMessage(tr("The profiles could not be backed up: %1").arg(error), kBackupFailedStatusMs);
-        return false;
-    }
-    m_lastBackup = chains;
-    emit backupWritten(entry.folder);
-    return true;
-}
-
 void zvoRemoteMessage::showBox(const zvoResultBox &box)
 {
     if (box.shown)
@@ -266,11 +245,6 @@ bool zvoRemoteMessage::collectCombinedFailure(int objectId, const QString &text)
     const bool taken = m_writeResults.collectFailure(objectId, text, &box);
     showBox(box);
     return taken;
-}
-
-void zvoRemoteMessage::requestRead(uint16_t objectId)
-{
-    send(zvoEncodeRead(objectId));
 }
 
 void zvoRemoteMessage::selectProfile(int profileNumber)
@@ -382,19 +356,11 @@ void zvoRemoteMessage::DSProfileChanged(int)
     m_panel->selectorEdited();
 }
 
-// ZVO_OBJ_FACTORY_DEFAULTS: the answer to the module's factory defaults. Applied, the
-// module restarts with them and is connected again.
+// ZVO_OBJ_FACTORY_DEFAULTS: the answer to the module's factory defaults.
 int zvoRemoteMessage::onFactoryDefaultsResult(uint8_t *msg)
 {
-    if (serial_message_command(msg) != SERIAL_CMD_CONFIRM)
-        return 0;
-    const zvoTransferResult transfer = zvoDecodeTransferResult(messageData(msg));
-    const uint8_t result[3] = { transfer.code, transfer.detail1, transfer.detail2 };
-    m_profiles->moduleReset();   // the module's profiles are its factory ones now
-    if (showTransferResult(result, tr("Factory Defaults"), tr("Factory defaults loaded."),
-                           tr("All settings were stored permanently."))
-        == int(ZVO_RESULT_APPLIED))
-        requestClose(true);
+    if (serial_message_command(msg) == SERIAL_CMD_CONFIRM)
+        m_transfers->takeFactoryDefaultsResult(messageData(msg));
     return 0;
 }
 
@@ -494,114 +460,52 @@ void zvoRemoteMessage::processNewListOfCars()
 int zvoRemoteMessage::onProfileData(uint8_t *msg)
 {
     const int number = zvoProfileNumber(serial_message_object(msg));
-    if (serial_message_command(msg) == SERIAL_CMD_CONFIRM) {
-        // What the module holds now: the chain stored, or (factory defaults,
-        // a refusal) unknown until it is read again.
-        const zvoTransferResult transfer = zvoDecodeTransferResult(messageData(msg));
-        const zvoStoreLedger::Answer answer = m_profiles->writeAnswered(number, transfer.code);
-        // Factory defaults the module took: the page shows what it holds now.
-        if (answer.matched && answer.write.command == SERIAL_CMD_DEFAULTS
-            && (transfer.code == ZVO_RESULT_APPLIED || transfer.code == ZVO_RESULT_STORED))
-            requestRead(zvoProfileObject(number));
-        emit profileWriteConfirmed(number, transfer.code);
-    }
-    if (!isResponse(msg, tr("All settings were stored temporarily.")))
-        return 0;
-    const QByteArray chain = messageData(msg);
-    const zvoModuleProfiles::Contents contents = m_kept->contentsFor(number);
-    zvoProfileDocument *document = m_profiles->moduleSent(number, QByteArray(chain.constData(), chain.size()), contents);
-    if (contents == zvoModuleProfiles::KeepEdits && document) {
-        // A page kept from before keeps its edits; it shows its document.
-        m_profileOrigin = FromModule;
-        emit profileReceived(number, document->profile());
-    } else {
-        parseProfilePayload(number, msg + SERIAL_MSG_HEADER_SIZE, chain.size());
-    }
-    m_kept->profileRead(number);
+    if (serial_message_command(msg) == SERIAL_CMD_CONFIRM)
+        m_transfers->takeWriteConfirmation(number, messageData(msg));
+    if (isResponse(msg, tr("All settings were stored temporarily.")))
+        m_transfers->takeProfile(number, messageData(msg));
     return 0;
 }
 
 void zvoRemoteMessage::parseProfilePayload(int profileNumber, const uint8_t *data, int length)
 {
-    const QByteArray chain(reinterpret_cast<const char *>(data), qMax(0, length));
-    m_profileOrigin = FromModule;
-    buildProfileTab(profileNumber - 1, QStringLiteral("Map &%1").arg(profileNumber), zvoDecodeProfile(chain));
+    m_transfers->parseProfilePayload(profileNumber, data, length);
 }
 
-void zvoRemoteMessage::buildProfileTab(int index, const QString &, const zvoProfile &profile)
+void zvoRemoteMessage::buildProfileTab(int index, const QString &title, const zvoProfile &profile)
 {
-    // The page's title is "Map &%1" with the profile number; the view names it.
-    emit profileReceived(index + 1, profile);
+    m_transfers->buildProfileTab(index, title, profile);
 }
 
 int zvoRemoteMessage::buildProfilePayload(int index, uint8_t *buffer)
 {
-    zvoProfile profile;
-    if (!buffer || !m_profileSource || !m_profileSource(index, &profile))
-        return 0;
-    QByteArray chain;
-    if (!zvoBuildProfileChain(profile, chain) || chain.size() > kMaxProfileChain)
-        return 0;
-    std::memcpy(buffer, chain.constData(), size_t(chain.size()));
-    return chain.size();
+    return m_transfers->buildProfilePayload(index, buffer);
 }
 
 int zvoRemoteMessage::profileOptionBits(int index)
 {
-    zvoProfile profile;
-    if (!m_profileSource || !m_profileSource(index, &profile))
-        return 0;
-    return profile.optionBits;
+    return m_transfers->profileOptionBits(index);
 }
 
-void zvoRemoteMessage::sendProfile(int index, uint8_t command)
-{
-    zvoProfile profile;
-    if (index < 0 || index >= ZVO_PROFILE_COUNT || !m_profileSource || !m_profileSource(index, &profile))
-        return;
-    QByteArray chain;
-    const bool built = zvoBuildProfileChain(profile, chain);
-    if (built && chain.isEmpty())
-        return;   // a page without any point sends nothing
-    // Never truncated, never dropped without a word: a chain larger than the
-    // payload buffer or than the transmit queue can take is refused here.
-    const uint16_t free = serial_queue_free(m_session.transmitPair(), 0);
-    if (!built || serial_frames_needed(uint16_t(chain.size())) > free) {
-        emit boxRequested(WarningBox, tr("Datatransfer to ECU"),
-                          tr("The profile has too many points to be sent to the module. Please remove points "
-                             "and try again."));
-        return;
-    }
-    if (send(zvoEncodeProfileWrite(index, command, chain))) {
-        m_profiles->sent(index + 1, command, chain);
-        emit profileSent(index, command, profile);
-    }
-}
-
+// The page buttons and the test slider, through their mappers.
 void zvoRemoteMessage::testButton_pressed(int index)
 {
-    sendProfile(index, SERIAL_CMD_WRITE);
+    m_transfers->sendProfile(index, SERIAL_CMD_WRITE);
 }
 
 void zvoRemoteMessage::uploadButton_pressed(int index)
 {
-    sendProfile(index, SERIAL_CMD_STORE);
+    m_transfers->sendProfile(index, SERIAL_CMD_STORE);
 }
 
 void zvoRemoteMessage::downloadButton_pressed(int index)
 {
-    if (index >= 0 && index < ZVO_PROFILE_COUNT && (!m_replaceGuard || m_replaceGuard(index)))
-        requestRead(zvoProfileObject(index + 1));
+    m_transfers->readProfile(index);
 }
 
 void zvoRemoteMessage::factoryDefaultsButton_pressed(int index)
 {
-    if (index < 0 || index >= ZVO_PROFILE_COUNT)
-        return;
-    if (m_defaultsQuestion && !m_defaultsQuestion(index))
-        return;
-    if (send(zvoEncodeProfileDefaults(index)))
-        m_profiles->sent(index + 1, SERIAL_CMD_DEFAULTS);
+    m_transfers->sendFactoryDefaults(index);
 }
 
 void zvoRemoteMessage::SlidervalueChanged(int index)
@@ -611,73 +515,27 @@ void zvoRemoteMessage::SlidervalueChanged(int index)
 
 int zvoRemoteMessage::applyTestSpeed(int index, int value)
 {
-    int v = value;
-    if (v >= 1 && v <= 599)
-        v = 601;
-    m_testSpeed = v;
-    if (v != m_lastTestSpeedSent) {
-        send(zvoEncodeTestSpeed(index, v));
-        m_lastTestSpeedSent = v;
-    }
-    return v;
+    return m_transfers->applyTestSpeed(index, value);
 }
 
 void zvoRemoteMessage::openImportFileDiag(int index)
 {
-    if (index >= 0 && index < ZVO_PROFILE_COUNT && (!m_replaceGuard || m_replaceGuard(index)))
-        emit fileDialogRequested(index, false);
+    m_transfers->requestFileDialog(index, false);
 }
 
 void zvoRemoteMessage::openExportFileDiag(int index)
 {
-    if (index >= 0 && index < ZVO_PROFILE_COUNT)
-        emit fileDialogRequested(index, true);
-}
-
-QString zvoRemoteMessage::profileFileTitle(bool exportFile)
-{
-    return exportFile ? tr("Profildaten exportieren") : tr("Profildaten importieren");
+    m_transfers->requestFileDialog(index, true);
 }
 
 bool zvoRemoteMessage::exportProfileFile(int index, const QString &path)
 {
-    zvoProfile profile;
-    if (index < 0 || index >= ZVO_PROFILE_COUNT || !m_profileSource || !m_profileSource(index, &profile))
-        return false;   // no page to write
-    // A profile too large for a file is refused like a file that cannot be
-    // written: with a box, and an existing file keeps its content.
-    const zvoProfileFileStatus s = zvoWriteProfileFile(path, profile);
-    if (!s.ok()) {
-        emit boxRequested(WarningBox, profileFileTitle(true),
-                          tr("Fehler beim schreiben von %1:\n%2.").arg(path, s.errorString));
-        return false;
-    }
-    emit profileExported(index, profile);
-    emit statusMessage(tr("Profil %1 exportiert").arg(index + 1), kProfileFileStatusMs);
-    return true;
+    return m_transfers->exportProfileFile(index, path);
 }
 
 bool zvoRemoteMessage::importProfileFile(int index, const QString &path)
 {
-    if (index < 0 || index >= ZVO_PROFILE_COUNT)
-        return false;
-    zvoProfile profile;
-    const zvoProfileFileStatus s = zvoReadProfileFile(path, &profile);
-    if (s.isFileSystemError()) {
-        emit boxRequested(WarningBox, profileFileTitle(false),
-                          tr("Fehler beim lesen von %1:\n%2.").arg(path, s.errorString));
-        return false;
-    }
-    if (!s.ok()) {
-        emit boxRequested(WarningBox, profileFileTitle(false), tr("Fehlerhafte oder inkompatible Datei!"));
-        return false;
-    }
-    m_profiles->ensureDocument(index + 1)->load(profile, zvoProfileDocument::FromFile);
-    m_profileOrigin = FromFile;
-    emit profileReceived(index + 1, profile);
-    m_profileOrigin = FromModule;
-    emit statusMessage(tr("Profil %1 importiert").arg(index + 1), kProfileFileStatusMs);
-    return true;
+    return m_transfers->importProfileFile(index, path);
 }
 
 void zvoRemoteMessage::buildDebugTab()

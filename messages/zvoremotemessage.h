@@ -14,6 +14,7 @@
 #include "zvowriteresults.h"
 #include "zvoprofilebackups.h"
 #include "zvoprofiledocument.h"
+#include "zvoprofiletransfers.h"
 #include "zvokeptprofiles.h"
 
 #include "serial_object.h"
@@ -43,9 +44,11 @@ Q_DECLARE_METATYPE(zvoProfile)
 // and runs the start-up exchange. The handlers are thin: they hand the
 // decoded data to the part that keeps it (zvoModuleIdentity: who the module
 // is and what it offers; zvoControlPanel: status, cars, ESM, drive select,
-// options; zvoModuleProfiles: the profiles as documents), show a write's
-// confirmation through zvoWriteResults, and pass what the parts report on as
-// this layer's signals. The terminal and stream log are zvoDiagnostics', the
+// options; zvoProfileTransfers: profiles to and from the module and files,
+// the test speed, the backups before a write; zvoModuleProfiles: the
+// profiles as documents), show a write's confirmation through
+// zvoWriteResults, and pass what the parts report on as this layer's
+// signals. The terminal and stream log are zvoDiagnostics', the
 // updates zvoUpdateCoordinator's; the connection's state is
 // zvoConnectionController's, asked through the close requests below. It uses
 // no widget: the views (the main window, the profile pages) show what its
@@ -97,7 +100,7 @@ public:
     int send(uint8_t flags, uint16_t objectId, uint8_t command, uint16_t length, const uint8_t *data,
              uint8_t queue = 0)
     {
-        backupBeforeSending(objectId, command);
+        m_transfers->backupBeforeSending(objectId, command);
         return m_session.send(flags, objectId, command, length, data, queue);
     }
     // A message the object codec built, with its own frame flags.
@@ -115,10 +118,10 @@ public:
     // (profile number 1..6, as sent; a confirmed store replaces one), and
     // where their backups go.
     QMap<int, QByteArray> moduleProfiles() const { return m_profiles->backupChains(); }
-    zvoProfileBackups &backups() { return m_backups; }
+    zvoProfileBackups &backups() { return m_transfers->backups(); }
     // Backs the profiles up now, unless nothing was read or the last backup
     // of this connection holds the same; false when writing failed.
-    bool backUpModuleProfiles(const QString &reason);
+    bool backUpModuleProfiles(const QString &reason) { return m_transfers->backUpModuleProfiles(reason); }
     uint16_t queueCount(uint8_t queue) { return serial_queue_count(m_session.transmitPair(), queue); }
     void resetQueue(uint8_t queue) { serial_queue_reset(m_session.transmitPair(), queue); }
 
@@ -137,14 +140,16 @@ public:
     void cancelClose() { emit connectionCloseCancelled(); }
     // The stream log is recording (the system-state poll pauses meanwhile).
     bool isStreaming() const { return m_diagnostics->isStreaming(); }
-    int testSpeed() const { return m_testSpeed; }
+    int testSpeed() const { return m_transfers->testSpeed(); }
     const ProfileCapabilities &capabilities() const { return caps; }
     QString articleNumber() const { return m_identity->articleNumber(); }
     quint16 carId() const { return m_panel->carId(); }
     bool testSliderOffered() const { return m_identity->testSliderOffered(); }
-    // The module's identity and the control panel's state, each its own class.
+    // The module's identity, the control panel's state and the profile
+    // transfers, each its own class.
     zvoModuleIdentity *identity() const { return m_identity; }
     zvoControlPanel *controlPanel() const { return m_panel; }
+    zvoProfileTransfers *transfers() const { return m_transfers; }
     const QJsonObject &dataset() const { return m_update->carList(); }
     QString datasetText();   // the list in use, encoded for the settings store
     // The label the interface shows for car `id` of the list in use.
@@ -220,21 +225,21 @@ public:
 
     // The profile pages: the view tells the layer how to read a page (profile
     // index 0..5) into a profile; false when there is no such page.
-    typedef std::function<bool(int index, zvoProfile *profile)> ProfileSource;
-    void setProfileSource(const ProfileSource &source) { m_profileSource = source; }
+    typedef zvoProfileTransfers::ProfileSource ProfileSource;
+    void setProfileSource(const ProfileSource &source) { m_transfers->setProfileSource(source); }
     // Where the profile of the current profileReceived came from.
-    enum ProfileOrigin { FromModule, FromFile };
-    ProfileOrigin profileOrigin() const { return m_profileOrigin; }
+    enum ProfileOrigin { FromModule = zvoProfileTransfers::FromModule, FromFile = zvoProfileTransfers::FromFile };
+    ProfileOrigin profileOrigin() const { return ProfileOrigin(m_transfers->profileOrigin()); }
     // Asked before a read of page `index` from the module or before a file
     // is chosen to import into it: false keeps the page and does nothing.
-    typedef std::function<bool(int index)> ReplaceGuard;
-    void setReplaceGuard(const ReplaceGuard &guard) { m_replaceGuard = guard; }
+    typedef zvoProfileTransfers::ReplaceGuard ReplaceGuard;
+    void setReplaceGuard(const ReplaceGuard &guard) { m_transfers->setReplaceGuard(guard); }
     // Asked before the factory defaults of profile index `index` are sent:
     // false sends nothing. Without a question they are sent at once.
-    typedef std::function<bool(int index)> DefaultsQuestion;
-    void setProfileDefaultsQuestion(const DefaultsQuestion &question) { m_defaultsQuestion = question; }
+    typedef zvoProfileTransfers::DefaultsQuestion DefaultsQuestion;
+    void setProfileDefaultsQuestion(const DefaultsQuestion &question) { m_transfers->setDefaultsQuestion(question); }
     // Asks the guard whether page `index` may be replaced now (a restore).
-    bool mayReplacePage(int index) const { return !m_replaceGuard || m_replaceGuard(index); }
+    bool mayReplacePage(int index) const { return m_transfers->mayReplacePage(index); }
     // A profile record chain into its maps and option bits, handed to the
     // view (profileReceived). Profile number n = 1..6.
     void parseProfilePayload(int profileNumber, const uint8_t *data, int length);
@@ -259,12 +264,12 @@ public:
     bool exportProfileFile(int index, const QString &path);
     bool importProfileFile(int index, const QString &path);
     // Caption of the file dialogs and of their boxes.
-    static QString profileFileTitle(bool exportFile);
+    static QString profileFileTitle(bool exportFile) { return zvoProfileTransfers::profileFileTitle(exportFile); }
     // Filter of the file dialogs (never translated).
     static QString profileFileFilter() { return QStringLiteral("*.zvp"); }
     // How long the status bar shows that a file was written or read.
-    static const int kProfileFileStatusMs = 2000;
-    static const int kBackupFailedStatusMs = 10000;
+    static const int kProfileFileStatusMs = zvoProfileTransfers::kProfileFileStatusMs;
+    static const int kBackupFailedStatusMs = zvoProfileTransfers::kBackupFailedStatusMs;
     int onRequiredAppVersion(uint8_t *msg);
     int onActiveProfile(uint8_t *msg);
     int onSupportedCars(uint8_t *msg);
@@ -439,15 +444,10 @@ private:
     typedef int (zvoRemoteMessage::*Handler)(uint8_t *);
     static QMap<int, Handler> handlerMap;
 
-    void requestRead(uint16_t objectId);
     // A write confirmation is shown as a transfer result ("Datatransfer to
     // ECU", the given text for an applied write); true for a read response.
     bool isResponse(uint8_t *msg, const QString &textTemporarily);
-    // Sends page `index` with `command` (test or store); refuses a profile
-    // too large for the link with a box.
-    void sendProfile(int index, uint8_t command);
     void onMessageFailed(int objectId, int command);
-    void backupBeforeSending(uint16_t objectId, uint8_t command);
     // Takes a write confirmation into the open group; false when the object
     // is not waited for there.
     bool collectCombinedResult(int objectId, const uint8_t *result, const QString &text3, const QString &text5);
@@ -457,12 +457,9 @@ private:
 
     ProfileCapabilities caps;   // the identity's last valid record, as the views got it
     zvoWriteResults m_writeResults;
-    zvoProfileBackups m_backups;
     zvoModuleProfiles *m_profiles = nullptr;
     zvoKeptProfiles *m_kept = nullptr;
-    QMap<int, QByteArray> m_lastBackup;       // what the last backup of this connection held
     QSerialPort *m_port = nullptr;
-    int m_testSpeed = 0;
     QMainWindow *m_window = nullptr;
     Ui_MainWindow *m_ui = nullptr;
     QSignalMapper *m_dsMapper = nullptr;
@@ -474,11 +471,7 @@ private:
     QSignalMapper *m_importMapper = nullptr;
     QSignalMapper *m_sliderMapper = nullptr;
     zvoLinkSession m_session;
-    int m_lastTestSpeedSent = 0;
-    ProfileSource m_profileSource;
-    ReplaceGuard m_replaceGuard;
-    DefaultsQuestion m_defaultsQuestion;
-    ProfileOrigin m_profileOrigin = FromModule;
+    zvoProfileTransfers *m_transfers = nullptr;
     zvoModuleIdentity *m_identity = nullptr;
     zvoControlPanel *m_panel = nullptr;
     zvoDiagnostics *m_diagnostics = nullptr;
