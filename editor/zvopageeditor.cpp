@@ -443,6 +443,8 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     auto *differences = new QListWidget;
     differences->setObjectName(QStringLiteral("CompareList"));
     differences->setWordWrap(true);
+    // room for a few lines of the comparison; the panel scrolls for more
+    differences->setMinimumHeight(4 * differences->fontMetrics().lineSpacing() + 2 * differences->frameWidth());
     differences->hide();
     column->addWidget(differences, 1);
     auto *apply = new QToolButton;
