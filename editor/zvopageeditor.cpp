@@ -302,16 +302,13 @@ private:
 const char kProfileMime[] = "application/x-zvotonwerk-profile";
 
 // One difference of a comparison taken into the page: a whole map, or the
-// option switches that differed.
-class ApplyCommand : public zvoPageCommand
+// option switches that differed. Applied at once, with or without a document.
+class ApplyCommand : public ReplaceCommand
 {
 public:
     ApplyCommand(zvoPageEditor *editor, int mapType, const zvoProfile &before, const zvoProfile &after)
-        : zvoPageCommand(editor, QString())
-        , m_page(editor->page())
+        : ReplaceCommand(editor, before, after, nullptr)
         , m_mapType(mapType)
-        , m_before(before)
-        , m_after(after)
     {
         setText(describe());
     }
@@ -324,19 +321,9 @@ public:
 
 protected:
     void first() override { apply(true); }
-    void apply(bool forward) override
-    {
-        if (zvoProfileDocument *d = document())
-            d->setProfile(forward ? m_after : m_before);
-        else
-            zvoProfilePage::applyProfile(m_page, forward ? m_after : m_before);
-    }
 
 private:
-    QPointer<QWidget> m_page;
     int m_mapType;
-    zvoProfile m_before;
-    zvoProfile m_after;
 };
 
 } // namespace

@@ -30,12 +30,12 @@ target_link_libraries(tst_backupsdialog PRIVATE zvo_app zvo_editor zvo_simcore z
 set_target_properties(tst_backupsdialog PROPERTIES AUTOUIC OFF)
 # Editing across the profile pages against the emulated module: markers,
 # questions before edits are lost, undo through the window, comparison.
-zvo_add_qtest(tst_editsession soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+zvo_add_qtest(tst_editsession connectedwindow.h soakround.h boxcatcher.h tst_mainwindow_fixture.h)
 target_link_libraries(tst_editsession PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_editsession PROPERTIES AUTOUIC OFF)
 # Profile files on pages of their own: round trips, sending to a module,
 # closing over unsaved files.
-zvo_add_qtest(tst_profilefiles soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+zvo_add_qtest(tst_profilefiles connectedwindow.h soakround.h boxcatcher.h tst_mainwindow_fixture.h)
 target_link_libraries(tst_profilefiles PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_profilefiles PROPERTIES AUTOUIC OFF)
 # The set-up sheet as a PDF, of the module and of a file page.

@@ -4,6 +4,7 @@
 // the page in front through the window's actions, and the comparison with
 // what the module holds.
 #include "qinteractiveplot.h"
+#include "connectedwindow.h"
 #include "soakround.h"
 #include "tst_mainwindow_fixture.h"
 #include "zvoeditsession.h"
@@ -33,13 +34,7 @@ QWidget *page(MainWindow &w, int profile)
     return w.findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(profile));
 }
 
-bool allPages(MainWindow &w)
-{
-    for (int n = 1; n <= 6; ++n)
-        if (!page(w, n))
-            return false;
-    return true;
-}
+using soak::allPages;
 
 QInteractivePlot *volumePlot(MainWindow &w, int profile)
 {
@@ -53,36 +48,10 @@ QString tabText(MainWindow &w, int profile)
     return tabs->tabText(tabs->indexOf(page(w, profile)));
 }
 
-// A window connected to a fresh in-process module, with its six pages.
-struct Connected {
-    zvoSim::InProcessModule module;
-    std::unique_ptr<MainWindow> window;
-    BoxCatcher catcher;
-    QString failure;
+// The connected window with the edit session and its pages at hand.
+struct Connected : ConnectedWindow {
+    using ConnectedWindow::ConnectedWindow;
 
-    explicit Connected(int latencyMs = 0)
-    {
-        resetStore(QStringLiteral("en"));
-        module.config.latencyMs = latencyMs;
-        if (!module.start()) {
-            failure = module.error;
-            return;
-        }
-        window.reset(new MainWindow);
-        window->useDevice(module.toolEnd);
-        QMetaObject::invokeMethod(window.get(), "on_Connect_Button_clicked");
-        if (!soak::runUntil(15000, [&] { return soak::panelComplete(*window) && allPages(*window); }))
-            failure = QStringLiteral("no six profile pages 15 s after connecting");
-    }
-    ~Connected()
-    {
-        if (window && soak::connected(*window)) {
-            catcher.setAnswer(QStringLiteral("&Discard"));
-            QMetaObject::invokeMethod(window.get(), "on_Connect_Button_clicked");
-        }
-    }
-
-    MainWindow &w() { return *window; }
     zvoEditSession *session() { return window->findChild<zvoEditSession *>(QStringLiteral("EditSession")); }
     QLabel *note() { return window->findChild<QLabel *>(QStringLiteral("UnsavedNote")); }
 

@@ -5,6 +5,7 @@
 // the question when the window closes over unsaved files, and what fits a
 // module.
 #include "qinteractiveplot.h"
+#include "connectedwindow.h"
 #include "soakround.h"
 #include "tst_mainwindow_fixture.h"
 #include "zvoeditsession.h"
@@ -39,14 +40,6 @@ QWidget *modulePage(MainWindow &w, int profile)
     return w.findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(profile));
 }
 
-bool allPages(MainWindow &w)
-{
-    for (int n = 1; n <= 6; ++n)
-        if (!modulePage(w, n))
-            return false;
-    return true;
-}
-
 zvoEditSession *sessionOf(MainWindow &w)
 {
     return w.findChild<zvoEditSession *>(QStringLiteral("EditSession"));
@@ -64,34 +57,7 @@ QInteractivePlot *plotOf(QWidget *page, const char *name = "PlotVolume")
 }
 
 // A window connected to a fresh in-process module, with its six pages.
-struct Connected {
-    zvoSim::InProcessModule module;
-    std::unique_ptr<MainWindow> window;
-    BoxCatcher catcher;
-    QString failure;
-
-    Connected()
-    {
-        resetStore(QStringLiteral("en"));
-        if (!module.start()) {
-            failure = module.error;
-            return;
-        }
-        window.reset(new MainWindow);
-        window->useDevice(module.toolEnd);
-        QMetaObject::invokeMethod(window.get(), "on_Connect_Button_clicked");
-        if (!soak::runUntil(15000, [&] { return soak::panelComplete(*window) && allPages(*window); }))
-            failure = QStringLiteral("no six profile pages 15 s after connecting");
-    }
-    ~Connected()
-    {
-        if (window && soak::connected(*window)) {
-            catcher.setAnswer(QStringLiteral("&Discard"));
-            QMetaObject::invokeMethod(window.get(), "on_Connect_Button_clicked");
-        }
-    }
-    MainWindow &w() { return *window; }
-};
+using Connected = ConnectedWindow;
 
 } // namespace
 
