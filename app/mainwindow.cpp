@@ -449,7 +449,9 @@ int MainWindow::openProfileFiles(const QStringList &paths)
         QString error;
         QWidget *page = editing->openProfileFile(path, &error);
         if (!page) {
-            QMessageBox::warning(this, zvoRemoteMessage::profileFileTitle(false), error);
+            // several files may be given: the box names the one it means
+            QMessageBox::warning(this, zvoRemoteMessage::profileFileTitle(false),
+                                 error + QStringLiteral("\n\n") + QDir::toNativeSeparators(path));
             continue;
         }
         ++opened;

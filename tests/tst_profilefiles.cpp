@@ -253,7 +253,8 @@ void TestProfileFiles::damagedFileOpensNothing()
     BoxCatcher catcher;
     QCOMPARE(w->openProfileFiles({ bad, dir.filePath(QStringLiteral("missing.zvp")), good }), 1);
     QCOMPARE(catcher.boxes.size(), 2);
-    QCOMPARE(catcher.boxes[0].text, QStringLiteral("Incompatible or invalid file!"));
+    QCOMPARE(catcher.boxes[0].text,
+             QStringLiteral("Incompatible or invalid file!\n\n") + QDir::toNativeSeparators(bad));   // names the file
     QVERIFY2(catcher.boxes[1].text.contains(QStringLiteral("missing.zvp")), qPrintable(catcher.boxes[1].text));
     QCOMPARE(sessionOf(*w)->pagesWithoutModule().size(), 1);
 }
