@@ -28,6 +28,8 @@
 #ifndef ZVODEVICES_H
 #define ZVODEVICES_H
 
+#include "zvodeviceidentity.h"
+
 #include <QList>
 #include <QString>
 
@@ -39,7 +41,12 @@ struct SerialPortEntry {
     quint16 vendorIdentifier = 0;
     bool hasProductIdentifier = false;
     quint16 productIdentifier = 0;
+    QString serialNumber;     // the USB serial number; empty when none
+    QString location;         // the physical place (zvoDeviceIdentity); empty when unknown
     bool simulated = false;   // from the simulated-device directory
+
+    // Serial number and place (no article: the port does not know it).
+    zvoDeviceIdentity identity() const { return zvoDeviceIdentity{serialNumber, location, QString()}; }
 };
 
 struct VolumeEntry {
@@ -49,7 +56,11 @@ struct VolumeEntry {
     qint64 bytesTotal = 0;
     qint64 bytesAvailable = 0;
     bool ready = false;
+    QString serialNumber;     // the USB serial number of the drive's device; empty when none
+    QString location;         // the physical place of the drive's USB device; empty when unknown
     bool simulated = false;   // from the simulated-device directory
+
+    zvoDeviceIdentity identity() const { return zvoDeviceIdentity{serialNumber, location, QString()}; }
 };
 
 // Real ports first (in the system's enumeration order), then simulated ones
