@@ -19,6 +19,7 @@
 
 #include "profilecapabilities.h"
 #include "zvoconnectioncontroller.h"
+#include "zvodeviceidentity.h"
 #include "zvolinksession.h"
 #include "zvoobjectcodec.h"
 #include "zvoprofilebackups.h"
@@ -65,6 +66,15 @@ public:
     void setTolerateIncompatible(bool on) { m_tolerateIncompatible = on; }
 
     QString port() const { return m_port; }
+    // Serial number and place of the module's port (set by the caller from
+    // the device list), and with the article once the module answered.
+    void setDeviceIdentity(const zvoDeviceIdentity &identity) { m_portIdentity = identity; }
+    zvoDeviceIdentity identity() const
+    {
+        zvoDeviceIdentity id = m_portIdentity;
+        id.article = m_article;
+        return id;
+    }
 
     // Opens the port and runs the start-up exchange.
     void start(std::function<void()> ready);
@@ -160,6 +170,7 @@ private:
     zvoConnectionController::PortLister m_lister;
 
     QString m_article;
+    zvoDeviceIdentity m_portIdentity;
     zvoSoftwareVersion m_version;
     zvoRequiredAppVersion m_required;
     QString m_incompatible;

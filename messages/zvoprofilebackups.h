@@ -28,6 +28,7 @@
 #ifndef ZVO_PROFILEBACKUPS_H
 #define ZVO_PROFILEBACKUPS_H
 
+#include "zvodeviceidentity.h"
 #include "zvoprofilefile.h"
 
 #include <QByteArray>
@@ -39,6 +40,7 @@
 struct zvoBackupEntry {
     QString folder;        // absolute path of the backup's folder
     QString article;       // the module's article number
+    zvoDeviceIdentity module;   // the module's identity as the index records it (empty: not recorded)
     QDateTime created;     // UTC, as the index says (for a damaged one, the folder name's)
     QString reason;        // one of the zvoProfileBackups::reason* keys
     QList<int> profiles;   // profile numbers (1..6) held, ascending

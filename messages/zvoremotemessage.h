@@ -3,6 +3,7 @@
 
 #include "profilecapabilities.h"
 #include "zvoconfiguration.h"
+#include "zvodeviceidentity.h"
 #include "zvocontrolpanel.h"
 #include "zvomoduleidentity.h"
 #include "zvoobjectcodec.h"
@@ -143,6 +144,17 @@ public:
     int testSpeed() const { return m_transfers->testSpeed(); }
     const ProfileCapabilities &capabilities() const { return caps; }
     QString articleNumber() const { return m_identity->articleNumber(); }
+    // The connected module as the tool knows it: its port's serial number
+    // and place (setPortIdentity) and the article number it reported.
+    zvoDeviceIdentity moduleIdentity() const
+    {
+        zvoDeviceIdentity id = m_portIdentity;
+        id.article = articleNumber();
+        return id;
+    }
+    // Serial number and place of the port being connected (none for a
+    // line without them).
+    void setPortIdentity(const zvoDeviceIdentity &identity) { m_portIdentity = identity; }
     quint16 carId() const { return m_panel->carId(); }
     bool testSliderOffered() const { return m_identity->testSliderOffered(); }
     // The module's identity, the control panel's state and the profile
@@ -479,6 +491,7 @@ private:
     zvoConfiguration m_config;
     onlineupdate *m_updater = nullptr;
     zvoUpdateCoordinator *m_update = nullptr;
+    zvoDeviceIdentity m_portIdentity;
 };
 
 #endif
