@@ -89,6 +89,12 @@ QIODevice *MainWindow::device() const
     return m_testDevice ? m_testDevice.data() : static_cast<QIODevice *>(m_serial);
 }
 
+void MainWindow::useDevice(QIODevice *device, const zvoDeviceIdentity &identity)
+{
+    m_testIdentity = identity;
+    useDevice(device);
+}
+
 void MainWindow::useDevice(QIODevice *device)
 {
     if (m_testDevice)
@@ -115,6 +121,15 @@ void MainWindow::on_Connect_Button_clicked()
     // found again after a restart of the module
     if (m_testDevice && port.isEmpty())
         port = QStringLiteral("line");
+    // An update belongs to the module it started on: no other module is
+    // connected while it runs.
+    if (!m_messages->mayConnectTo(m_connection->identityOf(port))) {
+        QMessageBox::warning(this, tr("zvoTonwerk"),
+                             tr("A firmware update of module %1 is running. Another module can be connected "
+                                "once it has ended.")
+                                 .arg(m_messages->updateTarget().displayText()));
+        return;
+    }
     // The user's own click ends any wait for a restarting module.
     m_connection->connectTo(port);
 }

@@ -6,6 +6,7 @@
 #include "wholeentries.h"
 #include "zvo_version.h"
 #include "zvodevices.h"
+#include "zvodevicewatch.h"
 #include "zvoeditsession.h"
 #include "zvoremotemessage.h"
 
@@ -168,12 +169,28 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     // updater keeps its own limits; the wait for the module starts after.
     // Once the module is back as its port, the updater waits for the
     // version this connection reads.
+    // A port's serial number and place, from the list the device watch
+    // keeps (the system's when it does not run).
+    m_connection->setIdentityOf([this](const QString &port) {
+        if (m_testDevice)
+            return m_testIdentity;
+        const QList<zvoDevices::SerialPortEntry> ports =
+            m_follow && m_follow->watch->isActive() ? m_follow->watch->ports() : zvoDevices::serialPorts();
+        for (const zvoDevices::SerialPortEntry &entry : ports)
+            if (entry.portName == port)
+                return entry.identity();
+        return zvoDeviceIdentity();
+    });
     m_connection->setReconnectHold([this] {
         const int install = m_messages->updater()->installState();
         return !m_testDevice && install != onlineupdate::Idle && install != onlineupdate::VerifyVersion;
     });
     connect(m_connection, &zvoConnectionController::deviceOpened, this,
-            [this](QIODevice *device) { m_messages->session()->setDevice(device); });
+            [this](QIODevice *device) {
+                m_messages->session()->setDevice(device);
+                // the module is known by its port's identity, not its name
+                m_messages->setPortIdentity(m_connection->identityOf(m_connection->portName()));
+            });
     connect(m_connection, &zvoConnectionController::aboutToClose, this, [this] {
         m_messages->endConnection();
         m_messages->removeModuleTabs();

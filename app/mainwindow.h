@@ -78,6 +78,9 @@ public:
 
     // Connects to `device` instead of the serial port from now on (an
     // in-memory line to the module emulator, for tests). Null: the port again.
+    // The line stands for a port of `identity` (serial number, place); the
+    // form without it keeps the identity given last.
+    void useDevice(QIODevice *device, const zvoDeviceIdentity &identity);
     void useDevice(QIODevice *device);
     QIODevice *device() const;
 
@@ -205,6 +208,7 @@ private:
 
     QSerialPort *m_serial = nullptr;
     QPointer<QIODevice> m_testDevice;   // cleared when the device goes first
+    zvoDeviceIdentity m_testIdentity;   // what the test line stands for
     QTimer *m_pump = nullptr;
     QTimer *m_paintHold = nullptr;
     applicationSettings m_settings;

@@ -133,8 +133,10 @@ zvoEditSession::zvoEditSession(QMainWindow *window, QTabWidget *tabs, zvoRemoteM
         showMarkers();
     });
     // A module answering decides about the pages kept from the last one.
+    // Which module it is goes by its identity (serial number, place,
+    // article), never by the article alone.
     connect(layer, &zvoRemoteMessage::articleNumberChanged, layer->keptProfiles(),
-            &zvoKeptProfiles::moduleIdentified);
+            [layer] { layer->keptProfiles()->moduleIdentified(layer->moduleIdentity()); });
     connect(layer->keptProfiles(), &zvoKeptProfiles::detached, this, &zvoEditSession::detach);
     connect(layer->keptProfiles(), &zvoKeptProfiles::moduleBack, this, [this](const QList<int> &numbers) {
         // Asked once the message that completed the reads is handled.
@@ -452,7 +454,7 @@ void zvoEditSession::connectionEnded()
     if (byUser)
         kept->clear();
     else
-        keep = kept->keep(m_layer->articleNumber());
+        keep = kept->keep(m_layer->moduleIdentity());
     // The module's pages go, except those holding edits it has not stored.
     for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
         QWidget *page = zvoProfilePage::findPage(m_tabs, n - 1);
@@ -523,7 +525,7 @@ bool zvoEditSession::closePage(QWidget *page)
 
 // Another module answered: the pages kept for the one that went are bound
 // to no module now; the new module's pages come beside them.
-void zvoEditSession::detach(int number, zvoProfileDocument *document, const QString &article)
+void zvoEditSession::detach(int number, zvoProfileDocument *document, const zvoDeviceIdentity &from)
 {
     QWidget *page = zvoProfilePage::findPage(m_tabs, number - 1);
     zvoPageEditor *editor = zvoPageEditor::of(page);
@@ -543,8 +545,29 @@ void zvoEditSession::detach(int number, zvoProfileDocument *document, const QStr
     mappers.slider = m_layer->sliderMapper();
     zvoProfilePage::unmap(page, mappers);
     wireFileButtons(page);
-    editor->setTitle(article.isEmpty() ? editor->title() : QStringLiteral("%1 (%2)").arg(editor->title(), article));
+    addSendButton(page);
+    // The module it came from, as the user tells it from others.
+    QString origin = from.article;
+    if (from.isKnown())
+        origin = origin.isEmpty() ? from.shortText() : from.displayText();
+    editor->setTitle(origin.isEmpty() ? editor->title() : QStringLiteral("%1 (%2)").arg(editor->title(), origin));
     showMarkers();
+}
+
+void zvoEditSession::addSendButton(QWidget *page)
+{
+    auto *row = page->findChild<zvoWrappingRow *>();
+    if (!row || page->findChild<QPushButton *>(QStringLiteral("sendtomodule")))
+        return;
+    auto *send = new QPushButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "Send to module…")));
+    send->setObjectName(QStringLiteral("sendtomodule"));
+    send->setEnabled(m_moduleConnected);
+    QPointer<QWidget> guarded(page);
+    connect(send, &QPushButton::clicked, this, [this, guarded] {
+        if (guarded)
+            sendToModule(guarded);
+    });
+    row->addWidget(send);
 }
 
 void zvoEditSession::offerStore(const QList<int> &numbers)
@@ -687,7 +710,7 @@ void zvoEditSession::setModuleConnected(bool connected)
     for (QWidget *page : pagesWithoutModule()) {
         const zvoPageEditor *editor = zvoPageEditor::of(page);
         if (auto *send = page->findChild<QPushButton *>(QStringLiteral("sendtomodule")))
-            send->setEnabled(connected && editor && editor->document() && editor->document()->isFileDocument());
+            send->setEnabled(connected && editor && editor->document());
     }
 }
 
@@ -747,17 +770,7 @@ QWidget *zvoEditSession::openProfileFile(const QString &path, QString *error)
     adopt(editor);
     keepWithoutModule(page);
     wireFileButtons(page);
-    if (auto *row = page->findChild<zvoWrappingRow *>()) {
-        auto *send = new QPushButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "Send to module…")));
-        send->setObjectName(QStringLiteral("sendtomodule"));
-        send->setEnabled(m_moduleConnected);
-        QPointer<QWidget> guarded(page);
-        connect(send, &QPushButton::clicked, this, [this, guarded] {
-            if (guarded)
-                sendToModule(guarded);
-        });
-        row->addWidget(send);
-    }
+    addSendButton(page);
     m_tabs->setCurrentWidget(page);
     followCurrentPage();
     showMarkers();
@@ -829,11 +842,19 @@ bool zvoEditSession::sendToModule(QWidget *page)
         for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
             if (zvoProfilePage::findPage(m_tabs, n - 1))
                 slots_->addItem(tx(QT_TRANSLATE_NOOP("zvoEditing", "Profile %1")).arg(n), n);
+        // The module it goes to, as the user tells it from others: the page
+        // may hold another module's profile.
+        auto *module = new QLabel(m_layer->moduleIdentity().displayText());
+        module->setObjectName(QStringLiteral("SendModule"));
+        form->addRow(tx(QT_TRANSLATE_NOOP("zvoEditing", "Module:")), module);
         form->addRow(tx(QT_TRANSLATE_NOOP("zvoEditing", "Into the module's &profile:")), slots_);
         auto *buttons = new QDialogButtonBox;
         QPushButton *test = buttons->addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Test")), QDialogButtonBox::AcceptRole);
         QPushButton *save = buttons->addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Save")), QDialogButtonBox::AcceptRole);
-        buttons->addButton(QDialogButtonBox::Cancel);
+        // Enter writes nothing to the module.
+        test->setAutoDefault(false);
+        save->setAutoDefault(false);
+        buttons->addButton(QDialogButtonBox::Cancel)->setDefault(true);
         QAbstractButton *clicked = nullptr;
         connect(buttons, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton *b) { clicked = b; });
         connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -21,6 +21,7 @@
 #ifndef ZVO_EDITOR_ZVOEDITSESSION_H
 #define ZVO_EDITOR_ZVOEDITSESSION_H
 
+#include "zvodeviceidentity.h"
 #include "zvoprofilecodec.h"
 
 #include <QList>
@@ -133,7 +134,9 @@ private:
     void setModuleConnected(bool connected);
     void connectionEnded();
     void keepWithoutModule(QWidget *page);
-    void detach(int number, zvoProfileDocument *document, const QString &article);
+    void detach(int number, zvoProfileDocument *document, const zvoDeviceIdentity &from);
+    // "Send to module…" on a page of no module (a file, or a module that went).
+    void addSendButton(QWidget *page);
     void offerStore(const QList<int> &numbers);
     void wireFileButtons(QWidget *page);
     void exportPage(zvoPageEditor *editor);

@@ -242,6 +242,7 @@ bool zvoConnectionController::connectTo(const QString &port)
         report(Closed, OpenFailed, port);
         return false;
     }
+    m_identity = identityOf(port);
     report(Opening, ConnectedByUser, port);
     return true;
 }
@@ -413,8 +414,9 @@ void zvoConnectionController::stopWait()
     m_timer->stop();
 }
 
-// One look for the restarted module: its old port, or else a module port
-// that is not another module's; none while the hold says not yet.
+// One look for the restarted module: the port of its identity; where that
+// is unknown, its old port, or else a module port that is not another
+// module's; none while the hold says not yet.
 void zvoConnectionController::look(qint64 at)
 {
     if (m_state != WaitingForModule)
@@ -430,7 +432,15 @@ void zvoConnectionController::look(qint64 at)
     m_knownPorts = modules;
     emit modulePortsSeen(modules);
     QString port;
-    if (modules.contains(m_port)) {
+    if (m_identity.isKnown()) {
+        // The module the connection had, wherever it is listed now; never
+        // another module, not even on its old port's name.
+        for (const QString &candidate : modules)
+            if (zvoIdentity::isSame(identityOf(candidate), m_identity)) {
+                port = candidate;
+                break;
+            }
+    } else if (modules.contains(m_port)) {
         port = m_port;
     } else {
         for (const QString &candidate : modules)

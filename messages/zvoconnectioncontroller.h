@@ -16,8 +16,10 @@
 //                     module when a reconnect was asked for
 //   WaitingForModule  closed for a restart of the module: every
 //                     kCheckIntervalMs it looks for the module's port (the
-//                     same port, or a module port that is not another
-//                     module's) and opens it by itself; gives up after
+//                     port of the same identity, serial number or place;
+//                     where the identity is unknown, the same port, or a
+//                     module port that is not another module's) and opens
+//                     it by itself; gives up after
 //                     kReconnectTimeoutMs
 //   Lost              the module went away (removed, port error) or did not
 //                     come back after a restart; closed
@@ -122,6 +124,9 @@ public:
     // True while the restarted module must not be looked for (a firmware
     // installation is running); the wait's time starts once it is false.
     using Hold = std::function<bool()>;
+    // Serial number and place of a port as the device list has them; an
+    // empty identity when the port is not listed or tells neither.
+    using IdentityOf = std::function<zvoDeviceIdentity(const QString &portName)>;
 
     static const int kCheckIntervalMs = 250;
     static const int kReconnectTimeoutMs = 30000;
@@ -136,6 +141,9 @@ public:
     void setDeviceFactory(DeviceFactory factory);
     void setPortLister(PortLister lister);
     void setReconnectHold(Hold hold) { m_hold = std::move(hold); }
+    // Without it every port's identity is unknown, and a restarting module
+    // is looked for by its port's name as before.
+    void setIdentityOf(IdentityOf identityOf) { m_identityOf = std::move(identityOf); }
     void setReconnectTimeout(int ms) { m_timeoutMs = ms; }
     // The module ports come from the system's device watch (not from a line
     // of the tests): a module that restarts as its update drive can be found
@@ -154,6 +162,14 @@ public:
     QIODevice *device() const { return m_device; }
     // The port of the connection, or the one a restarting module had.
     QString portName() const { return m_port; }
+    // Serial number and place of that port when it was opened by the user:
+    // a restarting module is looked for by them, not by its port's name.
+    zvoDeviceIdentity portIdentity() const { return m_identity; }
+    // The identity of `port` now (empty without setIdentityOf).
+    zvoDeviceIdentity identityOf(const QString &port) const
+    {
+        return m_identityOf ? m_identityOf(port) : zvoDeviceIdentity();
+    }
     bool closeRequested() const { return m_state == ClosingAfterSend; }
     bool reconnectRequested() const { return m_state == ClosingAfterSend && m_reconnectAfter; }
     // Waiting for a restarting module, or opened by itself and not answered yet.
@@ -240,6 +256,8 @@ private:
     DeviceFactory m_factory;
     PortLister m_lister;
     Hold m_hold;
+    IdentityOf m_identityOf;
+    zvoDeviceIdentity m_identity;
     QTimer *m_timer = nullptr;
 };
 

@@ -8,12 +8,12 @@ zvoKeptProfiles::zvoKeptProfiles(zvoModuleProfiles *profiles, QObject *parent)
 {
 }
 
-QList<int> zvoKeptProfiles::keep(const QString &article)
+QList<int> zvoKeptProfiles::keep(const zvoDeviceIdentity &module)
 {
     // Profiles kept from an earlier loss of the same module stay kept.
-    if (article != m_article)
+    if (!zvoIdentity::isSame(module, m_module))
         m_kept.clear();
-    m_article = article;
+    m_module = module;
     for (const zvoProfileDocument *d : m_profiles->modifiedDocuments())
         if (!m_kept.contains(d->number()))
             m_kept << d->number();
@@ -38,19 +38,19 @@ void zvoKeptProfiles::drop(int number)
         m_returning = false;
 }
 
-void zvoKeptProfiles::moduleIdentified(const QString &article)
+void zvoKeptProfiles::moduleIdentified(const zvoDeviceIdentity &module)
 {
     m_unread.clear();
     m_returning = false;
     if (m_kept.isEmpty())
         return;
-    if (article == m_article) {
+    if (zvoIdentity::isSame(module, m_module)) {
         m_returning = true;
         m_unread = m_kept;
         return;
     }
     const QList<int> kept = m_kept;
-    const QString from = m_article;
+    const zvoDeviceIdentity from = m_module;
     m_kept.clear();
     for (int number : kept)
         if (zvoProfileDocument *d = m_profiles->release(number))

@@ -170,6 +170,8 @@ void zvoRemoteMessage::setConnection(zvoConnectionController *connection)
 void zvoRemoteMessage::startConnection()
 {
     m_update->connectionStarted();   // the version is named again by this connection
+    ++m_connectionNumber;
+    m_connectionOpen = true;
     m_session.startConnection();
     zvoObjectMessage article = zvoEncodeRead(ZVO_OBJ_ARTICLE);
     article.flags = SERIAL_FRAME_RESET;
@@ -179,6 +181,7 @@ void zvoRemoteMessage::startConnection()
 
 void zvoRemoteMessage::endConnection()
 {
+    m_connectionOpen = false;
     m_session.endConnection();
     m_identity->connectionEnded();
     m_panel->connectionEnded();
@@ -398,10 +401,40 @@ QString zvoRemoteMessage::offeredVersionText() const
     return m_update->offeredVersionText(articleNumber());
 }
 
+bool zvoRemoteMessage::isUpdating() const
+{
+    return m_updater->isBusy();
+}
+
+bool zvoRemoteMessage::mayConnectTo(const zvoDeviceIdentity &port) const
+{
+    if (!isUpdating())
+        return true;
+    // the port's own identity knows no article yet: place and serial decide
+    zvoDeviceIdentity target = m_updateTarget;
+    target.article.clear();
+    return zvoIdentity::isSame(port, target);
+}
+
+void zvoRemoteMessage::bindUpdateToModule()
+{
+    m_updateTarget = moduleIdentity();
+    m_updateConnection = m_connectionNumber;
+}
+
+bool zvoRemoteMessage::updateTargetConnected() const
+{
+    if (!m_connectionOpen || articleNumber().isEmpty())
+        return false;
+    // The connection it started on, or the same module connected again.
+    return m_connectionNumber == m_updateConnection || zvoIdentity::isSame(moduleIdentity(), m_updateTarget);
+}
+
 void zvoRemoteMessage::startManualUpdate()
 {
     if (!m_update->mayStartManualUpdate())
         return;
+    bindUpdateToModule();
     send(zvoEncodeUpdateMode());
     requestCloseForUpdate();
     m_update->beginManualInstallation();
@@ -411,6 +444,7 @@ void zvoRemoteMessage::startOnlineUpdate()
 {
     if (!m_update->startOnlineUpdate(articleNumber()))
         return;
+    bindUpdateToModule();
     // A failed compatibility check no longer ends the connection.
     cancelClose();
 }
@@ -426,6 +460,13 @@ void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QStri
     if (state == DownloadFailed) {
         requestClose();
         emit closeRequested();
+    } else if (install && !updateTargetConnected()) {
+        // The module the firmware was fetched for went meanwhile: nothing
+        // goes to whatever is connected now.
+        m_updater->discardDownload();
+        m_update->notify(tr("The update was cancelled: module %1, for which the firmware was downloaded, is "
+                            "not connected any more. Nothing was written to a module.")
+                             .arg(m_updateTarget.displayText()));
     } else if (install) {
         // The module restarts as its update drive; the updater takes over.
         send(zvoEncodeUpdateMode());

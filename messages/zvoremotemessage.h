@@ -194,6 +194,15 @@ public:
     // lets the updater wait for its drive, ask for a firmware file
     // (firmwareFileRequested), copy it and check the module's version.
     void startManualUpdate();
+    // A firmware update runs (from its download until its installation has
+    // ended) for the module `updateTarget()`: connecting to another module
+    // is refused meanwhile (mayConnectTo), and the update mode is asked of
+    // no other module.
+    bool isUpdating() const;
+    zvoDeviceIdentity updateTarget() const { return m_updateTarget; }
+    // False while an update of another module runs (`port` is the identity
+    // of the port about to be opened).
+    bool mayConnectTo(const zvoDeviceIdentity &port) const;
     // The module's software version as shown in the confirmation ("4.60"),
     // empty before it was read; the version the service offers for it
     // ("4.61"), empty when none.
@@ -492,6 +501,15 @@ private:
     onlineupdate *m_updater = nullptr;
     zvoUpdateCoordinator *m_update = nullptr;
     zvoDeviceIdentity m_portIdentity;
+    // Connections counted, so that an update knows whether the one it
+    // started on is still up.
+    int m_connectionNumber = 0;
+    bool m_connectionOpen = false;
+    zvoDeviceIdentity m_updateTarget;
+    int m_updateConnection = -1;
+    // Whether the connection now is to the module the update is for.
+    bool updateTargetConnected() const;
+    void bindUpdateToModule();
 };
 
 #endif

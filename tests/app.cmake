@@ -33,6 +33,10 @@ set_target_properties(tst_backupsdialog PROPERTIES AUTOUIC OFF)
 zvo_add_qtest(tst_editsession connectedwindow.h soakround.h boxcatcher.h tst_mainwindow_fixture.h)
 target_link_libraries(tst_editsession PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_editsession PROPERTIES AUTOUIC OFF)
+# Two modules of one article: an update stays with the module it started on.
+zvo_add_qtest(tst_twomodules connectedwindow.h soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_twomodules PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_twomodules PROPERTIES AUTOUIC OFF)
 # Profile files on pages of their own: round trips, sending to a module,
 # closing over unsaved files.
 zvo_add_qtest(tst_profilefiles connectedwindow.h soakround.h boxcatcher.h tst_mainwindow_fixture.h)

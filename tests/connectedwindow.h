@@ -24,7 +24,9 @@ struct ConnectedWindow {
             return;
         }
         window.reset(new MainWindow);
-        window->useDevice(module.toolEnd);
+        // the line stands for a port with a serial number: the module is
+        // known again when it is plugged back
+        window->useDevice(module.toolEnd, zvoDeviceIdentity{ QStringLiteral("TEST-A"), QString(), QString() });
         QMetaObject::invokeMethod(window.get(), "on_Connect_Button_clicked");
         if (!soak::runUntil(15000, [&] { return soak::panelComplete(*window) && soak::allPages(*window); }))
             failure = QStringLiteral("no six profile pages 15 s after connecting");

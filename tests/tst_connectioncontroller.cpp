@@ -20,6 +20,7 @@ struct Rig {
     QStringList present;          // the module ports the system lists
     QMap<QString, QPair<zvoMemoryLine *, zvoMemoryLine *>> lines;
     QStringList notReady;         // listed ports whose device does not open yet
+    QMap<QString, zvoDeviceIdentity> ids;   // serial number and place of the listed ports
     bool hold = false;
     int looks = 0;
     QList<Controller::Report> reports;
@@ -34,6 +35,7 @@ struct Rig {
             return present;
         });
         controller.setReconnectHold([this] { return hold; });
+        controller.setIdentityOf([this](const QString &port) { return ids.value(port); });
         controller.setDeviceFactory([this](const QString &port) -> QIODevice * {
             if (!lines.contains(port))
                 lines.insert(port, zvoMemoryLine::createPair(&owner));
@@ -128,6 +130,8 @@ private slots:
     void texts();
     void lookCadenceAndDeadline();
     void otherModulesAreNeverTaken();
+    void restartedModuleFoundByIdentity_data();
+    void restartedModuleFoundByIdentity();
     void lineEndsAndDevicesGo();
     void closeHandsOverBeforeTheDeviceCloses();
     void serialPortSettings();
@@ -367,6 +371,58 @@ void tst_ConnectionController::otherModulesAreNeverTaken()
     QCOMPARE(rig.controller.state(), Controller::Opening);
     QCOMPARE(rig.controller.portName(), QStringLiteral("C"));
     QCOMPARE(rig.reports.last().port, QStringLiteral("C"));
+}
+
+// The module on port A restarts and comes back; meanwhile ports come with
+// the identities "port=serial/place" of `after`. Only the port of the same
+// module is opened, whatever its name; a module whose identity is unknown
+// is looked for by its port's name as before.
+void tst_ConnectionController::restartedModuleFoundByIdentity_data()
+{
+    QTest::addColumn<QString>("before");   // A's identity when connected
+    QTest::addColumn<QString>("after");    // the ports listed during the wait
+    QTest::addColumn<QString>("taken");    // the port opened; empty: still waiting
+
+    QTest::newRow("same serial on another port") << "S1/usb:1-1" << "B=S2/usb:1-2 C=S1/usb:1-1" << "C";
+    QTest::newRow("another module on the old name") << "S1/usb:1-1" << "A=S2/usb:1-2" << "";
+    QTest::newRow("same serial, other place") << "S1/usb:1-1" << "D=S1/usb:1-3" << "D";
+    QTest::newRow("same place, no serial") << "/usb:1-1" << "B=/usb:1-2 C=/usb:1-1" << "C";
+    QTest::newRow("same place, serial now told") << "/usb:1-1" << "C=S9/usb:1-1" << "C";
+    QTest::newRow("other serial at the same place") << "S1/usb:1-1" << "C=S2/usb:1-1" << "";
+    QTest::newRow("nothing known, old name") << "/" << "B=/ A=/" << "A";
+    QTest::newRow("nothing known, a new port") << "/" << "B=/" << "B";
+    QTest::newRow("known module, ports of unknown identity") << "S1/usb:1-1" << "A=/ B=/" << "";
+}
+
+void tst_ConnectionController::restartedModuleFoundByIdentity()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, taken);
+
+    const auto identity = [](const QString &text) {
+        return zvoDeviceIdentity{ text.section(QLatin1Char('/'), 0, 0), text.section(QLatin1Char('/'), 1), QString() };
+    };
+    Rig rig;
+    rig.ids.insert(QStringLiteral("A"), identity(before));
+    for (const char *e : { "present:A", "watch:A", "connect:A", "answer", "restart", "gone:A", "drained" })
+        QVERIFY(rig.apply(QLatin1String(e)));
+    QCOMPARE(rig.controller.portIdentity(), identity(before));
+    QCOMPARE(rig.controller.state(), Controller::WaitingForModule);
+    rig.ids.clear();
+    QStringList ports;
+    for (const QString &p : after.split(QLatin1Char(' '))) {
+        ports << p.section(QLatin1Char('='), 0, 0);
+        rig.ids.insert(ports.last(), identity(p.section(QLatin1Char('='), 1)));
+    }
+    rig.apply(QStringLiteral("present:") + ports.join(QLatin1Char(',')));
+    rig.apply(QStringLiteral("step:250"));
+    if (taken.isEmpty()) {
+        QCOMPARE(rig.controller.state(), Controller::WaitingForModule);
+    } else {
+        QCOMPARE(rig.controller.state(), Controller::Opening);
+        QCOMPARE(rig.controller.portName(), taken);
+    }
 }
 
 void tst_ConnectionController::lineEndsAndDevicesGo()

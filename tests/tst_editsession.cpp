@@ -14,6 +14,9 @@
 #include "zvoprofilefile.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -99,6 +102,7 @@ private slots:
     void windowGoesWithEditedPages();
     void pulledOutDuringAStore_data();
     void pulledOutDuringAStore();
+    void keptPageMeetsAnotherModule_data();
     void keptPageMeetsAnotherModule();
     void closingOverKeptPagesAsks();
 };
@@ -825,8 +829,20 @@ void TestEditSession::pulledOutDuringAStore()
     QCOMPARE(codes.last(), 5);
 }
 
-// A kept page and another module: the page stays beside the new module's
-// pages, bound to neither; closing it asks, and Discard takes it away.
+// A kept page and another module (another article, or the same article
+// with another serial number, or one that tells no serial at all): the page
+// stays beside the new module's pages, bound to neither, and is not offered
+// to it; sending it there is the user's choice in a dialog that names the
+// module and defaults to Cancel; closing it asks, and Discard takes it away.
+void TestEditSession::keptPageMeetsAnotherModule_data()
+{
+    QTest::addColumn<QString>("article");
+    QTest::addColumn<QString>("serial");
+    QTest::newRow("other article") << "64359" << "TEST-B";
+    QTest::newRow("same article, other serial") << "64358" << "TEST-B";
+    QTest::newRow("same article, no identity") << "64358" << "";
+}
+
 void TestEditSession::keptPageMeetsAnotherModule()
 {
     Connected c;
@@ -836,10 +852,12 @@ void TestEditSession::keptPageMeetsAnotherModule()
     QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
     QVERIFY(page(c.w(), 4));
 
+    QFETCH(QString, article);
+    QFETCH(QString, serial);
     zvoSim::InProcessModule other;
-    other.config.article = QStringLiteral("64359");
+    other.config.article = article;
     QVERIFY2(other.start(), qPrintable(other.error));
-    c.w().useDevice(other.toolEnd);
+    c.w().useDevice(other.toolEnd, zvoDeviceIdentity{ serial, QString(), QString() });
     bool offered = false;
     c.session()->setStoreQuestion([&](const QStringList &) { return offered = true; });
     QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
@@ -850,13 +868,37 @@ void TestEditSession::keptPageMeetsAnotherModule()
     QWidget *kept = without.first();
     QVERIFY(kept != page(c.w(), 4));
     auto *tabs = soak::child<QTabWidget>(c.w(), "tabWidget");
-    QCOMPARE(tabs->tabText(tabs->indexOf(kept)), QStringLiteral("Map &4 (64358) * (not connected)"));
+    QCOMPARE(tabs->tabText(tabs->indexOf(kept)), QStringLiteral("Map &4 (64358, serial TEST-A) * (not connected)"));
     QCOMPARE(kept->findChild<QInteractivePlot *>(QStringLiteral("PlotVolume"))->points(), edited);
     QVERIFY(volumePlot(c.w(), 4)->points() != edited);
     QCOMPARE(tabText(c.w(), 4), QStringLiteral("Map &4"));
     QVERIFY(!offered);
     // The kept page's buttons no longer stand for the new module's profile 4.
     QVERIFY(!kept->findChild<QPushButton *>(QStringLiteral("upload"))->isEnabled());
+
+    // Sending it to the module now connected names that module; Enter sends nothing.
+    auto *send = kept->findChild<QPushButton *>(QStringLiteral("sendtomodule"));
+    QVERIFY(send);
+    QVERIFY(send->isEnabled());
+    QString named;
+    bool cancelIsDefault = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("SendModule")))
+            named = label->text();
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        cancelIsDefault = box && box->button(QDialogButtonBox::Cancel)->isDefault();
+        QTest::keyClick(dialog, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    send->click();
+    QCOMPARE(named, serial.isEmpty() ? article + QStringLiteral(", unknown") : QStringLiteral("%1, serial %2").arg(article, serial));
+    QVERIFY(cancelIsDefault);
+    QVERIFY(!c.w().messageLayer()->isBusy());
+    QVERIFY(volumePlot(c.w(), 4)->points() != edited);
 
     c.catcher.setAnswer(QStringLiteral("&Cancel"));
     int before = c.boxes();

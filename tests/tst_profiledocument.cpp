@@ -334,28 +334,51 @@ void tst_ProfileDocument::fileDocument()
 }
 
 ZVO_TEST_MAIN(tst_ProfileDocument)
-// Profiles 1 and 2 of module "64358" were read as A; profile 1 was edited
-// to B and the connection went. Then a module answers with `article` and
+// Profiles 1 and 2 of the module `gone` were read as A; profile 1 was
+// edited to B and the connection went. Then the module `back` answers and
 // sends `sent` for both profiles: what the documents show, whether the
 // module is offered the edit, and which documents left the module's set.
+// Only the same module (same serial number; without one, same place and
+// article) gets the edit back; a module not known to be the same never.
 void tst_ProfileDocument::keptAcrossConnections_data()
 {
-    QTest::addColumn<QString>("article");
+    QTest::addColumn<zvoDeviceIdentity>("gone");
+    QTest::addColumn<zvoDeviceIdentity>("back");
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QString>("shown");      // profile 1 after the reads
     QTest::addColumn<bool>("modified");
     QTest::addColumn<QList<int>>("offered");
     QTest::addColumn<QList<int>>("detached");
 
-    QTest::newRow("same module, edit not stored") << "64358" << "A" << "B" << true << QList<int>{ 1 } << QList<int>{};
-    QTest::newRow("same module, the edit is what it holds")
-        << "64358" << "B" << "B" << false << QList<int>{} << QList<int>{};
-    QTest::newRow("another module") << "64359" << "C" << "C" << false << QList<int>{} << QList<int>{ 1 };
+    const auto id = [](const char *serial, const char *place, const char *article) {
+        return zvoDeviceIdentity{ QLatin1String(serial), QLatin1String(place), QLatin1String(article) };
+    };
+    const zvoDeviceIdentity a = id("A1", "usb:1-1", "64358");
+    QTest::newRow("same serial, edit not stored")
+        << a << id("A1", "usb:1-4", "64358") << "A" << "B" << true << QList<int>{ 1 } << QList<int>{};
+    QTest::newRow("same serial, the edit is what it holds")
+        << a << a << "B" << "B" << false << QList<int>{} << QList<int>{};
+    QTest::newRow("same place and article, no serial")
+        << id("", "usb:1-1", "64358") << id("", "usb:1-1", "64358") << "A" << "B" << true << QList<int>{ 1 }
+        << QList<int>{};
+    QTest::newRow("same article, other serial, same place")
+        << a << id("B2", "usb:1-1", "64358") << "C" << "C" << false << QList<int>{} << QList<int>{ 1 };
+    QTest::newRow("same article, no serial, other place")
+        << id("", "usb:1-1", "64358") << id("", "usb:1-2", "64358") << "C" << "C" << false << QList<int>{}
+        << QList<int>{ 1 };
+    QTest::newRow("other article at the same place")
+        << id("", "usb:1-1", "64358") << id("", "usb:1-1", "64359") << "C" << "C" << false << QList<int>{}
+        << QList<int>{ 1 };
+    QTest::newRow("other article, same serial")
+        << a << id("A1", "usb:1-1", "64359") << "C" << "C" << false << QList<int>{} << QList<int>{ 1 };
+    QTest::newRow("no identity at all, same article")
+        << id("", "", "64358") << id("", "", "64358") << "C" << "C" << false << QList<int>{} << QList<int>{ 1 };
 }
 
 void tst_ProfileDocument::keptAcrossConnections()
 {
-    QFETCH(QString, article);
+    QFETCH(zvoDeviceIdentity, gone);
+    QFETCH(zvoDeviceIdentity, back);
     QFETCH(QString, sent);
     QFETCH(QString, shown);
     QFETCH(bool, modified);
@@ -369,30 +392,31 @@ void tst_ProfileDocument::keptAcrossConnections()
     zvoProfileDocument *edited = module.document(1);
     edited->setProfile(profiles()["B"]);
     module.connectionEnded();
-    QCOMPARE(kept.keep(QStringLiteral("64358")), QList<int>{ 1 });
+    QCOMPARE(kept.keep(gone), QList<int>{ 1 });
 
-    QList<int> moduleBack, gone;
+    QList<int> moduleBack, gone_;
     bool backSeen = false;
     QList<zvoProfileDocument *> handedOut;
     connect(&kept, &zvoKeptProfiles::moduleBack, this, [&](const QList<int> &numbers) {
         moduleBack = numbers;
         backSeen = true;
     });
-    connect(&kept, &zvoKeptProfiles::detached, this, [&](int number, zvoProfileDocument *d, const QString &from) {
-        gone << number;
-        handedOut << d;
-        QCOMPARE(from, QStringLiteral("64358"));
-    });
-    kept.moduleIdentified(article);
+    connect(&kept, &zvoKeptProfiles::detached, this,
+            [&](int number, zvoProfileDocument *d, const zvoDeviceIdentity &from) {
+                gone_ << number;
+                handedOut << d;
+                QCOMPARE(from, gone);
+            });
+    kept.moduleIdentified(back);
     for (int n : { 1, 2 }) {
         module.moduleSent(n, chainOf(profiles()[sent]), kept.contentsFor(n));
         kept.profileRead(n);
     }
-    QCOMPARE(gone, detached);
+    QCOMPARE(gone_, detached);
     QCOMPARE(nameOf(module.document(1)->profile()), shown);
     QCOMPARE(module.document(1)->isModified(), modified);
     QCOMPARE(moduleBack, offered);
-    QCOMPARE(backSeen, article == QLatin1String("64358"));
+    QCOMPARE(backSeen, detached.isEmpty());
     if (!detached.isEmpty()) {
         // The edit stays in the document handed out, bound to no module.
         QCOMPARE(handedOut.first(), edited);

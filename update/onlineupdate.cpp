@@ -606,6 +606,14 @@ void onlineupdate::cancelInstallation()
     endInstallation();
 }
 
+void onlineupdate::discardDownload()
+{
+    if (m_installState != Idle)
+        return;
+    m_firmwareData.clear();
+    setBusy(false);
+}
+
 QString onlineupdate::findUpdateDrive()
 {
     for (const zvoDevices::VolumeEntry &volume : zvoDevices::volumes()) {

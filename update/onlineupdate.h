@@ -141,6 +141,9 @@ public:
     // (also broadcast), the installation still waiting for a file.
     bool installFile(const QString &path, QString *error = nullptr);
     void cancelInstallation();
+    // A finished download is not installed (its module went): the firmware
+    // is dropped and the update ends. Nothing while an installation runs.
+    void discardDownload();
 
     QString serverUrl() const { return m_serverUrl; }
     const QByteArray &listOfCarsData() const { return m_listOfCarsData; }

@@ -1,0 +1,95 @@
+// Two modules of one article in the window: an update belongs to the module
+// it started on. Connecting to the other module is refused while it runs,
+// and a firmware that arrives after its module went is not put on the
+// module connected then.
+#include "connectedwindow.h"
+#include "modulesim.h"
+#include "onlineupdate.h"
+#include "zvo_protocol.h"
+#include "zvoremotemessage.h"
+
+#include <QSignalSpy>
+
+class TestTwoModules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectingElsewhereIsRefusedDuringAnUpdate();
+    void firmwareForAModuleThatWentIsNotInstalled();
+};
+
+namespace {
+
+const zvoDeviceIdentity kB{ QStringLiteral("TEST-B"), QString(), QString() };
+
+// Ends the connection as the user does, discarding nothing (no edits).
+bool disconnectByUser(ConnectedWindow &c)
+{
+    QMetaObject::invokeMethod(c.window.get(), "on_Connect_Button_clicked");
+    return soak::runUntil(5000, [&] { return !soak::connected(c.w()); });
+}
+
+} // namespace
+
+void TestTwoModules::connectingElsewhereIsRefusedDuringAnUpdate()
+{
+    ConnectedWindow c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    // The manual update: A is asked into update mode, the updater waits for its drive.
+    layer->startManualUpdate();
+    QVERIFY(layer->isUpdating());
+    QCOMPARE(layer->updateTarget().serialNumber, QStringLiteral("TEST-A"));
+    QVERIFY(soak::runUntil(5000, [&] { return !soak::connected(c.w()); }));
+
+    zvoSim::InProcessModule b;
+    QVERIFY2(b.start(), qPrintable(b.error));
+    c.w().useDevice(b.toolEnd, kB);
+    const int before = c.catcher.boxes.size();
+    QMetaObject::invokeMethod(c.window.get(), "on_Connect_Button_clicked");
+    QCOMPARE(c.catcher.boxes.size(), before + 1);
+    QVERIFY2(c.catcher.boxes.last().text.contains(QStringLiteral("64358, serial TEST-A")),
+             qPrintable(c.catcher.boxes.last().text));
+    QVERIFY(!c.w().connection()->isOpen());
+    QVERIFY(b.sim->isSerial());
+
+    // The same module may be connected again.
+    QVERIFY(layer->mayConnectTo(zvoDeviceIdentity{ QStringLiteral("TEST-A"), QString(), QString() }));
+    QVERIFY(!layer->mayConnectTo(kB));
+    QVERIFY(!layer->mayConnectTo(zvoDeviceIdentity()));
+
+    layer->updater()->cancelInstallation();
+    QVERIFY(!layer->isUpdating());
+    QVERIFY(layer->mayConnectTo(kB));
+}
+
+void TestTwoModules::firmwareForAModuleThatWentIsNotInstalled()
+{
+    ConnectedWindow c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    QStringList lines;
+    connect(layer, &zvoRemoteMessage::firmwareStatusText, this, [&](const QString &t) { lines << t; });
+    // The update starts for A (the service has nothing here: no download runs).
+    layer->startOnlineUpdate();
+    QVERIFY(disconnectByUser(c));
+
+    // B, a module of the same article, is connected; then A's firmware arrives.
+    zvoSim::InProcessModule b;
+    QVERIFY2(b.start(), qPrintable(b.error));
+    c.w().useDevice(b.toolEnd, kB);
+    QMetaObject::invokeMethod(c.window.get(), "on_Connect_Button_clicked");
+    QVERIFY(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()); }));
+    layer->FirmwareDownloadStatus(DownloadFinished, QStringLiteral("Download finished"));
+    QVERIFY(soak::runUntil(1000, [&] { return !lines.filter(QStringLiteral("cancelled")).isEmpty(); }));
+    QVERIFY2(lines.last().contains(QStringLiteral("64358, serial TEST-A")), qPrintable(lines.last()));
+    // B was not asked into update mode and stays connected.
+    QTest::qWait(300);
+    QVERIFY(b.sim->isSerial());
+    QVERIFY(soak::connected(c.w()));
+    QVERIFY(!layer->isUpdating());
+}
+
+ZVO_ISOLATED_TEST_MAIN(TestTwoModules, )
+#include "tst_twomodules.moc"
