@@ -87,13 +87,20 @@ void MainWindow::showPortList(const QStringList &modulePorts)
 
 // A module that starts as its update drive gets the notice of a scan, once
 // per appearance; the notice goes with the drive. During an installation
-// the drive is expected and says nothing.
+// the drive of the module being updated is expected and says nothing (any
+// update drive, where that module's place is not known); another module's
+// drive gets its notice.
 void MainWindow::followUpdateDrives()
 {
     QSet<QString> present;
+    QSet<QString> othersDrives;
+    const zvoDeviceIdentity target = m_messages->updateTarget();
     for (const zvoDevices::VolumeEntry &v : m_follow->watch->volumes())
-        if (isUpdateDrive(v) && m_follow->watch->hasProbeFile(v, QStringLiteral(ZVO_FIRMWARE_PROBE_FILE)))
+        if (isUpdateDrive(v) && m_follow->watch->hasProbeFile(v, QStringLiteral(ZVO_FIRMWARE_PROBE_FILE))) {
             present.insert(v.rootPath);
+            if (target.isKnown() && !zvoIdentity::isDriveOf(v.identity(), target))
+                othersDrives.insert(v.rootPath);
+        }
 
     for (const QString &root : m_follow->noticedDrives) {
         if (present.contains(root))
@@ -108,7 +115,7 @@ void MainWindow::followUpdateDrives()
         if (m_follow->noticedDrives.contains(root))
             continue;
         m_follow->noticedDrives.insert(root);
-        if (installing)
+        if (installing && !othersDrives.contains(root))
             continue;
         auto *box = new QMessageBox(QMessageBox::Information, tr("Module is in updatemode"), updateModeNoticeText(),
                                     QMessageBox::Ok, this);
