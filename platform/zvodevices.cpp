@@ -1,4 +1,5 @@
 #include "zvodevices.h"
+#include "zvodeviceplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,28 @@ bool optionalId(const QJsonObject &o, const char *key, bool &has, quint16 &id, Q
     return true;
 }
 
+// Optional string: absent (or null) is empty, present must be a string.
+bool optionalString(const QJsonObject &o, const char *key, QString &out, QString &why)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull()) {
+        out.clear();
+        return true;
+    }
+    if (!v.isString()) {
+        why = QStringLiteral("\"%1\" is not a string").arg(QLatin1String(key));
+        return false;
+    }
+    out = v.toString();
+    return true;
+}
+
+// The optional "serialNumber" and "location" of a description.
+bool optionalIdentity(const QJsonObject &o, QString &serialNumber, QString &location, QString &why)
+{
+    return optionalString(o, "serialNumber", serialNumber, why) && optionalString(o, "location", location, why);
+}
+
 bool portExists(const QString &portName)
 {
     if (QDir::isAbsolutePath(portName))
@@ -122,7 +145,8 @@ QList<SerialPortEntry> simulatedPortList()
         }
         e.portName = name.toString();
         if (!optionalId(o, "vendorId", e.hasVendorIdentifier, e.vendorIdentifier, why)
-            || !optionalId(o, "productId", e.hasProductIdentifier, e.productIdentifier, why)) {
+            || !optionalId(o, "productId", e.hasProductIdentifier, e.productIdentifier, why)
+            || !optionalIdentity(o, e.serialNumber, e.location, why)) {
             qWarning("zvoDevices: %s skipped: %s", qPrintable(path), qPrintable(why));
             continue;
         }
@@ -149,12 +173,11 @@ QList<VolumeEntry> simulatedVolumeList()
             continue;
         }
         e.rootPath = root.toString();
-        const QJsonValue label = o.value(QLatin1String("label"));
-        if (!label.isUndefined() && !label.isNull() && !label.isString()) {
-            qWarning("zvoDevices: %s skipped: \"label\" is not a string", qPrintable(path));
+        QString why;
+        if (!optionalString(o, "label", e.label, why) || !optionalIdentity(o, e.serialNumber, e.location, why)) {
+            qWarning("zvoDevices: %s skipped: %s", qPrintable(path), qPrintable(why));
             continue;
         }
-        e.label = label.toString();
         // 2^53: the largest size a JSON number holds exactly.
         constexpr double kMaxBytes = 9007199254740992.0;
         if (!wholeNumber(o.value(QLatin1String("bytesTotal")), 0, kMaxBytes, e.bytesTotal)
@@ -204,6 +227,11 @@ QList<SerialPortEntry> systemSerialPorts()
         e.vendorIdentifier = info.vendorIdentifier();
         e.hasProductIdentifier = info.hasProductIdentifier();
         e.productIdentifier = info.productIdentifier();
+        const zvoDevicePlace place = zvoPlace::ofSerialPort(e.portName);
+        e.serialNumber = info.serialNumber().trimmed();
+        if (e.serialNumber.isEmpty())
+            e.serialNumber = place.serialNumber;
+        e.location = place.location;
         result << e;
     }
     return result;
@@ -231,6 +259,9 @@ QList<VolumeEntry> systemVolumes()
         e.bytesTotal = info.bytesTotal();
         e.bytesAvailable = info.bytesAvailable();
         e.ready = info.isReady();
+        const zvoDevicePlace place = zvoPlace::ofVolume(QString::fromLocal8Bit(info.device()), e.rootPath);
+        e.serialNumber = place.serialNumber;
+        e.location = place.location;
         result << e;
     }
     return result;

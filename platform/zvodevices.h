@@ -7,18 +7,29 @@
 // small JSON file each:
 //
 //   <runtime dir>/zvoTonwerk/ports/*.json
-//     {"portName": "/dev/pts/7", "vendorId": 65535, "productId": 5}
+//     {"portName": "/dev/pts/7", "vendorId": 65535, "productId": 5,
+//      "serialNumber": "SIM1A2B3C4D", "location": "sim:1a2b3c4d"}
 //     portName (non-empty string) is required; vendorId and productId are
 //     optional integers 0..65535 (missing = no id reported). An entry whose
 //     port does not exist on the system is not listed.
 //
 //   <runtime dir>/zvoTonwerk/volumes/*.json
 //     {"rootPath": "/abs/dir", "label": "ZELVANOFLSH", "bytesTotal": 512000,
-//      "bytesAvailable": 0, "ready": true}
+//      "bytesAvailable": 0, "ready": true, "serialNumber": "SIM1A2B3C4D",
+//      "location": "sim:1a2b3c4d"}
 //     rootPath (an existing directory), bytesTotal and bytesAvailable
 //     (numbers >= 0) are required; label (string, default empty) and ready
 //     (bool, default true) are optional. The display name is the label, or
 //     the root path when the label is empty.
+//
+//   Both take the optional strings serialNumber and location (missing =
+//   empty: none reported, place unknown), the module's identity
+//   (zvoDeviceIdentity); a module's port and its update drive give the same.
+//
+// The system's ports and volumes carry the USB serial number
+// (QSerialPortInfo::serialNumber() for ports) and the physical place of
+// their USB device (zvodeviceplace.h); both empty where the system does
+// not tell.
 //
 // A file that does not parse or breaks these rules is skipped with a
 // warning on the developer log; it never stops the listing.

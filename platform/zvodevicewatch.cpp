@@ -252,18 +252,20 @@ QString zvoDeviceWatch::signature() const
 {
     QStringList parts;
     for (const zvoDevices::SerialPortEntry &p : m_ports)
-        parts << QStringLiteral("P|%1|%2|%3|%4|%5")
+        parts << QStringLiteral("P|%1|%2|%3|%4|%5|%6|%7")
                      .arg(p.portName)
                      .arg(p.hasVendorIdentifier)
                      .arg(p.vendorIdentifier)
                      .arg(p.hasProductIdentifier)
-                     .arg(p.productIdentifier);
+                     .arg(p.productIdentifier)
+                     .arg(p.serialNumber, p.location);
     for (const zvoDevices::VolumeEntry &v : m_volumes)
-        parts << QStringLiteral("V|%1|%2|%3|%4|%5")
+        parts << QStringLiteral("V|%1|%2|%3|%4|%5|%6|%7")
                      .arg(v.rootPath, v.displayName)
                      .arg(v.bytesTotal)
                      .arg(v.ready)
-                     .arg(v.bytesAvailable == 0);
+                     .arg(v.bytesAvailable == 0)
+                     .arg(v.serialNumber, v.location);
     parts << m_found;
     return parts.join(QLatin1Char('\n'));
 }

@@ -20,9 +20,11 @@
 // socket, no inotify, no such system here) it looks every interval()
 // instead, 10 s by default.
 //
-// Compared are, per port, its name and USB ids; per volume, its root path,
-// display name, total size, readiness, whether it has free space, and which
-// of the probe files (setProbeFiles) exist in its root. Free space as such
+// Compared are, per port, its name, USB ids, serial number and place (a
+// module swapped for another on the same port name is a change); per
+// volume, its root path, display name, total size, readiness, whether it
+// has free space, serial number and place, and which of the probe files
+// (setProbeFiles) exist in its root. Free space as such
 // is left out: it changes all the time on ordinary drives.
 #ifndef ZVODEVICEWATCH_H
 #define ZVODEVICEWATCH_H

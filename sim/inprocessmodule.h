@@ -15,6 +15,10 @@
 // drive, if the module enters update mode, is announced in the simulated-device
 // directory as usual (under XDG_RUNTIME_DIR).
 //
+// Its serial number and place (config.serialNumber, config.location; by
+// default derived from the state file) are announced with its update drive;
+// portEntry() gives the port a test lists for `toolEnd` with the same.
+//
 // Unplugging (console "unplug", update mode, or toolEnd->unplug() by the
 // test) breaks the line for good; replug() lays a new one and puts the module
 // on it: use the new toolEnd then. ModuleSim::waitingForLine() tells when the
@@ -27,6 +31,8 @@
 #define ZVO_SIM_INPROCESSMODULE_H
 
 #include "modulesim.h"
+#include "zvo_protocol.h"
+#include "zvodevices.h"
 #include "zvomemoryline.h"
 
 #include <QObject>
@@ -83,6 +89,23 @@ struct InProcessModule {
         toolEnd = ends.first;
         moduleEnd = ends.second;
         return toolEnd;
+    }
+
+    // The port of the tool's end as the device list shows a module:
+    // `portName`, the module's USB ids, and the serial number and place of
+    // identityOf(config) (what the module announces; set config.serialNumber
+    // and config.location to choose them).
+    zvoDevices::SerialPortEntry portEntry(const QString &portName) const
+    {
+        zvoDevices::SerialPortEntry e;
+        e.portName = portName;
+        e.hasVendorIdentifier = e.hasProductIdentifier = true;
+        e.vendorIdentifier = ZVO_USB_VENDOR_ID;
+        e.productIdentifier = ZVO_USB_PRODUCT_ID;
+        const zvoDeviceIdentity id = sim ? sim->identity() : identityOf(config);
+        e.serialNumber = id.serialNumber;
+        e.location = id.location;
+        return e;
     }
 
     // Declared in the order they must come into being: the module goes

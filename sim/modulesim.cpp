@@ -43,6 +43,15 @@ bool writeJson(const QString &path, const QJsonObject &o, QString *error)
     return true;
 }
 
+// The serial number and place of a port or drive description ("serialNumber",
+// "location"); an empty one is left out (none reported).
+void insertIdentity(QJsonObject &o, const zvoDeviceIdentity &id)
+{
+    const QJsonObject fields = id.toJson();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        o.insert(it.key(), it.value());
+}
+
 QString hex(int v, int width)
 {
     return QStringLiteral("0x%1").arg(v, width, 16, QLatin1Char('0')).toUpper().replace(
@@ -54,6 +63,7 @@ QString hex(int v, int width)
 ModuleSim::ModuleSim(const SimConfig &config, QObject *parent)
     : QObject(parent),
       m_config(config),
+      m_identity(identityOf(config)),
       m_state(m_config),
       m_link(LinkFaults{config.seed, config.faultBadCheck, config.faultDropAck, config.faultIgnoreFrame,
                         config.faultSpoilReceived, config.faultNakGood, config.ackDelayMs}),
@@ -205,6 +215,7 @@ bool ModuleSim::appearAsSerial(QString *error)
     o.insert(QStringLiteral("productId"), int(ZVO_USB_PRODUCT_ID));
     o.insert(QStringLiteral("article"), m_state.firmware().article);
     o.insert(QStringLiteral("pid"), QCoreApplication::applicationPid());
+    insertIdentity(o, m_identity);
     if (!writeJson(m_portFile, o, error)) {
         m_link.attach(nullptr);
         m_pty->close();
@@ -371,6 +382,7 @@ bool ModuleSim::appearAsDrive(QString *error)
     o.insert(QStringLiteral("bytesTotal"), double(ZVO_UPDATE_DRIVE_SIZE));
     o.insert(QStringLiteral("bytesAvailable"), 0);
     o.insert(QStringLiteral("ready"), true);
+    insertIdentity(o, m_identity);
     if (!writeJson(m_volumeFile, o, error)) {
         leaveDrive();
         return false;

@@ -13,7 +13,8 @@
 //    from its socket: it waits for a new line the same way.
 // Soft restarts (car selection, factory defaults, console "reboot") keep
 // the port or line in both cases. The update drive is always announced in
-// the simulated-device directory.
+// the simulated-device directory. Port and drive announce the same serial
+// number and place (identity()).
 #ifndef ZVO_SIM_MODULESIM_H
 #define ZVO_SIM_MODULESIM_H
 
@@ -57,6 +58,9 @@ public:
 
     // On a serial port or line right now.
     bool isSerial() const { return m_mode == Mode::Serial; }
+    // The serial number and place announced for the port and the update
+    // drive (identityOf() the configuration).
+    zvoDeviceIdentity identity() const { return m_identity; }
     LinkStats linkStats() const { return m_link.stats(); }
 
 signals:
@@ -108,6 +112,7 @@ private:
     void loadState();
 
     const SimConfig m_config;
+    const zvoDeviceIdentity m_identity;
     ModuleState m_state;
     SimLink m_link;
     zvoPty *m_pty = nullptr;

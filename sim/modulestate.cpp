@@ -2,7 +2,6 @@
 
 #include "serial_object.h"
 #include "zvo_protocol.h"
-#include "zvodevices.h"
 #include "zvoobjectcodec.h"
 #include "zvoprofilecodec.h"
 
@@ -12,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -25,14 +23,6 @@ namespace {
 constexpr quint8 kEsmIds[] = {1, 2, 3};
 constexpr int kStateFormat = 1;
 constexpr qint64 kMaxStateFileSize = 1024 * 1024;
-
-QString defaultStateFile(const QString &article)
-{
-    QString safe = article;
-    safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
-    return zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/state/module-") + safe
-        + QStringLiteral(".json");
-}
 
 bool isProfile(quint16 object)
 {
@@ -78,7 +68,7 @@ bool checkDriveSelect(quint16 carId, const QByteArray &rows, quint8 &d1, quint8 
 
 ModuleState::ModuleState(const SimConfig &config)
     : m_config(config),
-      m_stateFile(config.stateFile.isEmpty() ? defaultStateFile(config.article) : config.stateFile),
+      m_stateFile(stateFileOf(config)),
       m_connections(config.connections),
       m_signals(config.signalBits)
 {

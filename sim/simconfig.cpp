@@ -3,8 +3,12 @@
 #include "firmwareimage.h"
 #include "manufacturerdetails.h"
 #include "zvo_protocol.h"
+#include "zvodevices.h"
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace zvoSim {
 
@@ -68,6 +72,29 @@ bool findBrand(const QString &nameOrLabel, Brand *out)
         return false;
     *out = Brand{nameOrLabel, nameOrLabel, file};
     return true;
+}
+
+QString defaultStateFile(const QString &article)
+{
+    QString safe = article;
+    safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    return zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/state/module-") + safe
+        + QStringLiteral(".json");
+}
+
+QString stateFileOf(const SimConfig &config)
+{
+    return config.stateFile.isEmpty() ? defaultStateFile(config.article) : config.stateFile;
+}
+
+zvoDeviceIdentity identityOf(const SimConfig &config)
+{
+    const QByteArray path = QFileInfo(stateFileOf(config)).absoluteFilePath().toUtf8();
+    const QByteArray digits = QCryptographicHash::hash(path, QCryptographicHash::Sha1).left(4).toHex();
+    zvoDeviceIdentity id;
+    id.serialNumber = config.serialNumber.value_or(QStringLiteral("SIM") + QString::fromLatin1(digits.toUpper()));
+    id.location = config.location.value_or(QStringLiteral("sim:") + QString::fromLatin1(digits));
+    return id;
 }
 
 QVector<quint16> defaultObjectList()
@@ -147,6 +174,14 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
     const QCommandLineOption state({QStringLiteral("state")},
         QStringLiteral("State file (JSON) for stored settings. Default: "
                        "<runtime dir>/zvoTonwerk/state/module-<article>.json."), QStringLiteral("file"));
+    const QCommandLineOption serial({QStringLiteral("serial")},
+        QStringLiteral("USB serial number announced for the port and the update drive; an empty "
+                       "text announces none. Default: \"SIM\" and 8 hex digits derived from the "
+                       "state file's absolute path."), QStringLiteral("text"));
+    const QCommandLineOption location({QStringLiteral("location")},
+        QStringLiteral("Physical place (where it is plugged in) announced for the port and the "
+                       "update drive; an empty text announces none. Default: \"sim:\" and 8 hex "
+                       "digits derived from the state file's absolute path."), QStringLiteral("text"));
     const QCommandLineOption latency({QStringLiteral("latency")},
         QStringLiteral("Delay before the module answers a message, ms. Default 0."), QStringLiteral("ms"));
     QStringList brandNames;
@@ -207,7 +242,7 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
     const QCommandLineOption fwSize({QStringLiteral("fw-size")},
         QStringLiteral("Body size in bytes for --make-firmware. Default 16384."), QStringLiteral("bytes"));
     p.addOptions({article, swVersion, swDate, reqVersion, reqDate, objects, carId, connections,
-                  signalBits, state, latency, brand, seed, badCheck, dropAck, ignoreFrame,
+                  signalBits, state, serial, location, latency, brand, seed, badCheck, dropAck, ignoreFrame,
                   spoilReceived, nakGood, ackDelay, busyAfterStore, unplugAfter, updateMode, trace, makeFirmware, fwVersion, fwDate, fwSize});
 
     if (!p.parse(arguments)) {
@@ -284,6 +319,10 @@ ParseResult parseCommandLine(const QStringList &arguments, SimConfig &config, QS
         config.signalBits = quint8(n);
     }
     config.stateFile = p.value(state);
+    if (p.isSet(serial))
+        config.serialNumber = p.value(serial);
+    if (p.isSet(location))
+        config.location = p.value(location);
     if (p.isSet(latency)) {
         if (!parseNumber(p.value(latency), 0, 60000, n))
             return fail(latency, p.value(latency));

@@ -2,10 +2,14 @@
 #ifndef ZVO_SIM_SIMCONFIG_H
 #define ZVO_SIM_SIMCONFIG_H
 
+#include "zvodeviceidentity.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 #include "zvo_protocol.h"
 #include "zvo_version.h"
@@ -46,7 +50,12 @@ struct SimConfig {
     quint16 carId = 4101;       // factory car selection
     quint8 connections = ZVO_CONN_ALL;    // status byte 2
     quint8 signalBits = ZVO_SIGNAL_ALL;   // status byte 5
-    QString stateFile;
+    QString stateFile;   // empty: defaultStateFile(article)
+    // The USB serial number and physical place the module's port and update
+    // drive announce. Not set: derived from the state file (identityOf());
+    // set to an empty string: none reported.
+    std::optional<QString> serialNumber;
+    std::optional<QString> location;
     int latencyMs = 0;
     Brand brand = defaultBrand();
     quint32 seed = 1;
@@ -69,6 +78,18 @@ struct SimConfig {
     QDate fwDate = QDate(2017, 1, 10);
     int fwBodySize = 0;   // 0: the default size
 };
+
+// <runtime dir>/zvoTonwerk/state/module-<article>.json, the article made
+// safe for a file name.
+QString defaultStateFile(const QString &article);
+// The state file the module uses: config.stateFile, else the default one.
+QString stateFileOf(const SimConfig &config);
+
+// The serial number and place the module announces: as set in `config`,
+// else derived from the absolute path of its state file, "SIM" + 8 hex
+// digits and "sim:" + 8 hex digits. So two modules with different state
+// files differ, and a module keeps its identity across restarts. No article.
+zvoDeviceIdentity identityOf(const SimConfig &config);
 
 enum class ParseResult { Run, Exit, Error };
 

@@ -13,3 +13,13 @@ target_compile_definitions(tst_modulesim PRIVATE
   ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>"
   ZVO_SIM_README="${PROJECT_SOURCE_DIR}/sim/README.md")
 add_dependencies(tst_modulesim zvo-module-sim)
+# Module identity: when two identities name the same module, and when a drive
+# is a module's.
+zvo_add_qtest(tst_deviceidentity)
+target_link_libraries(tst_deviceidentity PRIVATE zvo_platform)
+# The physical place of ports and drives, looked up in sysfs trees made by
+# the test (symbolic links: Unix).
+if(UNIX)
+  zvo_add_qtest(tst_deviceplace)
+  target_link_libraries(tst_deviceplace PRIVATE zvo_platform)
+endif()

@@ -27,6 +27,8 @@ private slots:
     void portsSortedAndBadFilesSkipped();
     void volumeFile_data();
     void volumeFile();
+    void identityFields_data();
+    void identityFields();
 
 private:
     void writeFile(const QString &subfolder, const QString &name, const QByteArray &content);
@@ -290,6 +292,66 @@ void tst_devices::volumeFile()
     QCOMPARE(v.bytesTotal, total);
     QCOMPARE(v.bytesAvailable, available);
     QCOMPARE(v.ready, ready);
+}
+
+// The module's serial number and place, optional in port and volume files
+// alike: missing is empty, anything but a string skips the file.
+void tst_devices::identityFields_data()
+{
+    QTest::addColumn<bool>("volume");
+    QTest::addColumn<QByteArray>("fields");   // added to a good description
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("location");
+
+    for (const bool volume : {false, true}) {
+        const QByteArray kind = volume ? "volume: " : "port: ";
+        QTest::newRow(kind + "both") << volume << QByteArray(R"("serialNumber": "SIM0A1B2C3D", "location": "sim:0a1b2c3d")")
+                                     << true << "SIM0A1B2C3D" << "sim:0a1b2c3d";
+        QTest::newRow(kind + "none") << volume << QByteArray() << true << "" << "";
+        QTest::newRow(kind + "place only") << volume << QByteArray(R"("location": "usb:1-1.2")") << true << ""
+                                           << "usb:1-1.2";
+        QTest::newRow(kind + "null serial") << volume << QByteArray(R"("serialNumber": null, "location": "x")")
+                                            << true << "" << "x";
+        QTest::newRow(kind + "serial a number") << volume << QByteArray(R"("serialNumber": 12345)") << false << ""
+                                                << "";
+        QTest::newRow(kind + "location an object") << volume << QByteArray(R"("location": {"bus": 1})") << false
+                                                   << "" << "";
+    }
+}
+
+void tst_devices::identityFields()
+{
+    QFETCH(bool, volume);
+    QFETCH(QByteArray, fields);
+    QFETCH(bool, listed);
+    QFETCH(QString, serial);
+    QFETCH(QString, location);
+
+    const QString extra = fields.isEmpty() ? QString() : QStringLiteral(", ") + QString::fromUtf8(fields);
+    const QString json = volume ? QStringLiteral(R"({"rootPath": "%1", "bytesTotal": 5, "bytesAvailable": 0%2})")
+                                      .arg(m_devices.filePath(QStringLiteral("volume")), extra)
+                                : QStringLiteral(R"({"portName": "%1"%2})").arg(m_existingPort, extra);
+    writeFile(volume ? QStringLiteral("volumes") : QStringLiteral("ports"), QStringLiteral("dev.json"), json.toUtf8());
+    if (!listed)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(R"re(dev\.json skipped: "(serialNumber|location)" is not a string)re")));
+    zvoDeviceIdentity found;
+    int count = 0;
+    if (volume) {
+        const auto volumes = simulatedVolumes();
+        count = volumes.size();
+        if (count)
+            found = volumes.first().identity();
+    } else {
+        const auto ports = simulatedPorts();
+        count = ports.size();
+        if (count)
+            found = ports.first().identity();
+    }
+    QCOMPARE(count, listed ? 1 : 0);
+    QCOMPARE(found.serialNumber, serial);
+    QCOMPARE(found.location, location);
 }
 
 ZVO_TEST_MAIN(tst_devices)

@@ -41,6 +41,8 @@ private slots:
     void burstGivesOneLook();
     void otherTerminalsCostNoLook();
     void fallbackPollWithoutNotifications();
+    void otherModuleOnTheSameNameIsAChange_data();
+    void otherModuleOnTheSameNameIsAChange();
 
 private:
     QString base() const { return zvoDevices::simulatedDeviceDirectory(); }
@@ -292,6 +294,47 @@ void tst_devicewatch::fallbackPollWithoutNotifications()
     const int looks = m_watch->looks();
     QTest::qWait(200);
     QCOMPARE(m_watch->looks(), looks);
+}
+
+void tst_devicewatch::otherModuleOnTheSameNameIsAChange_data()
+{
+    QTest::addColumn<bool>("drive");
+    QTest::addColumn<QString>("key");   // what differs between the two modules
+    QTest::newRow("port, other serial number") << false << "serialNumber";
+    QTest::newRow("port, other place") << false << "location";
+    QTest::newRow("drive, other serial number") << true << "serialNumber";
+    QTest::newRow("drive, other place") << true << "location";
+}
+
+// One module unplugged and another plugged in between two looks gets the
+// same port name (or drive root): the serial number or the place tells.
+void tst_devicewatch::otherModuleOnTheSameNameIsAChange()
+{
+    QFETCH(bool, drive);
+    QFETCH(QString, key);
+    const QString device = m_devices.filePath(drive ? QStringLiteral("drive") : QStringLiteral("ttyFAKE0"));
+    if (drive) {
+        QVERIFY(QDir().mkpath(device));
+    } else {
+        QFile f(device);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString folder = drive ? QStringLiteral("volumes") : QStringLiteral("ports");
+    QJsonObject first = drive ? driveAt(device) : moduleAt(device);
+    first.insert(QStringLiteral("serialNumber"), QStringLiteral("S1"));
+    first.insert(QStringLiteral("location"), QStringLiteral("usb:1-1"));
+    QVERIFY(describe(folder, QStringLiteral("dev.json"), first));
+    m_watch = newWatch(false, kHour);
+    QSignalSpy changes(m_watch.get(), &zvoDeviceWatch::devicesChanged);
+    QVERIFY(!m_watch->poll());
+
+    QJsonObject second = first;
+    second.insert(key, QStringLiteral("other"));
+    QVERIFY(describe(folder, QStringLiteral("dev.json"), second));
+    QVERIFY(m_watch->poll());
+    QCOMPARE(changes.count(), 1);
+    const zvoDeviceIdentity now = drive ? m_watch->volumes().last().identity() : m_watch->ports().last().identity();
+    QCOMPARE(key == QLatin1String("serialNumber") ? now.serialNumber : now.location, QStringLiteral("other"));
 }
 
 ZVO_TEST_MAIN(tst_devicewatch)

@@ -414,6 +414,7 @@ private slots:
     void badFirmwareStaysInUpdateMode_data();
     void badFirmwareStaysInUpdateMode();
     void consoleUnplugComesBackAsNewPort();
+    void portAndDriveAnnounceOneIdentity();
 
     void memoryLineCarriesBytesFromTheEventLoop();
     void memoryLineReportsPeerOpenAndClose();
@@ -425,8 +426,11 @@ private slots:
     void inProcessConsoleTextComesBetweenFrames();
     void inProcessLeavingTheLine_data();
     void inProcessLeavingTheLine();
+    void inProcessPortEntryCarriesTheIdentity();
     void commandLine_data();
     void commandLine();
+    void identityOptions_data();
+    void identityOptions();
     void helpAndReadmeListTheSameOptions();
 
 private:
@@ -921,6 +925,60 @@ void tst_modulesim::consoleUnplugComesBackAsNewPort()
     QCOMPARE(m.data, QByteArray("64358"));
 }
 
+// Port and update drive of one emulator announce one serial number and one
+// place, derived from its state file: the same after a restart, another for
+// another state file; --serial and --location choose them.
+void tst_modulesim::portAndDriveAnnounceOneIdentity()
+{
+    const auto listedPort = [](const QString &name) {
+        for (const zvoDevices::SerialPortEntry &p : zvoDevices::serialPorts())
+            if (p.portName == name)
+                return p.identity();
+        return zvoDeviceIdentity{QStringLiteral("not listed"), QString(), QString()};
+    };
+    const QString state = m_work.filePath(QStringLiteral("identity.json"));
+    zvoDeviceIdentity first;
+    {
+        SimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--state"), state}));
+        first = listedPort(sim.port());
+        QVERIFY2(QRegularExpression(QStringLiteral("^SIM[0-9A-F]{8}$")).match(first.serialNumber).hasMatch(),
+                 qPrintable(first.serialNumber));
+        QVERIFY2(QRegularExpression(QStringLiteral("^sim:[0-9a-f]{8}$")).match(first.location).hasMatch(),
+                 qPrintable(first.location));
+
+        PcLink pc;
+        QVERIFY(pc.open(sim.port()));
+        QVERIFY(pc.read(1, true));
+        QVERIFY(pc.send(0, 0x004, SERIAL_CMD_WRITE, hex("00")));
+        pc.close();
+        QVERIFY(QTest::qWaitFor([&] { return !updateDriveRoot().isEmpty(); }, kWait));
+        zvoDeviceIdentity drive;
+        for (const zvoDevices::VolumeEntry &v : zvoDevices::volumes())
+            if (v.rootPath == updateDriveRoot())
+                drive = v.identity();
+        QCOMPARE(drive, first);
+        QVERIFY(zvoIdentity::isDriveOf(drive, first));
+    }
+    {
+        SimProcess again;
+        QVERIFY(again.start({QStringLiteral("--state"), state}));
+        QCOMPARE(listedPort(again.port()), first);
+        SimProcess other;
+        QVERIFY(other.start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("identity-other.json"))}));
+        const zvoDeviceIdentity second = listedPort(other.port());
+        QVERIFY(second.isKnown());
+        QVERIFY(second.serialNumber != first.serialNumber);
+        QVERIFY(second.location != first.location);
+        QCOMPARE(zvoIdentity::compare(first, second), zvoIdentity::OtherModule);
+    }
+    SimProcess chosen;
+    QVERIFY(chosen.start({QStringLiteral("--state"), state, QStringLiteral("--serial"), QStringLiteral("WS-0042"),
+                          QStringLiteral("--location"), QStringLiteral("usb:3-1.4")}));
+    QCOMPARE(listedPort(chosen.port()),
+             (zvoDeviceIdentity{QStringLiteral("WS-0042"), QStringLiteral("usb:3-1.4"), QString()}));
+}
+
 // --- the in-memory line ---------------------------------------------------------
 
 void tst_modulesim::memoryLineCarriesBytesFromTheEventLoop()
@@ -1239,6 +1297,31 @@ void tst_modulesim::inProcessLeavingTheLine()
     QVERIFY(again.expect(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, "64358"));
 }
 
+// A test lists the in-process module's port with the identity the module
+// announces: its own per state file, or the one it is given.
+void tst_modulesim::inProcessPortEntryCarriesTheIdentity()
+{
+    zvoSim::InProcessModule a;
+    zvoSim::InProcessModule b;
+    b.config.serialNumber = QStringLiteral("WS-0042");
+    b.config.location = QString();   // no place reported
+    const zvoDevices::SerialPortEntry before = a.portEntry(QStringLiteral("sim0"));
+    QVERIFY2(a.start(), qPrintable(a.error));
+    QVERIFY2(b.start(), qPrintable(b.error));
+    const zvoDevices::SerialPortEntry entry = a.portEntry(QStringLiteral("sim0"));
+    QCOMPARE(entry.portName, QStringLiteral("sim0"));
+    QVERIFY(entry.hasVendorIdentifier && entry.hasProductIdentifier);
+    QCOMPARE(entry.vendorIdentifier, quint16(ZVO_USB_VENDOR_ID));
+    QCOMPARE(entry.productIdentifier, quint16(ZVO_USB_PRODUCT_ID));
+    QVERIFY(entry.identity().isKnown());
+    QCOMPARE(entry.identity(), a.sim->identity());
+    QCOMPARE(before.identity(), entry.identity());
+    QCOMPARE(b.portEntry(QStringLiteral("sim1")).identity(),
+             (zvoDeviceIdentity{QStringLiteral("WS-0042"), QString(), QString()}));
+    QCOMPARE(zvoIdentity::compare(entry.identity(), b.portEntry(QStringLiteral("sim1")).identity()),
+             zvoIdentity::OtherModule);
+}
+
 // --- the command line ----------------------------------------------------------------
 
 void tst_modulesim::commandLine_data()
@@ -1291,6 +1374,44 @@ void tst_modulesim::commandLine()
     QCOMPARE(int(config.reqMinor), ZVO_VERSION_MINOR);
     QCOMPARE(int(config.reqPatch), ZVO_VERSION_PATCH);
     QCOMPARE(config.reqDate, QDate(ZVO_RELEASE_YEAR, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY));
+}
+
+void tst_modulesim::identityOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("serial");     // "*": derived from the state file
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("derived") << QStringList() << "*" << "*";
+    QTest::newRow("both given") << QStringList{"--serial", "WS-0042", "--location", "usb:3-1.4"} << "WS-0042"
+                                << "usb:3-1.4";
+    QTest::newRow("no serial number") << QStringList{"--serial", ""} << "" << "*";
+    QTest::newRow("no place") << QStringList{"--location="} << "*" << "";
+}
+
+void tst_modulesim::identityOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, serial);
+    QFETCH(QString, location);
+
+    const QString state = m_work.filePath(QStringLiteral("options.json"));
+    zvoSim::SimConfig config;
+    QString out;
+    QCOMPARE(int(zvoSim::parseCommandLine(QStringList{QStringLiteral("zvo-module-sim"), QStringLiteral("--state"), state}
+                                              + arguments,
+                                          config, out)),
+             int(zvoSim::ParseResult::Run));
+    zvoSim::SimConfig plain;
+    plain.stateFile = state;
+    const zvoDeviceIdentity derived = zvoSim::identityOf(plain);
+    const zvoDeviceIdentity id = zvoSim::identityOf(config);
+    QCOMPARE(id.serialNumber, serial == QLatin1String("*") ? derived.serialNumber : serial);
+    QCOMPARE(id.location, location == QLatin1String("*") ? derived.location : location);
+    // Derived from the absolute path: a relative name gives the same.
+    const QString relative = QDir::current().relativeFilePath(state);
+    plain.stateFile = relative;
+    QCOMPARE(zvoSim::identityOf(plain), derived);
 }
 
 void tst_modulesim::helpAndReadmeListTheSameOptions()
