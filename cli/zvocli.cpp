@@ -531,6 +531,22 @@ bool namesDrive(const QString &given, const zvoDevices::VolumeEntry &drive)
            || given == id.location || given == id.shortText();
 }
 
+// The module's identity in its JSON object: how it is named ("module") and
+// its fields ("identity"); nothing when it is not known.
+void insertIdentity(QJsonObject &j, const zvoDeviceIdentity &id)
+{
+    if (!id.isKnown())
+        return;
+    j.insert(QStringLiteral("module"), id.displayText());
+    j.insert(QStringLiteral("identity"), id.toJson());
+}
+
+// A port in a list for the user: with its module's serial number or place.
+QString portName(const zvoDevices::SerialPortEntry &port)
+{
+    return port.identity().isKnown() ? tx("%1 (%2)").arg(port.identity().shortText(), port.portName) : port.portName;
+}
+
 QString driveName(const zvoDevices::VolumeEntry &drive)
 {
     return drive.identity().isKnown() ? tx("%1 (in update mode)").arg(drive.identity().shortText())
@@ -604,7 +620,9 @@ int zvoCli::run(const QStringList &arguments)
             return zvoCliNoModule;
         }
         if (found.size() + allDrives.size() > 1 && !o.all) {
-            QStringList names = found;
+            QStringList names;
+            for (const QString &port : found)
+                names << portName(portEntry(port));
             for (const zvoDevices::VolumeEntry &d : allDrives)
                 names << driveName(d);
             return usage(tx("%1 modules are attached (%2): choose one with --port, or use --all.")
@@ -754,18 +772,12 @@ int zvoCli::list(const Options &o)
             drives << v;
     if (!o.probe) {
         for (const QString &port : modules) {
-            const zvoDeviceIdentity id = portEntry(port).identity();
             if (o.json) {
                 QJsonObject j{ { QStringLiteral("kind"), QStringLiteral("module") }, { QStringLiteral("port"), port } };
-                if (id.isKnown()) {
-                    j.insert(QStringLiteral("module"), id.displayText());
-                    j.insert(QStringLiteral("identity"), id.toJson());
-                }
+                insertIdentity(j, portEntry(port).identity());
                 m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
-            } else if (id.isKnown()) {
-                m_out << tx("module  %1 (%2)").arg(id.shortText(), port) << '\n';
             } else {
-                m_out << tx("module  %1").arg(port) << '\n';
+                m_out << tx("module  %1").arg(portName(portEntry(port))) << '\n';
             }
         }
     } else {
@@ -781,10 +793,7 @@ int zvoCli::list(const Options &o)
             QJsonObject j{ { QStringLiteral("kind"), QStringLiteral("drive") },
                            { QStringLiteral("drive"), d.rootPath },
                            { QStringLiteral("label"), d.label } };
-            if (id.isKnown()) {
-                j.insert(QStringLiteral("module"), id.displayText());
-                j.insert(QStringLiteral("identity"), id.toJson());
-            }
+            insertIdentity(j, id);
             m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
         } else if (id.isKnown()) {
             // a module in update mode: update FILE --port <serial> finishes it
@@ -881,9 +890,9 @@ void zvoCli::print(const QList<zvoCliModule *> &modules, const Options &o)
         if (o.json) {
             QJsonObject j = m->json;
             j.insert(QStringLiteral("port"), m->port());
-            j.insert(QStringLiteral("module"), moduleName(m));
-            if (m->identity().isKnown())
-                j.insert(QStringLiteral("identity"), m->identity().toJson());
+            insertIdentity(j, m->identity());
+            if (!j.contains(QStringLiteral("module")))
+                j.insert(QStringLiteral("module"), moduleName(m));
             if (!m->article().isEmpty())
                 j.insert(QStringLiteral("article"), m->article());
             j.insert(QStringLiteral("ok"), m->exitCode() == zvoCliOk);
@@ -1501,7 +1510,9 @@ void installFileWhenWanted(onlineupdate *updater, zvoCliModule *m, const QString
     QObject::connect(updater, &onlineupdate::firmwareFileWanted, m, [guard, updater, file](const QString &, const QString &, qint64) {
         QString error;
         if (!updater->installFile(file, &error) && guard) {
-            guard->fail(zvoCliRefused, error);
+            // the module stays in update mode: the end of the installation
+            // says so and what to do
+            guard->addError(error);
             updater->cancelInstallation();
         }
     });

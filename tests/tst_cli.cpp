@@ -244,10 +244,11 @@ private slots:
     void allModules();
     void updateFollowsItsModule_data();
     void updateFollowsItsModule();
+    void updateAllSameArticle_data();
     void updateAllSameArticle();
     void finishModuleInUpdateMode_data();
     void finishModuleInUpdateMode();
-    void readAllFoldersByIdentity();
+    void modulesNamedByIdentity();
 };
 
 void tst_Cli::helpAndVersion()
@@ -841,12 +842,23 @@ void tst_Cli::updateFollowsItsModule()
 }
 
 // update --all on two modules of one article: each is installed once, on
-// its own drive, and reports its own result.
+// its own drive, and reports its own result (side by side when known by
+// serial number, one after the other when nothing tells them apart).
+void tst_Cli::updateAllSameArticle_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::newRow("known by serial") << true;
+    QTest::newRow("no serial, no place") << false;
+}
+
 void tst_Cli::updateAllSameArticle()
 {
+    QFETCH(bool, known);
     Bench b;
     b.addKnown(QStringLiteral("SNA"), 0);
     b.addKnown(QStringLiteral("SNB"), 1);
+    if (!known)
+        b.identities.assign(2, zvoDeviceIdentity());
     QVERIFY(b.start());
     b.followUpdates();
     const QString file = firmwareFile(b.dir, QStringLiteral("64358"));
@@ -854,9 +866,10 @@ void tst_Cli::updateAllSameArticle()
     QVERIFY2(result == zvoCliOk, qPrintable(b.out + b.err));
     const QStringList lines = b.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
-    for (const QString &serial : { QStringLiteral("SNA"), QStringLiteral("SNB") })
-        QVERIFY2(lines.filter(QStringLiteral("64358, serial %1 (").arg(serial)).filter(QStringLiteral(" ok: The module runs software 4.61.")).size() == 1,
-                 qPrintable(b.out));
+    const QStringList names = known ? QStringList{ "64358, serial SNA (sim0-1)", "64358, serial SNB (sim1-1)" }
+                                    : QStringList{ "sim0-1 64358", "sim1-1 64358" };
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(lines.contains(names.at(i) + QStringLiteral(" ok: The module runs software 4.61.")), qPrintable(b.out));
     QCOMPARE(b.installations(0), 1);
     QCOMPARE(b.installations(1), 1);
     QCOMPARE(b.err.count(QStringLiteral("Update successfull. Done.")), 2);
@@ -895,8 +908,9 @@ void tst_Cli::finishModuleInUpdateMode()
     QCOMPARE(b.installations(0), code == zvoCliOk ? 1 : 0);
 }
 
-// read --all: one folder per module, named by its identity.
-void tst_Cli::readAllFoldersByIdentity()
+// read --all: one folder per module, named by its identity; --json names
+// modules the same way.
+void tst_Cli::modulesNamedByIdentity()
 {
     Bench b;
     b.addKnown(QStringLiteral("SNA"), 0);
@@ -909,6 +923,15 @@ void tst_Cli::readAllFoldersByIdentity()
     QCOMPARE(folders, (QStringList{ QStringLiteral("64358-sn-SNA"), QStringLiteral("64358-sn-SNB") }));
     for (const QString &f : folders)
         QVERIFY(QFileInfo::exists(QDir(out).filePath(f + QStringLiteral("/settings.json"))));
+    // --json names each module by its identity, its port beside it
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--all"), QStringLiteral("--json") }), int(zvoCliOk));
+    QSet<QString> named;
+    for (const QJsonObject &j : b.jsonLines()) {
+        named << j.value("module").toString();
+        QCOMPARE(j.value("identity").toObject().value("article").toString(), QStringLiteral("64358"));
+        QVERIFY(j.value("port").toString().startsWith(QStringLiteral("sim")));
+    }
+    QCOMPARE(named, (QSet<QString>{ "64358, serial SNA", "64358, serial SNB" }));
 }
 
 ZVO_ISOLATED_TEST_MAIN(tst_Cli, {})

@@ -2169,8 +2169,8 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
         <translation>%1 (im Update-Modus)</translation>
     </message>
     <message>
-        <source>module  %1 (%2)</source>
-        <translation>Modul  %1 (%2)</translation>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
     <message>
         <source>update drive  %1 (%2), module %3</source>

@@ -2127,8 +2127,8 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
         <translation>%1 (in update mode)</translation>
     </message>
     <message>
-        <source>module  %1 (%2)</source>
-        <translation>module  %1 (%2)</translation>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
     <message>
         <source>update drive  %1 (%2), module %3</source>
