@@ -597,6 +597,8 @@ void onlineupdate::startInstallation()
     m_writtenDrive.clear();
     m_driveGone = false;
     m_rewritten = false;
+    m_saidAmbiguous = false;
+    m_portsAtWrite.clear();
     m_driveSearch.start();
     m_fileSystemTimer->start(kPollIntervalMs);
     m_installState = WaitForDrive;
