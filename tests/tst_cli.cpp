@@ -5,6 +5,7 @@
 #include "firmwareimage.h"
 #include "inprocessmodule.h"
 #include "modulestate.h"
+#include "updateservice.h"
 #include "zvo_protocol.h"
 #include "zvocli.h"
 #include "zvoprofilebackups.h"
@@ -795,18 +796,19 @@ void tst_Cli::allModules()
     QCOMPARE(b.state(2).value("esmId").toInt(), 2);
 }
 
-// update FILE of one module with another of the same article attached:
-// only its drive is written, only its port asked for the version. A file
-// for another article leaves the module in update mode, and the command
-// fails naming the module and what to do next.
+// update FILE (or --online) of one module with another of the same
+// article attached: only its drive is written, only its port asked for the
+// version. A file for another article leaves the module in update mode, and
+// the command fails naming the module and what to do next.
 void tst_Cli::updateFollowsItsModule_data()
 {
-    QTest::addColumn<QString>("article");   // of the firmware file
+    QTest::addColumn<QString>("article");   // of the firmware file; "" the update service's
     QTest::addColumn<int>("rebootMs");      // the updater's wait for the module (0: its own)
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("said");      // in the output
     QTest::addColumn<bool>("stays");        // the module stays in update mode
     QTest::newRow("its firmware") << "64358" << 0 << int(zvoCliOk) << "The module runs software 4.61." << false;
+    QTest::newRow("online") << "" << 0 << int(zvoCliOk) << "The module runs software 4.61." << false;
     QTest::newRow("another article's firmware")
         << "11111" << 1500 << int(zvoCliRefused)
         << "Module 64358, serial SNA: still in update mode: copy a valid firmware file onto its drive" << true;
@@ -825,9 +827,16 @@ void tst_Cli::updateFollowsItsModule()
     b.rebootTimeoutMs = rebootMs;
     QVERIFY(b.start());
     b.followUpdates();
-    const QString file = firmwareFile(b.dir, article);
-    const int result = b.run({ QStringLiteral("update"), file, QStringLiteral("--yes"), QStringLiteral("--port"),
+    zvoUpdateService service;
+    QString error;
+    if (article.isEmpty() && !service.start(&error))
+        QSKIP(qPrintable(QStringLiteral("no update service stand-in: ") + error));
+    const QString source = article.isEmpty() ? QStringLiteral("--online") : firmwareFile(b.dir, article);
+    if (article.isEmpty())
+        qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(service.iniFile()));
+    const int result = b.run({ QStringLiteral("update"), source, QStringLiteral("--yes"), QStringLiteral("--port"),
                                QStringLiteral("sim0") });
+    qunsetenv("ZVO_SERVICE_CONFIG");
     const QString all = b.out + b.err;
     QVERIFY2(result == code, qPrintable(QString::number(result) + all));
     QVERIFY2(all.contains(said), qPrintable(all));
