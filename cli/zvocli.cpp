@@ -443,7 +443,8 @@ QString zvoCli::helpText() const
               "Configures Tonwerk sound-generator modules without a window.\n"
               "\n"
               "Commands:\n"
-              "  list                        modules and update drives attached (with --probe: article and versions)\n"
+              "  list                        modules and update drives attached, each with its serial number or place\n"
+              "                              (with --probe: article and versions)\n"
               "  info                        identity, versions, compatibility, status, car, ESM, options,\n"
               "                              drive-select table\n"
               "  read --out DIR              every profile as DIR/profile-<n>.zvp exactly as the module sent it,\n"
@@ -456,9 +457,11 @@ QString zvoCli::helpText() const
               "  restore BACKUP              stores the profiles of a backup (its folder, or its folder name)\n"
               "  factory-defaults --yes      the module's factory defaults; with --profile N those of one profile\n"
               "  update --online | FILE --yes  firmware update from the update service or from a file\n"
+              "                              (also of a module in update mode, found as its update drive)\n"
               "\n"
               "Options:\n"
-              "  --port PORT     the module's port (default: the only module attached)\n"
+              "  --port PORT     the module's port, serial number or place (default: the only module attached;\n"
+              "                  update: also a module in update mode, by its drive)\n"
               "  --all           the command on every attached module in parallel, one summary line each\n"
               "  --json          one JSON object per module on standard output, one per line\n"
               "  --timeout S     how long to wait for the module, in seconds (default 10)\n"
@@ -472,11 +475,11 @@ QString zvoCli::helpText() const
               "Before anything overwrites the module, its profiles are backed up into the folder the window\n"
               "uses. Progress and errors go to standard error.\n"
               "\n"
-              "JSON fields: port, ok, exitCode, errors, article; info: software, softwareDate,\n"
+              "JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,\n"
               "requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,\n"
               "cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,\n"
               "profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;\n"
-              "list: port, kind (module or drive), drive, label.\n"
+              "list: port, kind (module or drive), drive, label, module, identity.\n"
               "\n"
               "Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot\n"
               "be used; 3 no module or port; 4 the link failed or the module did not answer in time;\n"
@@ -488,6 +491,69 @@ QStringList zvoCli::modulePorts() const
 {
     return zvoConnectionController::modulePortNames(m_env.ports());
 }
+
+zvoDevices::SerialPortEntry zvoCli::portEntry(const QString &name) const
+{
+    for (const zvoDevices::SerialPortEntry &e : m_env.ports())
+        if (e.portName == name)
+            return e;
+    return zvoDevices::SerialPortEntry();
+}
+
+QList<zvoDevices::VolumeEntry> zvoCli::updateDrives() const
+{
+    manufacturerDetails brands;
+    QList<zvoDevices::VolumeEntry> drives;
+    for (const zvoDevices::VolumeEntry &v : m_env.volumes())
+        if (onlineupdate::isUpdateDrive(v, brands))
+            drives << v;
+    return drives;
+}
+
+QString zvoCli::moduleName(const zvoCliModule *m)
+{
+    if (!m)
+        return QString();
+    const zvoDeviceIdentity id = m->identity();
+    if (id.isKnown())
+        return id.displayText();
+    return m->article().isEmpty() ? m->port() : tx("%1 at %2").arg(m->article(), m->port());
+}
+
+namespace {
+
+// Whether `given` (--port) names the drive: its root path, or the serial
+// number or place of its module.
+bool namesDrive(const QString &given, const zvoDevices::VolumeEntry &drive)
+{
+    const zvoDeviceIdentity id = drive.identity();
+    return QDir::cleanPath(given) == QDir::cleanPath(drive.rootPath) || given == id.serialNumber
+           || given == id.location || given == id.shortText();
+}
+
+// The module's identity in its JSON object: how it is named ("module") and
+// its fields ("identity"); nothing when it is not known.
+void insertIdentity(QJsonObject &j, const zvoDeviceIdentity &id)
+{
+    if (!id.isKnown())
+        return;
+    j.insert(QStringLiteral("module"), id.displayText());
+    j.insert(QStringLiteral("identity"), id.toJson());
+}
+
+// A port in a list for the user: with its module's serial number or place.
+QString portName(const zvoDevices::SerialPortEntry &port)
+{
+    return port.identity().isKnown() ? tx("%1 (%2)").arg(port.identity().shortText(), port.portName) : port.portName;
+}
+
+QString driveName(const zvoDevices::VolumeEntry &drive)
+{
+    return drive.identity().isKnown() ? tx("%1 (in update mode)").arg(drive.identity().shortText())
+                                      : tx("%1 (in update mode)").arg(QDir::toNativeSeparators(drive.rootPath));
+}
+
+} // namespace
 
 int zvoCli::run(const QStringList &arguments)
 {
@@ -527,24 +593,47 @@ int zvoCli::run(const QStringList &arguments)
     if (o.command == QLatin1String("list"))
         return list(o);
 
+    // A module in update mode is found as its drive: update can finish it.
+    const bool update = o.command == QLatin1String("update");
+    const QList<zvoDevices::VolumeEntry> allDrives = update ? updateDrives() : QList<zvoDevices::VolumeEntry>();
     QStringList ports;
+    QList<zvoDevices::VolumeEntry> drives;
     if (!o.port.isEmpty()) {
-        ports << o.port;
+        const QStringList listed = modulePorts();
+        QString port = o.port;
+        // a module's port named by its serial number or place
+        if (!listed.contains(port))
+            for (const zvoDevices::SerialPortEntry &e : m_env.ports())
+                if (listed.contains(e.portName) && (port == e.serialNumber || port == e.location))
+                    port = e.portName;
+        if (!listed.contains(port))
+            for (const zvoDevices::VolumeEntry &d : allDrives)
+                if (drives.isEmpty() && namesDrive(o.port, d))
+                    drives << d;
+        if (drives.isEmpty())
+            ports << port;
     } else {
         const QStringList found = modulePorts();
-        if (found.isEmpty()) {
+        if (found.isEmpty() && allDrives.isEmpty()) {
             m_err << programName() << ": " << tx("No module is attached.") << '\n';
             m_err.flush();
             return zvoCliNoModule;
         }
-        if (found.size() > 1 && !o.all)
+        if (found.size() + allDrives.size() > 1 && !o.all) {
+            QStringList names;
+            for (const QString &port : found)
+                names << portName(portEntry(port));
+            for (const zvoDevices::VolumeEntry &d : allDrives)
+                names << driveName(d);
             return usage(tx("%1 modules are attached (%2): choose one with --port, or use --all.")
-                             .arg(found.size())
-                             .arg(found.join(QStringLiteral(", "))));
+                             .arg(names.size())
+                             .arg(names.join(QStringLiteral(", "))));
+        }
         ports = found;
+        drives = allDrives;
     }
     m_multiple = o.all;
-    return runModules(o, ports);
+    return runModules(o, ports, drives);
 }
 
 // Checks the command's own arguments and reads its files before any module
@@ -683,13 +772,13 @@ int zvoCli::list(const Options &o)
             drives << v;
     if (!o.probe) {
         for (const QString &port : modules) {
-            if (o.json)
-                m_out << QJsonDocument(QJsonObject{ { QStringLiteral("kind"), QStringLiteral("module") },
-                                                    { QStringLiteral("port"), port } })
-                             .toJson(QJsonDocument::Compact)
-                      << '\n';
-            else
-                m_out << tx("module  %1").arg(port) << '\n';
+            if (o.json) {
+                QJsonObject j{ { QStringLiteral("kind"), QStringLiteral("module") }, { QStringLiteral("port"), port } };
+                insertIdentity(j, portEntry(port).identity());
+                m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
+            } else {
+                m_out << tx("module  %1").arg(portName(portEntry(port))) << '\n';
+            }
         }
     } else {
         Options probe = o;
@@ -699,14 +788,19 @@ int zvoCli::list(const Options &o)
         Q_UNUSED(code)
     }
     for (const zvoDevices::VolumeEntry &d : drives) {
-        if (o.json)
-            m_out << QJsonDocument(QJsonObject{ { QStringLiteral("kind"), QStringLiteral("drive") },
-                                                { QStringLiteral("drive"), d.rootPath },
-                                                { QStringLiteral("label"), d.label } })
-                         .toJson(QJsonDocument::Compact)
-                  << '\n';
-        else
+        const zvoDeviceIdentity id = d.identity();
+        if (o.json) {
+            QJsonObject j{ { QStringLiteral("kind"), QStringLiteral("drive") },
+                           { QStringLiteral("drive"), d.rootPath },
+                           { QStringLiteral("label"), d.label } };
+            insertIdentity(j, id);
+            m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
+        } else if (id.isKnown()) {
+            // a module in update mode: update FILE --port <serial> finishes it
+            m_out << tx("update drive  %1 (%2), module %3").arg(d.rootPath, d.label, id.shortText()) << '\n';
+        } else {
             m_out << tx("update drive  %1 (%2)").arg(d.rootPath, d.label) << '\n';
+        }
     }
     if (!o.json && modules.isEmpty() && drives.isEmpty())
         m_out << tx("No module and no update drive is attached.") << '\n';
@@ -714,20 +808,29 @@ int zvoCli::list(const Options &o)
     return zvoCliOk;
 }
 
-int zvoCli::runModules(const Options &o, const QStringList &ports)
+int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<zvoDevices::VolumeEntry> &drives)
 {
     QList<zvoCliModule *> modules;
     QEventLoop loop;
     int running = 0;
-    for (const QString &port : ports) {
+    m_driveTargets.clear();
+    QStringList targets = ports;
+    for (const zvoDevices::VolumeEntry &d : drives)
+        targets << d.rootPath;
+    for (int i = 0; i < targets.size(); ++i) {
+        const QString &port = targets.at(i);
         auto *m = new zvoCliModule(port, o.timeoutMs, this);
+        m->setDeviceIdentity(i < ports.size() ? portEntry(port).identity() : drives.at(i - ports.size()).identity());
+        if (i >= ports.size())
+            m_driveTargets.insert(m, drives.at(i - ports.size()));
         if (m_env.deviceFactory)
             m->setDeviceFactory(m_env.deviceFactory);
         if (m_env.clock)
             m->setClock(m_env.clock);
         if (!m_env.backupRoot.isEmpty())
             m->setBackupRoot(m_env.backupRoot);
-        m->setPortLister([this, port] {
+        m->setPortLister([this, m] {
+            const QString port = m->port();
             QStringList names = modulePorts();
             // a port given by name counts even without the module's ids, as
             // long as it is listed or its device file is there
@@ -741,7 +844,7 @@ int zvoCli::runModules(const Options &o, const QStringList &ports)
             return names;
         });
         connect(m, &zvoCliModule::backupWritten, this, [this, m](const QString &folder) {
-            m_err << tx("%1: profiles backed up into %2").arg(m->port(), folder) << '\n';
+            m_err << tx("%1: profiles backed up into %2").arg(moduleName(m), folder) << '\n';
             m_err.flush();
         });
         connect(m, &zvoCliModule::finished, &loop, [&running, &loop] {
@@ -751,11 +854,29 @@ int zvoCli::runModules(const Options &o, const QStringList &ports)
         modules << m;
         ++running;
     }
-    for (zvoCliModule *m : modules)
-        startCommand(m, o);
+    // Updates run side by side when every module is known by its identity
+    // (each finds its own drive and port); otherwise one after the other,
+    // so that the only drive present is the module's.
+    bool oneByOne = false;
+    if (o.command == QLatin1String("update"))
+        for (zvoCliModule *m : modules)
+            oneByOne = oneByOne || !m->identity().isKnown();
+    if (oneByOne) {
+        for (int i = 0; i + 1 < modules.size(); ++i) {
+            zvoCliModule *next = modules.at(i + 1);
+            connect(modules.at(i), &zvoCliModule::finished, next, [this, next, o] { startCommand(next, o); },
+                    Qt::QueuedConnection);
+        }
+        if (!modules.isEmpty())
+            startCommand(modules.first(), o);
+    } else {
+        for (zvoCliModule *m : modules)
+            startCommand(m, o);
+    }
     if (running > 0)
         loop.exec();
     print(modules, o);
+    m_driveTargets.clear();
     int code = zvoCliOk;
     for (zvoCliModule *m : modules)
         code = std::max(code, m->exitCode());
@@ -769,6 +890,9 @@ void zvoCli::print(const QList<zvoCliModule *> &modules, const Options &o)
         if (o.json) {
             QJsonObject j = m->json;
             j.insert(QStringLiteral("port"), m->port());
+            insertIdentity(j, m->identity());
+            if (!j.contains(QStringLiteral("module")))
+                j.insert(QStringLiteral("module"), moduleName(m));
             if (!m->article().isEmpty())
                 j.insert(QStringLiteral("article"), m->article());
             j.insert(QStringLiteral("ok"), m->exitCode() == zvoCliOk);
@@ -780,9 +904,13 @@ void zvoCli::print(const QList<zvoCliModule *> &modules, const Options &o)
         if (m_multiple) {
             const QString state = m->exitCode() == zvoCliOk ? (m->summary.isEmpty() ? tx("done") : m->summary)
                                                             : m->errors().join(QStringLiteral("; "));
-            m_out << m->port() << ' ' << (m->article().isEmpty() ? QStringLiteral("-") : m->article()) << ' '
-                  << (m->exitCode() == zvoCliOk ? tx("ok") : tx("failed (%1)").arg(m->exitCode())) << ": " << state
-                  << '\n';
+            // by identity (the port in brackets); by port where none is known
+            if (m->identity().isKnown())
+                m_out << m->identity().displayText() << " (" << m->port() << ')';
+            else
+                m_out << m->port() << ' ' << (m->article().isEmpty() ? QStringLiteral("-") : m->article());
+            m_out << ' ' << (m->exitCode() == zvoCliOk ? tx("ok") : tx("failed (%1)").arg(m->exitCode())) << ": "
+                  << state << '\n';
             continue;
         }
         for (const QString &line : m->lines)
@@ -799,7 +927,7 @@ void zvoCli::print(const QList<zvoCliModule *> &modules, const Options &o)
         for (zvoCliModule *m : modules)
             if (m->exitCode() == zvoCliOk)
                 for (const QString &e : m->errors())
-                    m_err << programName() << ": " << m->port() << ": " << e << '\n';
+                    m_err << programName() << ": " << moduleName(m) << ": " << e << '\n';
     m_err.flush();
 }
 
@@ -810,6 +938,10 @@ void zvoCli::startCommand(zvoCliModule *m, const Options &o)
     m->setTolerateIncompatible(tolerant);
     if (o.command == QLatin1String("info") && o.probe)
         m->json.insert(QStringLiteral("kind"), QStringLiteral("module"));   // list --probe
+    if (m_driveTargets.contains(m)) {
+        updateFromDrive(m, m_driveTargets.value(m));
+        return;
+    }
     QPointer<zvoCliModule> guard(m);
     m->start([this, guard, o] {
         if (!guard)
@@ -855,6 +987,8 @@ void zvoCli::info(zvoCliModule *m, const Options &)
     j.insert(QStringLiteral("softwareDate"), dateText(v.year, v.month, v.day));
     j.insert(QStringLiteral("compatible"), m->incompatible().isEmpty());
     l << tx("Port:                 %1").arg(m->port());
+    if (m->identity().isKnown())
+        l << tx("Module:               %1").arg(m->identity().shortText());
     l << tx("Article:              %1").arg(m->article());
     l << tx("Software:             %1 of %2").arg(software, dateText(v.year, v.month, v.day));
     if (m->hasValue(ZVO_OBJ_REQUIRED_APP)) {
@@ -972,10 +1106,13 @@ void zvoCli::info(zvoCliModule *m, const Options &)
 void zvoCli::read(zvoCliModule *m, const Options &o)
 {
     QString folder = o.out;
+    // --all: one folder per module, named by its identity (a port's name
+    // changes from one plugging to the next); by port where none is known
     if (m_multiple)
-        folder = QDir(o.out).filePath(QStringLiteral("%1-%2")
-                                          .arg(zvoProfileBackups::moduleFolderName(m->article()),
-                                               zvoProfileBackups::moduleFolderName(QFileInfo(m->port()).fileName())));
+        folder = QDir(o.out).filePath(QStringLiteral("%1-%2").arg(
+            zvoProfileBackups::moduleFolderName(m->article()),
+            m->identity().isKnown() ? m->identity().folderName()
+                                    : zvoProfileBackups::moduleFolderName(QFileInfo(m->port()).fileName())));
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("."))) {
         m->fail(zvoCliUsage, tx("The folder %1 cannot be made.").arg(folder));
@@ -1278,64 +1415,81 @@ void zvoCli::factoryDefaults(zvoCliModule *m, const Options &o)
     m->write(zvoEncodeModuleFactoryDefaults(), finish(tx("Factory defaults")));
 }
 
-void zvoCli::update(zvoCliModule *m, const Options &)
+onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceIdentity &target)
 {
-    const QString file = m_input->firmwareFile;
-    const QString article = m->article();
-    const bool online = file.isEmpty();
     onlineupdate *updater = nullptr;
     if (online) {
         const zvoConfiguration config = zvoConfiguration::load();
         if (config.serviceUrl.isEmpty()) {
             m->fail(zvoCliRefused, tx("No update service is configured."));
-            return;
+            return nullptr;
         }
         updater = zvoUpdateCoordinator::createUpdater(config);
     } else {
         updater = new onlineupdate;
     }
+    // Each module has its own updater, bound to it: its drive and its port
+    // are found by its identity, never another module's.
     updater->setParent(m);
+    updater->setDeviceLists(m_env.volumes, m_env.ports);
+    updater->setTargetModule(target);
     if (m_env.rebootTimeoutMs > 0)
         updater->setRebootTimeout(m_env.rebootTimeoutMs);
     if (m_env.driveSearchLimitMs > 0)
         updater->setDriveSearchLimit(m_env.driveSearchLimitMs);
 
     QPointer<zvoCliModule> guard(m);
-    auto state = std::make_shared<QString>();   // the updater's last word
-    auto succeeded = std::make_shared<bool>(false);
-    const QString port = m->port();
-    connect(updater, &onlineupdate::MessageBroadcast, m, [this, guard, state, succeeded](const QString &text) {
-        *state = text;
-        if (text == QLatin1String("Update successfull. Done."))
-            *succeeded = true;
-        m_err << guard->port() << ": " << text << '\n';
+    connect(updater, &onlineupdate::MessageBroadcast, m, [this, guard](const QString &text) {
+        m_err << moduleName(guard) << ": " << text << '\n';
         m_err.flush();
     });
     connect(updater, &onlineupdate::firmwareProgress, m, [this, guard](qint64 received, qint64 total) {
         if (total > 0)
-            m_err << tx("%1: downloaded %2 of %3 bytes").arg(guard->port()).arg(received).arg(total) << '\n';
+            m_err << tx("%1: downloaded %2 of %3 bytes").arg(moduleName(guard)).arg(received).arg(total) << '\n';
         m_err.flush();
     });
-    // The module is back as a port: connect, and its version tells the
-    // updater whether the firmware took.
-    auto *watch = new QTimer(m);
+    // The module is back as its own port (by identity): connect there only,
+    // and its version tells the updater whether the firmware took.
+    auto *watch = new QTimer(updater);
     watch->setInterval(onlineupdate::kPollIntervalMs);
-    connect(watch, &QTimer::timeout, m, [this, guard, updater, watch, port] {
+    connect(updater, &onlineupdate::busyChanged, watch, [watch](bool busy) {
+        if (busy)
+            watch->start();
+    });
+    connect(watch, &QTimer::timeout, m, [this, guard, updater, watch, target] {
         if (!guard || updater->installState() != onlineupdate::VerifyVersion)
             return;
+        const QString back = updater->targetPort();
+        if (back.isEmpty())
+            return;   // until the updater's time for the answer ends
         watch->stop();
-        const QStringList ports = modulePorts();
-        const QString back = ports.contains(port) || ports.isEmpty() ? port : ports.first();
-        guard->reopen(back, [guard, updater] {
-            if (guard)
-                updater->moduleVersionReported(guard->version().major, guard->version().minor);
+        guard->setDeviceIdentity(portEntry(back).identity());
+        guard->reopen(back, [guard, updater, target] {
+            if (!guard)
+                return;
+            if (!target.article.isEmpty() && guard->article() != target.article) {
+                guard->fail(zvoCliRefused, tx("The port %1 answered as module %2, not as %3.")
+                                               .arg(guard->port(), guard->article(), target.article));
+                return;
+            }
+            updater->moduleVersionReported(guard->version().major, guard->version().minor);
         });
     });
-    connect(updater, &onlineupdate::busyChanged, m, [guard, state, succeeded](bool busy) {
-        if (busy || !guard || guard->isFinished())
+    connect(updater, &onlineupdate::installationEnded, m, [guard, updater](bool success, const QString &text) {
+        if (!guard || guard->isFinished())
             return;
-        if (!*succeeded) {
-            guard->fail(zvoCliRefused, *state);
+        if (!success) {
+            const QString drive = updater->targetDrive();
+            guard->fail(zvoCliRefused, text);
+            if (!drive.isEmpty()) {
+                const zvoDeviceIdentity id = updater->targetModule();
+                const QString portHint = !id.serialNumber.isEmpty() ? id.serialNumber
+                                         : !id.location.isEmpty()   ? id.location
+                                                                    : QDir::toNativeSeparators(drive);
+                guard->addError(tx("Module %1: still in update mode: copy a valid firmware file onto its drive "
+                                   "with \"%2 update FILE --yes --port %3\", or remove power from the module.")
+                                    .arg(moduleName(guard), programName(), portHint));
+            }
             return;
         }
         const QString version = versionText(guard->version().major, guard->version().minor);
@@ -1344,7 +1498,67 @@ void zvoCli::update(zvoCliModule *m, const Options &)
         guard->summary = guard->lines.last();
         guard->succeed();
     });
-    auto install = [guard, updater, watch, online] {
+    return updater;
+}
+
+namespace {
+
+// update FILE: the updater asks for the file once the module's drive is there.
+void installFileWhenWanted(onlineupdate *updater, zvoCliModule *m, const QString &file)
+{
+    QPointer<zvoCliModule> guard(m);
+    QObject::connect(updater, &onlineupdate::firmwareFileWanted, m, [guard, updater, file](const QString &, const QString &, qint64) {
+        QString error;
+        if (!updater->installFile(file, &error) && guard) {
+            // the module stays in update mode: the end of the installation
+            // says so and what to do
+            guard->addError(error);
+            updater->cancelInstallation();
+        }
+    });
+}
+
+// update --online: once the service's index is there, `begin` decides.
+void whenIndexReceived(onlineupdate *updater, zvoCliModule *m, std::function<void(bool)> begin)
+{
+    if (updater->indexReceived())
+        begin(true);
+    else
+        QObject::connect(updater, &onlineupdate::indexFinished, m, begin);
+}
+
+// Downloads the firmware for `article`; `install` once it is there.
+void downloadThen(onlineupdate *updater, zvoCliModule *m, const QString &article, std::function<void()> install)
+{
+    QPointer<zvoCliModule> guard(m);
+    QObject::connect(updater, &onlineupdate::gotFirmware, m, [guard, install](downloadState_t s, const QString &text) {
+        if (!guard || guard->isFinished())
+            return;
+        if (s == DownloadFailed)
+            guard->fail(zvoCliRefused, text);
+        else
+            install();
+    });
+    updater->downloadFirmware(article);
+}
+
+QString serviceProblem(onlineupdate *updater)
+{
+    return updater->indexProblem().isEmpty() ? tx("The update service could not be reached.") : updater->indexProblem();
+}
+
+} // namespace
+
+void zvoCli::update(zvoCliModule *m, const Options &)
+{
+    const QString file = m_input->firmwareFile;
+    const QString article = m->article();
+    const bool online = file.isEmpty();
+    onlineupdate *updater = makeUpdater(m, online, m->identity());
+    if (!updater)
+        return;
+    QPointer<zvoCliModule> guard(m);
+    auto install = [guard, updater, online] {
         if (!guard)
             return;
         const int major = guard->version().major, minor = guard->version().minor;
@@ -1353,26 +1567,17 @@ void zvoCli::update(zvoCliModule *m, const Options &)
             updater->startInstallation();
         else
             updater->startManualInstallation(major, minor);
-        watch->start();
     };
     if (!online) {
-        connect(updater, &onlineupdate::firmwareFileWanted, m, [guard, updater, file](const QString &, const QString &, qint64) {
-            QString error;
-            if (!updater->installFile(file, &error) && guard) {
-                updater->cancelInstallation();
-                guard->fail(zvoCliRefused, error);
-            }
-        });
+        installFileWhenWanted(updater, m, file);
         install();
         return;
     }
-    auto begin = [this, guard, updater, article, install](bool received) {
+    whenIndexReceived(updater, m, [this, guard, updater, article, install](bool received) {
         if (!guard || guard->isFinished())
             return;
         if (!received) {
-            guard->fail(zvoCliLinkFailed, updater->indexProblem().isEmpty()
-                                              ? tx("The update service could not be reached.")
-                                              : updater->indexProblem());
+            guard->fail(zvoCliLinkFailed, serviceProblem(updater));
             return;
         }
         const qint64 offered = updater->offeredVersionNumber(article);
@@ -1391,22 +1596,63 @@ void zvoCli::update(zvoCliModule *m, const Options &)
             return;
         }
         m_err << tx("%1: installing %2 on the module (it runs %3)")
-                     .arg(guard->port(), updater->offeredVersionText(article),
+                     .arg(moduleName(guard), updater->offeredVersionText(article),
                           versionText(guard->version().major, guard->version().minor))
               << '\n';
         m_err.flush();
-        connect(updater, &onlineupdate::gotFirmware, guard, [guard, install](downloadState_t s, const QString &text) {
-            if (!guard || guard->isFinished())
-                return;
-            if (s == DownloadFailed)
-                guard->fail(zvoCliRefused, text);
-            else
-                install();
-        });
-        updater->downloadFirmware(article);
-    };
-    if (updater->indexReceived())
-        begin(true);
-    else
-        connect(updater, &onlineupdate::indexFinished, m, begin);
+        downloadThen(updater, guard, article, install);
+    });
+}
+
+// A module already in update mode: the firmware goes onto its drive and the
+// module is then found back by its identity and asked for its version. The
+// online update needs the module's article: the newest backup recorded for
+// this module names it.
+void zvoCli::updateFromDrive(zvoCliModule *m, const zvoDevices::VolumeEntry &drive)
+{
+    const QString file = m_input->firmwareFile;
+    const bool online = file.isEmpty();
+    zvoDeviceIdentity target = drive.identity();
+    if (online) {
+        const QString root = m_env.backupRoot.isEmpty() ? zvoProfileBackups::defaultRoot() : m_env.backupRoot;
+        zvoBackupEntry newest;
+        for (const zvoBackupEntry &e : zvoProfileBackups(root).list())
+            if (!e.module.isEmpty() && !e.article.isEmpty() && zvoIdentity::isDriveOf(drive.identity(), e.module)
+                && (!newest.created.isValid() || e.created > newest.created))
+                newest = e;
+        if (newest.article.isEmpty()) {
+            m->fail(zvoCliUsage, tx("Module %1 is in update mode and no backup names its article, so the update "
+                                    "service cannot be asked for its firmware. Use \"%2 update FILE --yes\" with "
+                                    "the firmware file for this module.")
+                                     .arg(target.displayText(), programName()));
+            return;
+        }
+        target.article = newest.article;
+    }
+    onlineupdate *updater = makeUpdater(m, online, target);
+    if (!updater)
+        return;
+    m_err << tx("%1: in update mode, its drive is %2").arg(moduleName(m), QDir::toNativeSeparators(drive.rootPath))
+          << '\n';
+    m_err.flush();
+    if (!online) {
+        installFileWhenWanted(updater, m, file);
+        updater->startManualInstallation(-1, 0);
+        return;
+    }
+    QPointer<zvoCliModule> guard(m);
+    const QString article = target.article;
+    whenIndexReceived(updater, m, [guard, updater, article](bool received) {
+        if (!guard || guard->isFinished())
+            return;
+        if (!received) {
+            guard->fail(zvoCliLinkFailed, serviceProblem(updater));
+            return;
+        }
+        if (updater->offeredVersionNumber(article) < 0) {
+            guard->fail(zvoCliRefused, tx("The update service offers no firmware for module %1.").arg(article));
+            return;
+        }
+        downloadThen(updater, guard, article, [updater] { updater->startInstallation(); });
+    });
 }

@@ -12,6 +12,7 @@
 #include "zvoclimodule.h"
 #include "zvodevices.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -63,8 +64,18 @@ private:
     void loadLanguage(const QString &language);
     QString helpText() const;
     QStringList modulePorts() const;
+    // The entry of the port `name` in the environment's list (empty if none).
+    zvoDevices::SerialPortEntry portEntry(const QString &name) const;
+    // Update drives present (modules in update mode).
+    QList<zvoDevices::VolumeEntry> updateDrives() const;
+    // How the output names a module: by its identity when it is known,
+    // else by its port.
+    static QString moduleName(const zvoCliModule *m);
     int list(const Options &o);
-    int runModules(const Options &o, const QStringList &ports);
+    // Runs the command on the modules at `ports` and, for update, on the
+    // modules found only as their update drives `drives`.
+    int runModules(const Options &o, const QStringList &ports,
+                   const QList<zvoDevices::VolumeEntry> &drives = QList<zvoDevices::VolumeEntry>());
     void startCommand(zvoCliModule *m, const Options &o);
     int validate(const Options &o);
     void print(const QList<zvoCliModule *> &modules, const Options &o);
@@ -78,6 +89,11 @@ private:
     void restore(zvoCliModule *m, const Options &o);
     void factoryDefaults(zvoCliModule *m, const Options &o);
     void update(zvoCliModule *m, const Options &o);
+    // The update of a module found as its update drive only.
+    void updateFromDrive(zvoCliModule *m, const zvoDevices::VolumeEntry &drive);
+    // The module's own updater (bound to `target`), its messages and its
+    // end; null (the module failed) when none can be made.
+    onlineupdate *makeUpdater(zvoCliModule *m, bool online, const zvoDeviceIdentity &target);
 
     zvoCliEnvironment m_env;
     QTextStream &m_out;
@@ -87,6 +103,8 @@ private:
     // Validated input of the command, read before any module is touched.
     struct Input;
     Input *m_input = nullptr;
+    // update: the modules found as their update drives only.
+    QHash<zvoCliModule *, zvoDevices::VolumeEntry> m_driveTargets;
 };
 
 #endif

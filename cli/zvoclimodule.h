@@ -98,6 +98,8 @@ public:
 
     // Ends the run: closes the connection and emits finished().
     void fail(int code, const QString &text);
+    // One more line of the errors reported (after fail(): what to do next).
+    void addError(const QString &text) { m_errors << text; }
     void succeed();
     bool isFinished() const { return m_finished; }
 

@@ -420,6 +420,8 @@ void zvoRemoteMessage::bindUpdateToModule()
 {
     m_updateTarget = moduleIdentity();
     m_updateConnection = m_connectionNumber;
+    // its drive, and its port when it is back, are known by the same identity
+    m_updater->setTargetModule(m_updateTarget);
 }
 
 bool zvoRemoteMessage::updateTargetConnected() const

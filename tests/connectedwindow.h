@@ -19,14 +19,15 @@ struct ConnectedWindow {
     {
         resetStore(QStringLiteral("en"));
         module.config.latencyMs = latencyMs;
+        // a module that tells its serial number: it is known again when it
+        // is plugged back
+        module.config.serialNumber = QStringLiteral("TEST-A");
         if (!module.start()) {
             failure = module.error;
             return;
         }
         window.reset(new MainWindow);
-        // the line stands for a port with a serial number: the module is
-        // known again when it is plugged back
-        window->useDevice(module.toolEnd, zvoDeviceIdentity{ QStringLiteral("TEST-A"), QString(), QString() });
+        window->useDevice(module.toolEnd, module.portEntry(QStringLiteral("line")).identity());
         QMetaObject::invokeMethod(window.get(), "on_Connect_Button_clicked");
         if (!soak::runUntil(15000, [&] { return soak::panelComplete(*window) && soak::allPages(*window); }))
             failure = QStringLiteral("no six profile pages 15 s after connecting");

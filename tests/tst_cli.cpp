@@ -2,8 +2,10 @@
 // modules on in-memory lines: each command's result on the module, its
 // refusals (before anything is sent where the input is bad), the exit codes,
 // --json and --all.
+#include "firmwareimage.h"
 #include "inprocessmodule.h"
 #include "modulestate.h"
+#include "updateservice.h"
 #include "zvo_protocol.h"
 #include "zvocli.h"
 #include "zvoprofilebackups.h"
@@ -27,17 +29,67 @@ namespace {
 // Emulated modules on named ports, and the program run against them.
 struct Bench {
     std::vector<std::unique_ptr<zvoSim::InProcessModule>> modules;
+    // Serial number and place of each module's port and update drive (none
+    // unless given).
+    std::vector<zvoDeviceIdentity> identities;
+    // Times each module came back on a new line after update mode: its port
+    // then has another name, as a real system may give it.
+    std::vector<int> plugs;
+    bool followUpdateMode = false;
+    int rebootTimeoutMs = 0;
     QTemporaryDir dir;
     QString out;
     QString err;
 
+    ~Bench()
+    {
+        if (followUpdateMode)
+            qunsetenv("ZVO_SIMULATED_DEVICES");
+    }
+
     zvoSim::InProcessModule &add(const std::function<void(zvoSim::SimConfig &)> &configure = {})
     {
         modules.push_back(std::make_unique<zvoSim::InProcessModule>());
+        identities.push_back(zvoDeviceIdentity());
+        plugs.push_back(0);
         zvoSim::InProcessModule &m = *modules.back();
         if (configure)
             configure(m.config);
         return m;
+    }
+    // A module known by its serial number and place, with an update drive of
+    // its own brand (the emulator names its drive by brand and process).
+    zvoSim::InProcessModule &addKnown(const QString &serial, int brand, const QString &article = QStringLiteral("64358"))
+    {
+        zvoSim::InProcessModule &m = add([&](zvoSim::SimConfig &c) {
+            c.article = article;
+            c.brand = zvoSim::brands().at(brand);
+        });
+        identities.back() = zvoDeviceIdentity{ serial, QStringLiteral("usb:1-%1").arg(modules.size()), QString() };
+        return m;
+    }
+    // Modules leave their port for their update drive and come back on a
+    // new port: ports are listed only while a module is one, drives while it
+    // is in update mode.
+    void followUpdates()
+    {
+        followUpdateMode = true;
+        qputenv("ZVO_SIMULATED_DEVICES", "1");
+        for (size_t i = 0; i < modules.size(); ++i) {
+            zvoSim::InProcessModule *m = modules[i].get();
+            QObject::connect(m->sim.get(), &zvoSim::ModuleSim::waitingForLine, &m->lineOwner, [this, m, i] {
+                if (m->replug())
+                    ++plugs[i];
+            });
+        }
+    }
+    QString currentPort(size_t i) const
+    {
+        return plugs[i] ? QStringLiteral("sim%1-%2").arg(i).arg(plugs[i]) : portName(int(i));
+    }
+    int installations(size_t i) const
+    {
+        return modules[i]->log.filter(QRegularExpression(QStringLiteral("^firmware .* installed"))).size();
     }
     bool start()
     {
@@ -47,6 +99,7 @@ struct Bench {
         return true;
     }
     static QString portName(int i) { return QStringLiteral("sim%1").arg(i); }
+    int updateDrives() const { return zvoDevices::simulatedVolumes().size(); }
     QString backupRoot() const { return dir.filePath(QStringLiteral("backups")); }
 
     zvoCliEnvironment environment()
@@ -55,8 +108,12 @@ struct Bench {
         env.ports = [this] {
             QList<zvoDevices::SerialPortEntry> ports;
             for (size_t i = 0; i < modules.size(); ++i) {
+                if (followUpdateMode && !(modules[i]->sim && modules[i]->sim->isSerial()))
+                    continue;
                 zvoDevices::SerialPortEntry e;
-                e.portName = portName(int(i));
+                e.portName = currentPort(i);
+                e.serialNumber = identities[i].serialNumber;
+                e.location = identities[i].location;
                 e.hasVendorIdentifier = e.hasProductIdentifier = true;
                 e.vendorIdentifier = ZVO_USB_VENDOR_ID;
                 e.productIdentifier = ZVO_USB_PRODUCT_ID;
@@ -64,14 +121,27 @@ struct Bench {
             }
             return ports;
         };
-        env.volumes = [] { return QList<zvoDevices::VolumeEntry>(); };
+        env.volumes = [this] {
+            QList<zvoDevices::VolumeEntry> drives;
+            if (!followUpdateMode)
+                return drives;
+            for (zvoDevices::VolumeEntry v : zvoDevices::simulatedVolumes())
+                for (size_t i = 0; i < modules.size(); ++i)
+                    if (v.label == modules[i]->config.brand.label) {
+                        v.serialNumber = identities[i].serialNumber;
+                        v.location = identities[i].location;
+                        drives << v;
+                    }
+            return drives;
+        };
         env.deviceFactory = [this](const QString &name) -> QIODevice * {
             for (size_t i = 0; i < modules.size(); ++i)
-                if (name == portName(int(i)))
+                if (name == currentPort(i))
                     return modules[i]->toolEnd.data();
             return nullptr;
         };
         env.backupRoot = backupRoot();
+        env.rebootTimeoutMs = rebootTimeoutMs;
         return env;
     }
 
@@ -129,6 +199,17 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
+// A firmware file the emulator installs on a module of `article` (4.61).
+QString firmwareFile(const QTemporaryDir &dir, const QString &article)
+{
+    zvoSim::FirmwareInfo info;
+    info.article = article;
+    info.major = 4;
+    info.minor = 61;
+    info.date = QDate(2017, 1, 10);
+    return writeFile(dir, QStringLiteral("firmware-%1.zvo").arg(article), zvoSim::buildFirmwareFile(info));
+}
+
 } // namespace
 
 class tst_Cli : public QObject
@@ -162,6 +243,13 @@ private slots:
     void backupAndRestore();
     void factoryDefaults();
     void allModules();
+    void updateFollowsItsModule_data();
+    void updateFollowsItsModule();
+    void updateAllSameArticle_data();
+    void updateAllSameArticle();
+    void finishModuleInUpdateMode_data();
+    void finishModuleInUpdateMode();
+    void modulesNamedByIdentity();
 };
 
 void tst_Cli::helpAndVersion()
@@ -706,6 +794,153 @@ void tst_Cli::allModules()
     QVERIFY2(b.out.contains(QStringLiteral("sim2 64352 ok")), qPrintable(b.out));
     QCOMPARE(b.state(0).value("esmId").toInt(), 2);
     QCOMPARE(b.state(2).value("esmId").toInt(), 2);
+}
+
+// update FILE (or --online) of one module with another of the same
+// article attached: only its drive is written, only its port asked for the
+// version. A file for another article leaves the module in update mode, and
+// the command fails naming the module and what to do next.
+void tst_Cli::updateFollowsItsModule_data()
+{
+    QTest::addColumn<QString>("article");   // of the firmware file; "" the update service's
+    QTest::addColumn<int>("rebootMs");      // the updater's wait for the module (0: its own)
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");      // in the output
+    QTest::addColumn<bool>("stays");        // the module stays in update mode
+    QTest::newRow("its firmware") << "64358" << 0 << int(zvoCliOk) << "The module runs software 4.61." << false;
+    QTest::newRow("online") << "" << 0 << int(zvoCliOk) << "The module runs software 4.61." << false;
+    QTest::newRow("another article's firmware")
+        << "11111" << 1500 << int(zvoCliRefused)
+        << "Module 64358, serial SNA: still in update mode: copy a valid firmware file onto its drive" << true;
+}
+
+void tst_Cli::updateFollowsItsModule()
+{
+    QFETCH(QString, article);
+    QFETCH(int, rebootMs);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    QFETCH(bool, stays);
+    Bench b;
+    b.addKnown(QStringLiteral("SNA"), 0);
+    b.addKnown(QStringLiteral("SNB"), 1);
+    b.rebootTimeoutMs = rebootMs;
+    QVERIFY(b.start());
+    b.followUpdates();
+    zvoUpdateService service;
+    QString error;
+    if (article.isEmpty() && !service.start(&error))
+        QSKIP(qPrintable(QStringLiteral("no update service stand-in: ") + error));
+    const QString source = article.isEmpty() ? QStringLiteral("--online") : firmwareFile(b.dir, article);
+    if (article.isEmpty())
+        qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(service.iniFile()));
+    const int result = b.run({ QStringLiteral("update"), source, QStringLiteral("--yes"), QStringLiteral("--port"),
+                               QStringLiteral("sim0") });
+    qunsetenv("ZVO_SERVICE_CONFIG");
+    const QString all = b.out + b.err;
+    QVERIFY2(result == code, qPrintable(QString::number(result) + all));
+    QVERIFY2(all.contains(said), qPrintable(all));
+    QCOMPARE(all.contains(QStringLiteral("successfull")), !stays);
+    QCOMPARE(b.installations(0), stays ? 0 : 1);
+    QCOMPARE(b.modules[0]->sim->isSerial(), !stays);
+    // the other module was neither written nor asked
+    QCOMPARE(b.installations(1), 0);
+    QVERIFY(b.modules[1]->sim->isSerial());
+    QVERIFY2(!all.contains(QStringLiteral("SNB")), qPrintable(all));
+    QVERIFY(!b.state(1).contains(QStringLiteral("firmware")));
+}
+
+// update --all on two modules of one article: each is installed once, on
+// its own drive, and reports its own result (side by side when known by
+// serial number, one after the other when nothing tells them apart).
+void tst_Cli::updateAllSameArticle_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::newRow("known by serial") << true;
+    QTest::newRow("no serial, no place") << false;
+}
+
+void tst_Cli::updateAllSameArticle()
+{
+    QFETCH(bool, known);
+    Bench b;
+    b.addKnown(QStringLiteral("SNA"), 0);
+    b.addKnown(QStringLiteral("SNB"), 1);
+    if (!known)
+        b.identities.assign(2, zvoDeviceIdentity());
+    QVERIFY(b.start());
+    b.followUpdates();
+    const QString file = firmwareFile(b.dir, QStringLiteral("64358"));
+    const int result = b.run({ QStringLiteral("update"), file, QStringLiteral("--yes"), QStringLiteral("--all") });
+    QVERIFY2(result == zvoCliOk, qPrintable(b.out + b.err));
+    const QStringList lines = b.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QStringList names = known ? QStringList{ "64358, serial SNA (sim0-1)", "64358, serial SNB (sim1-1)" }
+                                    : QStringList{ "sim0-1 64358", "sim1-1 64358" };
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(lines.contains(names.at(i) + QStringLiteral(" ok: The module runs software 4.61.")), qPrintable(b.out));
+    QCOMPARE(b.installations(0), 1);
+    QCOMPARE(b.installations(1), 1);
+    QCOMPARE(b.err.count(QStringLiteral("Update successfull. Done.")), 2);
+}
+
+// A module found only as its update drive is a valid target: the file goes
+// onto its drive and the module, back on its port, is asked for its version.
+void tst_Cli::finishModuleInUpdateMode_data()
+{
+    QTest::addColumn<QStringList>("arguments");   // after "update"; FILE stands for the firmware file
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the only drive") << QStringList{ "FILE", "--yes" } << int(zvoCliOk) << "The module runs software 4.61.";
+    QTest::newRow("named by serial") << QStringList{ "FILE", "--yes", "--port", "SNA" } << int(zvoCliOk)
+                                     << "The module runs software 4.61.";
+    QTest::newRow("online without a backup naming its article")
+        << QStringList{ "--online", "--yes" } << int(zvoCliUsage) << "update FILE --yes";
+}
+
+void tst_Cli::finishModuleInUpdateMode()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    Bench b;
+    b.addKnown(QStringLiteral("SNA"), 0).config.startInUpdateMode = true;
+    QVERIFY(b.start());
+    b.followUpdates();
+    QTRY_COMPARE(b.updateDrives(), 1);
+    QCOMPARE(b.run({ QStringLiteral("list") }), int(zvoCliOk));
+    QVERIFY2(b.out.contains(QStringLiteral("module serial SNA")), qPrintable(b.out));
+    arguments.replaceInStrings(QStringLiteral("FILE"), firmwareFile(b.dir, QStringLiteral("64358")));
+    const int result = b.run(QStringList{ QStringLiteral("update") } + arguments);
+    QVERIFY2(result == code, qPrintable(QString::number(result) + b.out + b.err));
+    QVERIFY2((b.out + b.err).contains(said), qPrintable(b.out + b.err));
+    QCOMPARE(b.installations(0), code == zvoCliOk ? 1 : 0);
+}
+
+// read --all: one folder per module, named by its identity; --json names
+// modules the same way.
+void tst_Cli::modulesNamedByIdentity()
+{
+    Bench b;
+    b.addKnown(QStringLiteral("SNA"), 0);
+    b.addKnown(QStringLiteral("SNB"), 1);
+    QVERIFY(b.start());
+    const QString out = b.dir.filePath(QStringLiteral("read"));
+    QCOMPARE(b.run({ QStringLiteral("read"), QStringLiteral("--all"), QStringLiteral("--out"), out }), int(zvoCliOk));
+    QStringList folders = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    folders.sort();
+    QCOMPARE(folders, (QStringList{ QStringLiteral("64358-sn-SNA"), QStringLiteral("64358-sn-SNB") }));
+    for (const QString &f : folders)
+        QVERIFY(QFileInfo::exists(QDir(out).filePath(f + QStringLiteral("/settings.json"))));
+    // --json names each module by its identity, its port beside it
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--all"), QStringLiteral("--json") }), int(zvoCliOk));
+    QSet<QString> named;
+    for (const QJsonObject &j : b.jsonLines()) {
+        named << j.value("module").toString();
+        QCOMPARE(j.value("identity").toObject().value("article").toString(), QStringLiteral("64358"));
+        QVERIFY(j.value("port").toString().startsWith(QStringLiteral("sim")));
+    }
+    QCOMPARE(named, (QSet<QString>{ "64358, serial SNA", "64358, serial SNB" }));
 }
 
 ZVO_ISOLATED_TEST_MAIN(tst_Cli, {})

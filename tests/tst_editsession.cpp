@@ -856,8 +856,11 @@ void TestEditSession::keptPageMeetsAnotherModule()
     QFETCH(QString, serial);
     zvoSim::InProcessModule other;
     other.config.article = article;
+    other.config.serialNumber = serial;
+    if (serial.isEmpty())
+        other.config.location = QString();   // a module that tells neither
     QVERIFY2(other.start(), qPrintable(other.error));
-    c.w().useDevice(other.toolEnd, zvoDeviceIdentity{ serial, QString(), QString() });
+    c.w().useDevice(other.toolEnd, other.portEntry(QStringLiteral("line")).identity());
     bool offered = false;
     c.session()->setStoreQuestion([&](const QStringList &) { return offered = true; });
     QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");

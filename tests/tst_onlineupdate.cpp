@@ -53,6 +53,10 @@ private slots:
     void manualInstallation();
     void noResponseEnds_data();
     void noResponseEnds();
+    void installsOnTheTargetOnly_data();
+    void installsOnTheTargetOnly();
+    void portOfTarget_data();
+    void portOfTarget();
 
     // Against the update service stand-in (nginx, TLS, Basic authentication).
     void indexWithCredentials();
@@ -717,6 +721,121 @@ zvoUpdateService *TestOnlineUpdate::service()
         }
     }
     return m_service.data();
+}
+
+namespace {
+
+zvoDeviceIdentity identity(const QString &serial, const QString &place)
+{
+    return zvoDeviceIdentity{ serial, place, QString() };
+}
+
+zvoDevices::SerialPortEntry modulePort(const QString &name, const zvoDeviceIdentity &id)
+{
+    zvoDevices::SerialPortEntry e;
+    e.portName = name;
+    e.hasVendorIdentifier = e.hasProductIdentifier = true;
+    e.vendorIdentifier = 0xFFFF;
+    e.productIdentifier = 5;
+    e.serialNumber = id.serialNumber;
+    e.location = id.location;
+    return e;
+}
+
+} // namespace
+
+// With several modules on the bench the installation belongs to one: only
+// its drive is written, only its port counts as the module back. Without a
+// known target a drive is taken only when it is the only one.
+void TestOnlineUpdate::installsOnTheTargetOnly_data()
+{
+    QTest::addColumn<zvoDeviceIdentity>("target");
+    QTest::addColumn<QList<zvoDeviceIdentity>>("drives");   // in the order listed
+    QTest::addColumn<int>("written");                       // the drive written; -1 none
+    const zvoDeviceIdentity a = identity("SNA", "usb:1-1"), b = identity("SNB", "usb:1-2");
+    QTest::newRow("its drive listed second") << zvoDeviceIdentity{ "SNB", "usb:1-2", "64358" }
+                                             << QList<zvoDeviceIdentity>{ a, b } << 1;
+    QTest::newRow("known by place only") << identity("", "usb:1-2")
+                                         << QList<zvoDeviceIdentity>{ identity("", "usb:1-1"), identity("", "usb:1-2") } << 1;
+    QTest::newRow("only another module's drive") << b << QList<zvoDeviceIdentity>{ a } << -1;
+    QTest::newRow("unknown target, one drive") << zvoDeviceIdentity() << QList<zvoDeviceIdentity>{ a } << 0;
+    QTest::newRow("unknown target, two drives") << zvoDeviceIdentity() << QList<zvoDeviceIdentity>{ a, b } << -1;
+}
+
+void TestOnlineUpdate::installsOnTheTargetOnly()
+{
+    QFETCH(zvoDeviceIdentity, target);
+    QFETCH(QList<zvoDeviceIdentity>, drives);
+    QFETCH(int, written);
+    QList<zvoDevices::VolumeEntry> volumes;
+    for (int i = 0; i < drives.size(); ++i) {
+        zvoDevices::VolumeEntry v;
+        v.rootPath = m_drives->filePath(QStringLiteral("drive%1").arg(i));
+        QVERIFY(QDir().mkpath(v.rootPath));
+        v.label = v.displayName = QStringLiteral("ZELVANOFLSH");
+        v.bytesTotal = 512000;
+        v.ready = true;
+        v.serialNumber = drives.at(i).serialNumber;
+        v.location = drives.at(i).location;
+        volumes << v;
+    }
+    // another module is on its port all along
+    QList<zvoDevices::SerialPortEntry> ports{ modulePort(QStringLiteral("other"), identity("SNX", "usb:1-9")) };
+    onlineupdate updater;
+    updater.setDeviceLists([&volumes] { return volumes; }, [&ports] { return ports; });
+    updater.setTargetModule(target);
+    updater.setFirmware(QByteArray(100, 'x'), QStringLiteral("4.61"));
+    updater.setDriveSearchLimit(500);
+    QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    QSignalSpy ended(&updater, &onlineupdate::installationEnded);
+    updater.startInstallation();
+    if (written < 0) {
+        QVERIFY(waitIdle(updater, 5000));
+        for (const zvoDevices::VolumeEntry &v : volumes)
+            QVERIFY(QDir(v.rootPath).entryList(QDir::Files).isEmpty());
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), false);
+        QVERIFY(ended.at(0).at(1).toString().contains(QStringLiteral("did not appear")));
+        QCOMPARE(broadcastTexts(said).filter(QStringLiteral("cannot be told")).size(),
+                 !target.isKnown() && drives.size() > 1 ? 1 : 0);
+        return;
+    }
+    QTRY_COMPARE(updater.installState(), int(onlineupdate::WaitForModule));
+    for (int i = 0; i < volumes.size(); ++i)
+        QCOMPARE(QFileInfo::exists(volumes.at(i).rootPath + QStringLiteral("/firmware.zvo")), i == written);
+    // The drive goes; the other module's port is not this one back.
+    volumes.clear();
+    QTest::qWait(4 * onlineupdate::kPollIntervalMs);
+    QCOMPARE(updater.installState(), int(onlineupdate::WaitForModule));
+    QVERIFY(updater.targetPort().isEmpty());
+    ports << modulePort(QStringLiteral("back"), identity(target.serialNumber, target.location));
+    QTRY_COMPARE(updater.installState(), int(onlineupdate::VerifyVersion));
+    QCOMPARE(updater.targetPort(), QStringLiteral("back"));
+    updater.moduleVersionReported(4, 61);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).toBool(), true);
+    QCOMPARE(ended.at(0).at(1).toString(), QStringLiteral("Update successfull. Done."));
+}
+
+void TestOnlineUpdate::portOfTarget_data()
+{
+    QTest::addColumn<zvoDeviceIdentity>("module");
+    QTest::addColumn<QString>("port");   // expected; "" none
+    QTest::newRow("same serial, the article only known to the module")
+        << zvoDeviceIdentity{ "SNB", "usb:1-7", "64358" } << "pB";
+    QTest::newRow("same place, no serial") << identity("", "usb:1-1") << "pA";
+    QTest::newRow("another module") << identity("SNZ", "usb:1-5") << "";
+    QTest::newRow("nothing known") << zvoDeviceIdentity{ "", "", "64358" } << "";
+}
+
+void TestOnlineUpdate::portOfTarget()
+{
+    QFETCH(zvoDeviceIdentity, module);
+    QFETCH(QString, port);
+    const QList<zvoDevices::SerialPortEntry> ports{ modulePort(QStringLiteral("pA"), identity("", "usb:1-1")),
+                                                    modulePort(QStringLiteral("pB"), identity("SNB", "usb:1-2")),
+                                                    modulePort(QStringLiteral("pC"), identity("", "")) };
+    QCOMPARE(onlineupdate::portOf(module, ports), port);
 }
 
 void TestOnlineUpdate::configure(onlineupdate &updater, bool trust, const QString &password)

@@ -21,7 +21,11 @@ private slots:
 
 namespace {
 
-const zvoDeviceIdentity kB{ QStringLiteral("TEST-B"), QString(), QString() };
+// A second module of the same article, with a serial number of its own.
+struct ModuleB : zvoSim::InProcessModule {
+    ModuleB() { config.serialNumber = QStringLiteral("TEST-B"); }
+    zvoDeviceIdentity identity() const { return portEntry(QStringLiteral("line")).identity(); }
+};
 
 // Ends the connection as the user does, discarding nothing (no edits).
 bool disconnectByUser(ConnectedWindow &c)
@@ -43,9 +47,9 @@ void TestTwoModules::connectingElsewhereIsRefusedDuringAnUpdate()
     QCOMPARE(layer->updateTarget().serialNumber, QStringLiteral("TEST-A"));
     QVERIFY(soak::runUntil(5000, [&] { return !soak::connected(c.w()); }));
 
-    zvoSim::InProcessModule b;
+    ModuleB b;
     QVERIFY2(b.start(), qPrintable(b.error));
-    c.w().useDevice(b.toolEnd, kB);
+    c.w().useDevice(b.toolEnd, b.identity());
     const int before = c.catcher.boxes.size();
     QMetaObject::invokeMethod(c.window.get(), "on_Connect_Button_clicked");
     QCOMPARE(c.catcher.boxes.size(), before + 1);
@@ -56,12 +60,12 @@ void TestTwoModules::connectingElsewhereIsRefusedDuringAnUpdate()
 
     // The same module may be connected again.
     QVERIFY(layer->mayConnectTo(zvoDeviceIdentity{ QStringLiteral("TEST-A"), QString(), QString() }));
-    QVERIFY(!layer->mayConnectTo(kB));
+    QVERIFY(!layer->mayConnectTo(b.identity()));
     QVERIFY(!layer->mayConnectTo(zvoDeviceIdentity()));
 
     layer->updater()->cancelInstallation();
     QVERIFY(!layer->isUpdating());
-    QVERIFY(layer->mayConnectTo(kB));
+    QVERIFY(layer->mayConnectTo(b.identity()));
 }
 
 void TestTwoModules::firmwareForAModuleThatWentIsNotInstalled()
@@ -76,9 +80,9 @@ void TestTwoModules::firmwareForAModuleThatWentIsNotInstalled()
     QVERIFY(disconnectByUser(c));
 
     // B, a module of the same article, is connected; then A's firmware arrives.
-    zvoSim::InProcessModule b;
+    ModuleB b;
     QVERIFY2(b.start(), qPrintable(b.error));
-    c.w().useDevice(b.toolEnd, kB);
+    c.w().useDevice(b.toolEnd, b.identity());
     QMetaObject::invokeMethod(c.window.get(), "on_Connect_Button_clicked");
     QVERIFY(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()); }));
     layer->FirmwareDownloadStatus(DownloadFinished, QStringLiteral("Download finished"));

@@ -129,6 +129,71 @@ bool onlineupdate::addCaCertificatesFromFile(const QString &path, QString *error
     return true;
 }
 
+void onlineupdate::setTargetModule(const zvoDeviceIdentity &module)
+{
+    m_target = module;
+    m_saidAmbiguous = false;
+}
+
+void onlineupdate::setDeviceLists(std::function<QList<zvoDevices::VolumeEntry>()> volumes,
+                                  std::function<QList<zvoDevices::SerialPortEntry>()> ports)
+{
+    m_volumes = std::move(volumes);
+    m_ports = std::move(ports);
+}
+
+bool onlineupdate::isUpdateDrive(const zvoDevices::VolumeEntry &volume, manufacturerDetails &brands)
+{
+    return brands.matchLabel(volume.displayName) && volume.bytesTotal == ZVO_UPDATE_DRIVE_SIZE && volume.ready
+           && volume.bytesAvailable == 0;
+}
+
+QList<zvoDevices::VolumeEntry> onlineupdate::updateDrives() const
+{
+    QList<zvoDevices::VolumeEntry> drives;
+    for (const zvoDevices::VolumeEntry &volume : m_volumes ? m_volumes() : zvoDevices::volumes())
+        if (isUpdateDrive(volume, *m_brands))
+            drives << volume;
+    return drives;
+}
+
+QList<zvoDevices::SerialPortEntry> onlineupdate::modulePorts() const
+{
+    QList<zvoDevices::SerialPortEntry> ports;
+    for (const zvoDevices::SerialPortEntry &port : m_ports ? m_ports() : zvoDevices::serialPorts())
+        if (port.hasVendorIdentifier && port.hasProductIdentifier && port.vendorIdentifier == ZVO_USB_VENDOR_ID
+            && port.productIdentifier == ZVO_USB_PRODUCT_ID)
+            ports << port;
+    return ports;
+}
+
+QString onlineupdate::portOf(const zvoDeviceIdentity &module, const QList<zvoDevices::SerialPortEntry> &ports)
+{
+    if (!module.isKnown())
+        return QString();
+    for (const zvoDevices::SerialPortEntry &port : ports)
+        if (zvoIdentity::compare(port.identity(), module) == zvoIdentity::SameModule)
+            return port.portName;
+    return QString();
+}
+
+QString onlineupdate::targetPort() const
+{
+    const QList<zvoDevices::SerialPortEntry> ports = modulePorts();
+    if (m_target.isKnown())
+        return portOf(m_target, ports);
+    QStringList fresh;
+    for (const zvoDevices::SerialPortEntry &port : ports)
+        if (!m_portsAtWrite.contains(port.portName))
+            fresh << port.portName;
+    return fresh.size() == 1 ? fresh.first() : QString();
+}
+
+QString onlineupdate::targetDrive() const
+{
+    return findUpdateDrive();
+}
+
 void onlineupdate::setRebootTimeout(int ms)
 {
     m_rebootTimer->setInterval(ms);
@@ -532,6 +597,8 @@ void onlineupdate::startInstallation()
     m_writtenDrive.clear();
     m_driveGone = false;
     m_rewritten = false;
+    m_saidAmbiguous = false;
+    m_portsAtWrite.clear();
     m_driveSearch.start();
     m_fileSystemTimer->start(kPollIntervalMs);
     m_installState = WaitForDrive;
@@ -599,11 +666,10 @@ void onlineupdate::cancelInstallation()
     if (m_installState == Idle)
         return;
     const QString fileName = m_brands->firmwareFileName();
-    emit MessageBroadcast(tr("No firmware file was copied. The module stays in update mode: copy a firmware for it "
-                             "onto its update drive as \"%1\", or remove power from the module (USB cable and "
-                             "ignition).")
-                              .arg(fileName.mid(1)));
-    endInstallation();
+    failInstallation(tr("No firmware file was copied. The module stays in update mode: copy a firmware for it "
+                        "onto its update drive as \"%1\", or remove power from the module (USB cable and "
+                        "ignition).")
+                         .arg(fileName.mid(1)));
 }
 
 void onlineupdate::discardDownload()
@@ -614,25 +680,44 @@ void onlineupdate::discardDownload()
     setBusy(false);
 }
 
-QString onlineupdate::findUpdateDrive()
+QString onlineupdate::findUpdateDrive(int *candidates) const
 {
-    for (const zvoDevices::VolumeEntry &volume : zvoDevices::volumes()) {
-        if (!m_brands->matchLabel(volume.displayName))
-            continue;
-        if (volume.bytesTotal == ZVO_UPDATE_DRIVE_SIZE && volume.ready && volume.bytesAvailable == 0)
-            return volume.rootPath;
+    const QList<zvoDevices::VolumeEntry> drives = updateDrives();
+    if (candidates)
+        *candidates = drives.size();
+    const zvoDevices::VolumeEntry *found = nullptr;
+    if (!m_target.isKnown()) {
+        if (drives.size() == 1)
+            found = &drives.first();
+    } else {
+        // Only the module's own drive: never a drive of another module.
+        for (const zvoDevices::VolumeEntry &drive : drives)
+            if (!found && zvoIdentity::isDriveOf(drive.identity(), m_target))
+                found = &drive;
     }
-    return QString();
+    if (!found)
+        return QString();
+    m_brands->matchLabel(found->displayName);   // its brand names the firmware file
+    return found->rootPath;
 }
 
-void onlineupdate::endInstallation()
+void onlineupdate::endInstallation(bool success, const QString &text)
 {
+    const bool wasInstalling = m_installState != Idle;
     m_fileSystemTimer->stop();
     m_rebootTimer->stop();
     m_verifyTimer->stop();
     m_installState = Idle;
     m_manual = false;
     setBusy(false);
+    if (wasInstalling)
+        emit installationEnded(success, text);
+}
+
+void onlineupdate::failInstallation(const QString &text)
+{
+    emit MessageBroadcast(text);
+    endInstallation(false, text);
 }
 
 bool onlineupdate::writeFirmware(const QString &drive)
@@ -659,10 +744,13 @@ bool onlineupdate::writeFirmware(const QString &drive)
     if (!failure.isEmpty()) {
         emit MessageBroadcast(QStringLiteral("New Firmware cannot be saved!"));
         emit MessageBroadcast(failure);
-        endInstallation();
+        endInstallation(false, QStringLiteral("New Firmware cannot be saved! ") + failure);
         return false;
     }
     emit MessageBroadcast(QStringLiteral("New Firmware saved. Trying Reboot."));
+    m_portsAtWrite.clear();
+    for (const zvoDevices::SerialPortEntry &port : modulePorts())
+        m_portsAtWrite << port.portName;
     m_writtenDrive = drive;
     m_driveGone = false;
     m_rebootTimer->start();
@@ -672,18 +760,23 @@ bool onlineupdate::writeFirmware(const QString &drive)
 
 void onlineupdate::checkFileSystemTimerOverrun()
 {
-    const QString drive = findUpdateDrive();
+    int candidates = 0;
+    const QString drive = findUpdateDrive(&candidates);
     switch (m_installState) {
     case WaitForDrive:
     case WriteFirmware: {
         const bool overdue = m_driveSearch.isValid() && m_driveSearch.elapsed() > m_driveSearchLimitMs;
         if (drive.isEmpty()) {
-            if (overdue) {
-                emit MessageBroadcast(tr("The module's update drive did not appear within %1 seconds. Please "
-                                         "disconnect the module, connect it again and retry the update.")
-                                          .arg(m_driveSearchLimitMs / 1000));
-                endInstallation();
+            if (!m_target.isKnown() && candidates > 1 && !m_saidAmbiguous) {
+                m_saidAmbiguous = true;
+                emit MessageBroadcast(tr("%1 update drives are attached, and it cannot be told which one is this "
+                                         "module's. Waiting until only one is left.")
+                                          .arg(candidates));
             }
+            if (overdue)
+                failInstallation(tr("The module's update drive did not appear within %1 seconds. Please "
+                                    "disconnect the module, connect it again and retry the update.")
+                                     .arg(m_driveSearchLimitMs / 1000));
             return;
         }
         const QString fileName = m_brands->firmwareFileName();
@@ -705,11 +798,12 @@ void onlineupdate::checkFileSystemTimerOverrun()
         }
         if (QFile::exists(path)) {
             if (overdue) {
-                emit MessageBroadcast(tr("The old firmware file on the update drive could not be removed within "
-                                         "%1 seconds.")
-                                          .arg(m_driveSearchLimitMs / 1000));
+                const QString why = tr("The old firmware file on the update drive could not be removed within "
+                                       "%1 seconds.")
+                                        .arg(m_driveSearchLimitMs / 1000);
+                emit MessageBroadcast(why);
                 emit MessageBroadcast(QStringLiteral("New Firmware cannot be saved!"));
-                endInstallation();
+                endInstallation(false, why + QStringLiteral(" New Firmware cannot be saved!"));
             }
             return;
         }
@@ -724,10 +818,9 @@ void onlineupdate::checkFileSystemTimerOverrun()
             // write did not complete, or it restarted early): the image is
             // still here, so it is written once more.
             if (m_rewritten || m_firmwareData.isEmpty()) {
-                emit MessageBroadcast(tr("The module restarted as its update drive again without installing the "
-                                         "firmware. Please disconnect the module, connect it again and repeat the "
-                                         "update. If it fails again, please contact Zelvano support."));
-                endInstallation();
+                failInstallation(tr("The module restarted as its update drive again without installing the "
+                                    "firmware. Please disconnect the module, connect it again and repeat the "
+                                    "update. If it fails again, please contact Zelvano support."));
                 return;
             }
             m_rewritten = true;
@@ -738,18 +831,14 @@ void onlineupdate::checkFileSystemTimerOverrun()
             m_driveSearch.start();
             return;
         }
-        for (const zvoDevices::SerialPortEntry &port : zvoDevices::serialPorts()) {
-            if (port.hasVendorIdentifier && port.hasProductIdentifier && port.vendorIdentifier == ZVO_USB_VENDOR_ID
-                && port.productIdentifier == ZVO_USB_PRODUCT_ID) {
-                // Back as a serial port; whether it runs the new software
-                // only the module can say.
-                emit MessageBroadcast(tr("The module is back. Checking its software version..."));
-                m_fileSystemTimer->stop();
-                m_rebootTimer->stop();
-                m_installState = VerifyVersion;
-                m_verifyTimer->start();
-                return;
-            }
+        if (!targetPort().isEmpty()) {
+            // Back as a serial port (its own, by identity); whether it runs
+            // the new software only the module can say.
+            emit MessageBroadcast(tr("The module is back. Checking its software version..."));
+            m_fileSystemTimer->stop();
+            m_rebootTimer->stop();
+            m_installState = VerifyVersion;
+            m_verifyTimer->start();
         }
         return;
     default:
@@ -768,33 +857,36 @@ void onlineupdate::finishVerification(int major, int minor)
 {
     const qint64 reported = qint64(major) * 100 + minor;
     const QString shown = versionShown(major, minor);
+    QString failure;
     if (m_expectedVersion >= 0 && reported != m_expectedVersion) {
-        emit MessageBroadcast(tr("The update did not take: the module runs software %1, not the installed %2. "
-                                 "Please disconnect the module, connect it again and repeat the update. If it "
-                                 "fails again, please contact Zelvano support.")
-                                  .arg(shown, m_expectedVersionText));
+        failure = tr("The update did not take: the module runs software %1, not the installed %2. "
+                     "Please disconnect the module, connect it again and repeat the update. If it "
+                     "fails again, please contact Zelvano support.")
+                      .arg(shown, m_expectedVersionText);
     } else if (m_expectedVersion < 0 && m_previousVersion >= 0 && reported == m_previousVersion) {
-        emit MessageBroadcast(tr("The module runs software %1, the same version as before the update: the "
-                                 "chosen file was not installed. Please repeat the update with a firmware for "
-                                 "this module, or contact Zelvano support.")
-                                  .arg(shown));
-    } else {
-        emit MessageBroadcast(tr("The module runs software %1.").arg(shown));
-        emit MessageBroadcast(QStringLiteral("Update successfull. Done."));
+        failure = tr("The module runs software %1, the same version as before the update: the "
+                     "chosen file was not installed. Please repeat the update with a firmware for "
+                     "this module, or contact Zelvano support.")
+                      .arg(shown);
     }
-    endInstallation();
+    if (!failure.isEmpty()) {
+        failInstallation(failure);
+        return;
+    }
+    emit MessageBroadcast(tr("The module runs software %1.").arg(shown));
+    const QString done = QStringLiteral("Update successfull. Done.");
+    emit MessageBroadcast(done);
+    endInstallation(true, done);
 }
 
 void onlineupdate::VerifyTimerOverrun()
 {
-    emit MessageBroadcast(tr("The module is back but did not name its software version within %1 seconds. Please "
-                             "connect to it and check the software version shown.")
-                              .arg((m_verifyTimer->interval() + 999) / 1000));
-    endInstallation();
+    failInstallation(tr("The module is back but did not name its software version within %1 seconds. Please "
+                        "connect to it and check the software version shown.")
+                         .arg((m_verifyTimer->interval() + 999) / 1000));
 }
 
 void onlineupdate::RebootTimerOverrun()
 {
-    emit MessageBroadcast(QStringLiteral("Reboot failed. Please contact Zelvano Support."));
-    endInstallation();
+    failInstallation(QStringLiteral("Reboot failed. Please contact Zelvano Support."));
 }

@@ -44,7 +44,23 @@
 // is a success. The manual update (startManualInstallation) waits for the
 // drive, asks the owner for a file (firmwareFileWanted, installFile) and
 // goes on the same way. One update runs at a time. All progress goes out as
-// MessageBroadcast texts.
+// MessageBroadcast texts; the end of an installation also as
+// installationEnded(success, text), which owners decide by.
+//
+// The installation belongs to one module (setTargetModule: the serial
+// number and place of the port the update started on, and its article).
+// With a known target only that module's drive is written (matched by
+// zvoIdentity::isDriveOf) and only its port counts as the module back
+// (zvoIdentity::compare; the port does not know the article yet, serial and
+// place decide). Without a known target a drive is taken only when it is the
+// only update drive present (with two or more the updater waits and says
+// once that it cannot tell which one is the module's), and a module port
+// counts as back only when it was not there when the firmware was written.
+// targetPort() and portOf() tell owners which port to connect to for the
+// version check; nothing else may answer for the module.
+
+#include "zvodeviceidentity.h"
+#include "zvodevices.h"
 
 #include <QByteArray>
 #include <QDomElement>
@@ -56,6 +72,8 @@
 #include <QSslError>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 class QAuthenticator;
 class QNetworkAccessManager;
@@ -158,6 +176,35 @@ public:
     // the installation; without it any version other than the one before
     // counts.
     void setFirmware(const QByteArray &image, const QString &version = QString());
+    // The module this installation is for: serial number and place of its
+    // port, and its article (see the top of this file). Set before the
+    // installation starts; an empty identity is an unknown target.
+    void setTargetModule(const zvoDeviceIdentity &module);
+    zvoDeviceIdentity targetModule() const { return m_target; }
+    // The serial port of the target module present now (its name), or empty
+    // when it is not (yet) back. For an unknown target: a module port that
+    // was not present when the firmware was written, once there is exactly
+    // one such port.
+    QString targetPort() const;
+    // The name of the port in `ports` that is the module `module`
+    // (zvoIdentity::compare gives SameModule; the port's missing article
+    // does not decide); empty when none is, or when `module` is not known
+    // by serial number or place.
+    static QString portOf(const zvoDeviceIdentity &module, const QList<zvoDevices::SerialPortEntry> &ports);
+    // The root path of the target module's update drive present now (the
+    // module is in update mode), empty when there is none; for an unknown
+    // target the only update drive present.
+    QString targetDrive() const;
+    // Whether `volume` is an update drive of one of the brands (its label,
+    // the drive's size, ready and full); selects its brand in `brands`.
+    static bool isUpdateDrive(const zvoDevices::VolumeEntry &volume, manufacturerDetails &brands);
+
+    // Where the updater looks for drives and ports; default
+    // zvoDevices::volumes() and zvoDevices::serialPorts() (the command line
+    // program hands in its own lists).
+    void setDeviceLists(std::function<QList<zvoDevices::VolumeEntry>()> volumes,
+                        std::function<QList<zvoDevices::SerialPortEntry>()> ports);
+
     // For tests: shorter time limits than the real ones.
     void setRebootTimeout(int ms);
     void setDriveSearchLimit(int ms) { m_driveSearchLimitMs = ms; }
@@ -192,6 +239,10 @@ signals:
     void firmwareFileWanted(const QString &driveRoot, const QString &fileName, qint64 capacity);
     // An update started or ended (isBusy() changed).
     void busyChanged(bool busy);
+    // The installation has ended: `success` only when the module came back
+    // running the firmware installed; `text` is the last word broadcast
+    // about it (why it failed, or "Update successfull. Done.").
+    void installationEnded(bool success, const QString &text);
 
 public slots:
     void downloadFinishedXMLManager(QNetworkReply *reply);
@@ -215,8 +266,14 @@ private:
     // (time-out, certificate).
     QString replyProblem(QNetworkReply *reply, const QByteArray &body, bool *refusedUrl,
                          bool *serviceProblem = nullptr) const;
-    QString findUpdateDrive();
-    void endInstallation();
+    // The target's drive among the update drives present (see the top of
+    // this file); empty when there is none or it cannot be told which.
+    QString findUpdateDrive(int *candidates = nullptr) const;
+    QList<zvoDevices::VolumeEntry> updateDrives() const;
+    QList<zvoDevices::SerialPortEntry> modulePorts() const;
+    void endInstallation(bool success = false, const QString &text = QString());
+    // Broadcasts `text` and ends the installation as failed with it.
+    void failInstallation(const QString &text);
     // Writes the held image to drive + file name; false (broadcast) when it
     // could not be written.
     bool writeFirmware(const QString &drive);
@@ -265,6 +322,14 @@ private:
     bool m_driveGone = false;
     bool m_rewritten = false;
     QString m_waitingDrive;   // manual update: the drive the file goes to
+
+    zvoDeviceIdentity m_target;
+    // Module ports present when the firmware was written (an unknown
+    // target's port is one that came after).
+    QStringList m_portsAtWrite;
+    bool m_saidAmbiguous = false;
+    std::function<QList<zvoDevices::VolumeEntry>()> m_volumes;
+    std::function<QList<zvoDevices::SerialPortEntry>()> m_ports;
 };
 
 #endif // ONLINEUPDATE_H

@@ -980,6 +980,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>The module is back but did not name its software version within %1 seconds. Please connect to it and check the software version shown.</source>
         <translation>Das Modul ist wieder da, hat aber nicht innerhalb von %1 Sekunden seine Software-Version genannt. Bitte verbinden Sie sich mit ihm und prüfen Sie die angezeigte Software-Version.</translation>
     </message>
+    <message>
+        <source>%1 update drives are attached, and it cannot be told which one is this module&apos;s. Waiting until only one is left.</source>
+        <translation>%1 Update-Laufwerke sind angeschlossen, und es lässt sich nicht sagen, welches zu diesem Modul gehört. Es wird gewartet, bis nur noch eines da ist.</translation>
+    </message>
 </context>
 <context>
     <name>BackupsDialog</name>
@@ -1699,7 +1703,8 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
 Configures Tonwerk sound-generator modules without a window.
 
 Commands:
-  list                        modules and update drives attached (with --probe: article and versions)
+  list                        modules and update drives attached, each with its serial number or place
+                              (with --probe: article and versions)
   info                        identity, versions, compatibility, status, car, ESM, options,
                               drive-select table
   read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
@@ -1712,9 +1717,11 @@ Commands:
   restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
   factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
   update --online | FILE --yes  firmware update from the update service or from a file
+                              (also of a module in update mode, found as its update drive)
 
 Options:
-  --port PORT     the module&apos;s port (default: the only module attached)
+  --port PORT     the module&apos;s port, serial number or place (default: the only module attached;
+                  update: also a module in update mode, by its drive)
   --all           the command on every attached module in parallel, one summary line each
   --json          one JSON object per module on standard output, one per line
   --timeout S     how long to wait for the module, in seconds (default 10)
@@ -1728,11 +1735,11 @@ Options:
 Before anything overwrites the module, its profiles are backed up into the folder the window
 uses. Progress and errors go to standard error.
 
-JSON fields: port, ok, exitCode, errors, article; info: software, softwareDate,
+JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
 requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
 cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
 profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
-list: port, kind (module or drive), drive, label.
+list: port, kind (module or drive), drive, label, module, identity.
 
 Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
 be used; 3 no module or port; 4 the link failed or the module did not answer in time;
@@ -1742,7 +1749,8 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
 Richtet Tonwerk-Soundmodule ohne Fenster ein.
 
 Befehle:
-  list                        angeschlossene Module und Update-Laufwerke (mit --probe: Artikel und Versionen)
+  list                        angeschlossene Module und Update-Laufwerke, je mit Seriennummer oder Steckplatz
+                              (mit --probe: Artikel und Versionen)
   info                        Kennung, Versionen, Kompatibilität, Status, Fahrzeug, ESM, Optionen,
                               Fahrmodus-Tabelle
   read --out ORDNER           jedes Profil als ORDNER/profile-&lt;n&gt;.zvp genau wie vom Modul gesendet,
@@ -1755,9 +1763,11 @@ Befehle:
   restore SICHERUNG           speichert die Profile einer Sicherung (ihr Ordner oder ihr Ordnername)
   factory-defaults --yes      die Werkseinstellungen des Moduls; mit --profile N die eines Profils
   update --online | DATEI --yes  Firmware-Update vom Update-Dienst oder aus einer Datei
+                              (auch für ein Modul im Update-Modus, gefunden als sein Update-Laufwerk)
 
 Optionen:
-  --port PORT     der Port des Moduls (Vorgabe: das einzige angeschlossene Modul)
+  --port PORT     Port, Seriennummer oder Steckplatz des Moduls (Vorgabe: das einzige angeschlossene
+                  Modul; update: auch ein Modul im Update-Modus, über sein Laufwerk)
   --all           der Befehl auf jedem angeschlossenen Modul gleichzeitig, je eine Zeile
   --json          ein JSON-Objekt je Modul auf der Standardausgabe, eines je Zeile
   --timeout S     wie lange auf das Modul gewartet wird, in Sekunden (Vorgabe 10)
@@ -1771,11 +1781,11 @@ Optionen:
 Bevor etwas das Modul überschreibt, werden seine Profile in den Ordner gesichert, den das Fenster
 nutzt. Fortschritt und Fehler gehen auf die Standardfehlerausgabe.
 
-JSON-Felder: port, ok, exitCode, errors, article; info: software, softwareDate,
+JSON-Felder: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
 requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
 cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
 profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
-list: port, kind (module oder drive), drive, label.
+list: port, kind (module oder drive), drive, label, module, identity.
 
 Rückgabewerte: 0 erledigt; 1 das Modul hat abgelehnt oder einen Fehler gemeldet; 2 Aufruf, oder
 eine Datei, die nicht verwendet werden kann; 3 kein Modul oder Port; 4 die Verbindung ist
@@ -2133,6 +2143,42 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
     <message>
         <source>%1: installing %2 on the module (it runs %3)</source>
         <translation>%1: %2 wird auf dem Modul installiert (es läuft %3)</translation>
+    </message>
+    <message>
+        <source>The port %1 answered as module %2, not as %3.</source>
+        <translation>Der Port %1 hat als Modul %2 geantwortet, nicht als %3.</translation>
+    </message>
+    <message>
+        <source>Module %1: still in update mode: copy a valid firmware file onto its drive with &quot;%2 update FILE --yes --port %3&quot;, or remove power from the module.</source>
+        <translation>Modul %1: noch im Update-Modus: Kopieren Sie eine gültige Firmware-Datei mit &quot;%2 update DATEI --yes --port %3&quot; auf sein Laufwerk oder trennen Sie das Modul von der Stromversorgung.</translation>
+    </message>
+    <message>
+        <source>Module %1 is in update mode and no backup names its article, so the update service cannot be asked for its firmware. Use &quot;%2 update FILE --yes&quot; with the firmware file for this module.</source>
+        <translation>Modul %1 ist im Update-Modus, und keine Sicherung nennt seinen Artikel, daher kann der Update-Dienst nicht nach seiner Firmware gefragt werden. Verwenden Sie &quot;%2 update DATEI --yes&quot; mit der Firmware-Datei für dieses Modul.</translation>
+    </message>
+    <message>
+        <source>%1: in update mode, its drive is %2</source>
+        <translation>%1: im Update-Modus, sein Laufwerk ist %2</translation>
+    </message>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1 an %2</translation>
+    </message>
+    <message>
+        <source>%1 (in update mode)</source>
+        <translation>%1 (im Update-Modus)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>update drive  %1 (%2), module %3</source>
+        <translation>Update-Laufwerk  %1 (%2), Modul %3</translation>
+    </message>
+    <message>
+        <source>Module:               %1</source>
+        <translation>Modul:                %1</translation>
     </message>
 </context>
 <context>

@@ -1449,6 +1449,10 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>The module is back but did not name its software version within %1 seconds. Please connect to it and check the software version shown.</source>
         <translation>The module is back but did not name its software version within %1 seconds. Please connect to it and check the software version shown.</translation>
     </message>
+    <message>
+        <source>%1 update drives are attached, and it cannot be told which one is this module&apos;s. Waiting until only one is left.</source>
+        <translation>%1 update drives are attached, and it cannot be told which one is this module&apos;s. Waiting until only one is left.</translation>
+    </message>
 </context>
 <context>
     <name>zvoCli</name>
@@ -1657,7 +1661,8 @@ Please check the USB cable and the ignition, then search for the module and conn
 Configures Tonwerk sound-generator modules without a window.
 
 Commands:
-  list                        modules and update drives attached (with --probe: article and versions)
+  list                        modules and update drives attached, each with its serial number or place
+                              (with --probe: article and versions)
   info                        identity, versions, compatibility, status, car, ESM, options,
                               drive-select table
   read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
@@ -1670,9 +1675,11 @@ Commands:
   restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
   factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
   update --online | FILE --yes  firmware update from the update service or from a file
+                              (also of a module in update mode, found as its update drive)
 
 Options:
-  --port PORT     the module&apos;s port (default: the only module attached)
+  --port PORT     the module&apos;s port, serial number or place (default: the only module attached;
+                  update: also a module in update mode, by its drive)
   --all           the command on every attached module in parallel, one summary line each
   --json          one JSON object per module on standard output, one per line
   --timeout S     how long to wait for the module, in seconds (default 10)
@@ -1686,11 +1693,11 @@ Options:
 Before anything overwrites the module, its profiles are backed up into the folder the window
 uses. Progress and errors go to standard error.
 
-JSON fields: port, ok, exitCode, errors, article; info: software, softwareDate,
+JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
 requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
 cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
 profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
-list: port, kind (module or drive), drive, label.
+list: port, kind (module or drive), drive, label, module, identity.
 
 Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
 be used; 3 no module or port; 4 the link failed or the module did not answer in time;
@@ -1700,7 +1707,8 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
 Configures Tonwerk sound-generator modules without a window.
 
 Commands:
-  list                        modules and update drives attached (with --probe: article and versions)
+  list                        modules and update drives attached, each with its serial number or place
+                              (with --probe: article and versions)
   info                        identity, versions, compatibility, status, car, ESM, options,
                               drive-select table
   read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
@@ -1713,9 +1721,11 @@ Commands:
   restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
   factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
   update --online | FILE --yes  firmware update from the update service or from a file
+                              (also of a module in update mode, found as its update drive)
 
 Options:
-  --port PORT     the module&apos;s port (default: the only module attached)
+  --port PORT     the module&apos;s port, serial number or place (default: the only module attached;
+                  update: also a module in update mode, by its drive)
   --all           the command on every attached module in parallel, one summary line each
   --json          one JSON object per module on standard output, one per line
   --timeout S     how long to wait for the module, in seconds (default 10)
@@ -1729,11 +1739,11 @@ Options:
 Before anything overwrites the module, its profiles are backed up into the folder the window
 uses. Progress and errors go to standard error.
 
-JSON fields: port, ok, exitCode, errors, article; info: software, softwareDate,
+JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
 requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
 cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
 profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
-list: port, kind (module or drive), drive, label.
+list: port, kind (module or drive), drive, label, module, identity.
 
 Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
 be used; 3 no module or port; 4 the link failed or the module did not answer in time;
@@ -2091,6 +2101,42 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
     <message>
         <source>%1: installing %2 on the module (it runs %3)</source>
         <translation>%1: installing %2 on the module (it runs %3)</translation>
+    </message>
+    <message>
+        <source>The port %1 answered as module %2, not as %3.</source>
+        <translation>The port %1 answered as module %2, not as %3.</translation>
+    </message>
+    <message>
+        <source>Module %1: still in update mode: copy a valid firmware file onto its drive with &quot;%2 update FILE --yes --port %3&quot;, or remove power from the module.</source>
+        <translation>Module %1: still in update mode: copy a valid firmware file onto its drive with &quot;%2 update FILE --yes --port %3&quot;, or remove power from the module.</translation>
+    </message>
+    <message>
+        <source>Module %1 is in update mode and no backup names its article, so the update service cannot be asked for its firmware. Use &quot;%2 update FILE --yes&quot; with the firmware file for this module.</source>
+        <translation>Module %1 is in update mode and no backup names its article, so the update service cannot be asked for its firmware. Use &quot;%2 update FILE --yes&quot; with the firmware file for this module.</translation>
+    </message>
+    <message>
+        <source>%1: in update mode, its drive is %2</source>
+        <translation>%1: in update mode, its drive is %2</translation>
+    </message>
+    <message>
+        <source>%1 at %2</source>
+        <translation>%1 at %2</translation>
+    </message>
+    <message>
+        <source>%1 (in update mode)</source>
+        <translation>%1 (in update mode)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>update drive  %1 (%2), module %3</source>
+        <translation>update drive  %1 (%2), module %3</translation>
+    </message>
+    <message>
+        <source>Module:               %1</source>
+        <translation>Module:               %1</translation>
     </message>
 </context>
 <context>
