@@ -211,6 +211,12 @@ bool zvoProfileBackups::write(const zvoDeviceIdentity &module, const QMap<int, Q
             *error = QStringLiteral("no profile to back up");
         return false;
     }
+    // An index without it could not be read again.
+    if (article.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the module's article number is not known");
+        return false;
+    }
 
     // The root is where the user's data location puts it; below it every
     // level is a real folder made by the tool, never a link.
@@ -290,8 +296,10 @@ bool zvoProfileBackups::write(const zvoDeviceIdentity &module, const QMap<int, Q
             *error = why;
         return false;
     }
-    if (written)
+    if (written) {
         *written = readEntry(finalDir);
+        written->moduleFolder = module.folderName();
+    }
     // Kept whatever the others say about their time: the backup just written
     // is the one the user may need next.
     prune(module, kKeepPerModule, utc, finalDir);
