@@ -53,19 +53,14 @@ QString BackupsDialog::reasonText(const QString &reason)
 
 QString BackupsDialog::moduleText(const zvoBackupEntry &entry)
 {
-    zvoDeviceIdentity module = entry.module;
-    if (module.article.isEmpty())
-        module.article = entry.article;
-    return module.displayText();
+    return entry.moduleIdentity().displayText();
 }
 
 bool BackupsDialog::isOtherModule(const zvoBackupEntry &entry, const zvoDeviceIdentity &connected)
 {
     if (entry.article != connected.article || (!entry.module.isKnown() && !connected.isKnown()))
         return false;
-    zvoDeviceIdentity module = entry.module;
-    module.article = entry.article;
-    return !zvoIdentity::isSame(module, connected);
+    return !zvoIdentity::isSame(entry.moduleIdentity(), connected);
 }
 
 void BackupsDialog::reload()

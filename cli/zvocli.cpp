@@ -1240,9 +1240,7 @@ void zvoCli::restore(zvoCliModule *m, const Options &o)
     }
     // Another module of the same article, or one that cannot be told apart
     // from this one: only when asked for.
-    zvoDeviceIdentity from = entry.module;
-    if (from.article.isEmpty())
-        from.article = entry.article;
+    const zvoDeviceIdentity from = entry.moduleIdentity();
     if (!zvoIdentity::isSame(from, m->identity())) {
         const QString warning = tx("The backup %1 is of the module %2, this is the module %3.")
                                     .arg(QFileInfo(entry.folder).fileName(), from.displayText(),

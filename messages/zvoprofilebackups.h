@@ -79,6 +79,14 @@ struct zvoBackupEntry {
     QString error;         // why the folder cannot be used; empty when it can
 
     bool isValid() const { return error.isEmpty(); }
+    // The module with the backup's article number (an index of before
+    // names no module: then only the article is known).
+    zvoDeviceIdentity moduleIdentity() const
+    {
+        zvoDeviceIdentity id = module;
+        id.article = article;
+        return id;
+    }
     // The file of profile `number` in this backup.
     QString profileFile(int number) const;
 };

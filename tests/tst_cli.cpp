@@ -47,6 +47,14 @@ struct Bench {
                 return false;
         return true;
     }
+    // One module of article 64358 per serial number, started.
+    bool startModules(const QStringList &serialNumbers)
+    {
+        for (int i = 0; i < serialNumbers.size(); ++i)
+            add();
+        serials = serialNumbers;
+        return start();
+    }
     static QString portName(int i) { return QStringLiteral("sim%1").arg(i); }
     QString backupRoot() const { return dir.filePath(QStringLiteral("backups")); }
     // The identity of module i as the program learns it (article 64358).
@@ -690,10 +698,7 @@ void tst_Cli::backupAndRestore()
 void tst_Cli::backupsPerModule()
 {
     Bench b;
-    b.add();
-    b.add();
-    b.serials << QStringLiteral("A1") << QStringLiteral("B2");
-    QVERIFY(b.start());
+    QVERIFY(b.startModules({ QStringLiteral("A1"), QStringLiteral("B2") }));
     const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(profileChain(7)));
     QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("4"), path,
                      QStringLiteral("--port"), QStringLiteral("sim0") }),
@@ -738,10 +743,7 @@ void tst_Cli::backupsPerModule()
 void tst_Cli::restoreAllKeepsItsSource()
 {
     Bench b;
-    b.add();
-    b.add();
-    b.serials << QStringLiteral("A1") << QStringLiteral("B2");
-    QVERIFY(b.start());
+    QVERIFY(b.startModules({ QStringLiteral("A1"), QStringLiteral("B2") }));
     zvoProfileBackups backups(b.backupRoot());
     QMap<int, QByteArray> chains;
     for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
