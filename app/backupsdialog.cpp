@@ -6,6 +6,7 @@
 #include <QDir>
 #include <algorithm>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidgetItem>
 
@@ -26,6 +27,7 @@ BackupsDialog::BackupsDialog(zvoRemoteMessage *messages, const PageExists &pageE
             ui->pageBox->setCurrentIndex(index);
     });
     connect(ui->restoreButton, &QPushButton::clicked, this, &BackupsDialog::restore);
+    connect(ui->backUpButton, &QPushButton::clicked, this, &BackupsDialog::backUpNow);
     reload();
 }
 
@@ -44,17 +46,35 @@ QString BackupsDialog::reasonText(const QString &reason)
         return tr("profile factory defaults");
     if (reason == zvoProfileBackups::reasonFirmwareUpdate())
         return tr("a firmware update");
+    if (zvoProfileBackups::isUserReason(reason))
+        return tr("nothing: taken on request");
     return reason;
+}
+
+QString BackupsDialog::moduleText(const zvoBackupEntry &entry)
+{
+    return entry.moduleIdentity().displayText();
+}
+
+bool BackupsDialog::isOtherModule(const zvoBackupEntry &entry, const zvoDeviceIdentity &connected)
+{
+    if (entry.article != connected.article || (!entry.module.isKnown() && !connected.isKnown()))
+        return false;
+    return !zvoIdentity::isSame(entry.moduleIdentity(), connected);
 }
 
 void BackupsDialog::reload()
 {
     m_entries = m_messages->backups().list();
-    // The connected module's backups first, then the others, each newest first.
-    const QString article = m_messages->articleNumber();
-    if (!article.isEmpty())
-        std::stable_partition(m_entries.begin(), m_entries.end(),
-                              [&](const zvoBackupEntry &e) { return e.article == article; });
+    // The connected module's backups first, then the others of its article,
+    // then the rest, each newest first.
+    const zvoDeviceIdentity connected = m_messages->moduleIdentity();
+    if (!connected.article.isEmpty()) {
+        const auto sameArticle = std::stable_partition(m_entries.begin(), m_entries.end(),
+                                                       [&](const zvoBackupEntry &e) { return e.article == connected.article; });
+        std::stable_partition(m_entries.begin(), sameArticle,
+                              [&](const zvoBackupEntry &e) { return !isOtherModule(e, connected); });
+    }
 
     QTableWidget *list = ui->backupList;
     list->setRowCount(m_entries.size());
@@ -64,7 +84,8 @@ void BackupsDialog::reload()
         for (int n : e.profiles)
             numbers << QString::number(n);
         const QString when = e.created.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QStringList cells{ when, e.article, e.isValid() ? reasonText(e.reason) : tr("damaged"),
+        const QStringList cells{ when, e.isValid() ? moduleText(e) : e.article,
+                                 e.isValid() ? reasonText(e.reason) : tr("damaged"),
                                  numbers.join(QStringLiteral(", ")) };
         for (int column = 0; column < cells.size(); ++column)
             list->setItem(row, column, new QTableWidgetItem(cells.at(column)));
@@ -75,6 +96,7 @@ void BackupsDialog::reload()
             ui->pageBox->addItem(QStringLiteral("Map %1").arg(index + 1), index);
     if (!m_entries.isEmpty())
         list->selectRow(0);
+    ui->backUpButton->setEnabled(!m_messages->moduleProfiles().isEmpty());
     showSelection();
 }
 
@@ -110,9 +132,34 @@ void BackupsDialog::restore()
     const int page = ui->pageBox->currentData().toInt();
     if (!e.isValid() || !e.profiles.contains(number))
         return;
+    // A profile of another module of this article: only when the user
+    // says so.
+    if (isOtherModule(e, m_messages->moduleIdentity())) {
+        QMessageBox box(QMessageBox::Question, tr("Restore"),
+                        tr("This backup was taken from another module: %1. The connected module is %2.\n\n"
+                           "Restore its profile %3 into the page anyway?")
+                            .arg(moduleText(e), m_messages->moduleIdentity().displayText())
+                            .arg(number),
+                        QMessageBox::NoButton, this);
+        QPushButton *restore = box.addButton(tr("&Restore"), QMessageBox::AcceptRole);
+        QPushButton *cancel = box.addButton(tr("&Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() != restore)
+            return;
+    }
     // As a file import: unsaved edits of the page are asked about first, the
     // file is checked, the page filled, nothing sent.
     if (!m_messages->mayReplacePage(page))
         return;
     m_messages->importProfileFile(page, e.profileFile(number));
+}
+
+void BackupsDialog::backUpNow()
+{
+    // Written even when the last backup of this connection holds the same:
+    // the user asked for one that stays.
+    if (m_messages->backUpModuleProfiles(zvoProfileBackups::reasonUser()))
+        reload();
 }

@@ -1,6 +1,7 @@
-// Lists the profile backups (zvoProfileBackups) and restores one profile of
-// a backup into a profile page, as an import: the page is filled, nothing
-// is sent to the module.
+// Lists the profile backups (zvoProfileBackups) with the module each was
+// taken from, restores one profile of a backup into a profile page, as an
+// import: the page is filled, nothing is sent to the module; and backs the
+// connected module's profiles up on request ("Back up now").
 #ifndef ZVO_BACKUPSDIALOG_H
 #define ZVO_BACKUPSDIALOG_H
 
@@ -26,16 +27,24 @@ public:
     BackupsDialog(zvoRemoteMessage *messages, const PageExists &pageExists, QWidget *parent = nullptr);
     ~BackupsDialog() override;
 
-    // Reads the backups again; the module's own come first when `article` is given.
+    // Reads the backups again: the connected module's own first, then the
+    // others of its article, then the rest.
     void reload();
     const QList<zvoBackupEntry> &entries() const { return m_entries; }
 
     // The text shown for the reason a backup was taken.
     static QString reasonText(const QString &reason);
+    // The module a backup was taken from, as the list shows it.
+    static QString moduleText(const zvoBackupEntry &entry);
+    // Whether restoring `entry` needs the user's word: a backup of the same
+    // article from another module than `connected` (where neither side can
+    // be told apart, as before modules were known, it is not asked).
+    static bool isOtherModule(const zvoBackupEntry &entry, const zvoDeviceIdentity &connected);
 
 private:
     void showSelection();
     void restore();
+    void backUpNow();
 
     Ui_BackupsDialog *ui = nullptr;
     zvoRemoteMessage *m_messages = nullptr;

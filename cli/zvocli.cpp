@@ -282,7 +282,6 @@ struct zvoCli::Input {
     QMap<int, QByteArray> profiles;   // apply, restore: number -> chain
     QJsonObject settings;             // apply
     zvoBackupEntry backup;            // restore
-    QString backupName;               // restore: a folder name to look up per module
     // set
     QString what;
     int number = 0;
@@ -453,8 +452,9 @@ QString zvoCli::helpText() const
               "                              ignition is switched off instead)\n"
               "  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off\n"
               "  apply DIR                   writes what read wrote: settings and every profile file present\n"
-              "  backup                      backs the module's profiles up, as the window does\n"
-              "  restore BACKUP              stores the profiles of a backup (its folder, or its folder name)\n"
+              "  backup                      backs the module's profiles up; kept until you remove it\n"
+              "  restore BACKUP              stores the profiles of a backup: its folder, or its folder name among\n"
+              "                              all modules' backups; another module's backup only with --yes (else 2)\n"
               "  factory-defaults --yes      the module's factory defaults; with --profile N those of one profile\n"
               "  update --online | FILE --yes  firmware update from the update service or from a file\n"
               "                              (also of a module in update mode, found as its update drive)\n"
@@ -465,15 +465,17 @@ QString zvoCli::helpText() const
               "  --all           the command on every attached module in parallel, one summary line each\n"
               "  --json          one JSON object per module on standard output, one per line\n"
               "  --timeout S     how long to wait for the module, in seconds (default 10)\n"
-              "  --yes           confirms the factory defaults and the update (nothing is asked)\n"
+              "  --yes           confirms the factory defaults, the update and a restore from another module\n"
+              "                  (nothing is asked)\n"
               "  --profile N     the profile (1 to 6) of write and factory-defaults\n"
               "  --out DIR       the folder read writes into (with --all one folder per module in it)\n"
               "  --test, --online, --probe  as given with the commands\n"
               "  --lang de|en    language of the messages\n"
               "  --help, --version\n"
               "\n"
-              "Before anything overwrites the module, its profiles are backed up into the folder the window\n"
-              "uses. Progress and errors go to standard error.\n"
+              "Before anything overwrites the module, its profiles are backed up (once per command) into the\n"
+              "folder the window uses, one folder per module; the newest 50 per module are kept. Progress and\n"
+              "errors go to standard error.\n"
               "\n"
               "JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,\n"
               "requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,\n"
@@ -722,15 +724,37 @@ int zvoCli::validate(const Options &o)
     if (c == QLatin1String("restore")) {
         if (o.args.size() != 1)
             return usage(tx("restore needs a backup: its folder, or its folder name."));
+        // Looked up and read before any module is touched: what is restored
+        // is in memory, whatever happens to the folder meanwhile.
         const QString given = o.args.first();
-        if (QFileInfo(given).isDir()) {
+        const bool path = given.contains(QLatin1Char('/')) || given.contains(QLatin1Char('\\'));
+        const QList<zvoBackupEntry> found =
+            path ? QList<zvoBackupEntry>() : zvoProfileBackups(m_env.backupRoot).find(given);
+        if (found.size() > 1) {
+            QStringList folders;
+            for (const zvoBackupEntry &e : found)
+                folders << QDir::toNativeSeparators(e.folder);
+            return usage(tx("%1 names %2 backups (%3): give the folder of one.")
+                             .arg(given)
+                             .arg(found.size())
+                             .arg(folders.join(QStringLiteral(", "))));
+        }
+        if (found.size() == 1)
+            in.backup = found.first();
+        else if (QFileInfo(given).isDir())
             in.backup = zvoProfileBackups::readEntry(QFileInfo(given).absoluteFilePath());
-            if (!in.backup.isValid())
-                return usage(tx("%1 cannot be used: %2").arg(given, in.backup.error));
-        } else if (given.contains(QLatin1Char('/')) || given.contains(QLatin1Char('\\'))) {
+        else if (path)
             return usage(tx("%1 is no backup folder.").arg(given));
-        } else {
-            in.backupName = given;
+        else
+            return usage(tx("There is no backup %1.").arg(given));
+        if (!in.backup.isValid())
+            return usage(tx("%1 cannot be used: %2").arg(given, in.backup.error));
+        for (const int number : in.backup.profiles) {
+            QByteArray chain;
+            const zvoProfileFileStatus s = zvoReadProfileFile(in.backup.profileFile(number), &chain);
+            if (!s.ok())
+                return usage(tx("%1 cannot be used: %2").arg(in.backup.profileFile(number), s.errorString));
+            in.profiles.insert(number, chain);
         }
         return zvoCliOk;
     }
@@ -829,6 +853,7 @@ int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<z
             m->setClock(m_env.clock);
         if (!m_env.backupRoot.isEmpty())
             m->setBackupRoot(m_env.backupRoot);
+        m->setCarList(carList());
         m->setPortLister([this, m] {
             const QString port = m->port();
             QStringList names = modulePorts();
@@ -1330,7 +1355,7 @@ void zvoCli::backup(zvoCliModule *m)
         m->fail(zvoCliRefused, tx("The module sent no profile to back up."));
         return;
     }
-    if (!m->backUp(QStringLiteral("manual"), &entry, &error)) {
+    if (!m->backUp(zvoProfileBackups::reasonUser(), &entry, &error)) {
         m->fail(zvoCliUsage, tx("The profiles could not be backed up: %1").arg(error));
         return;
     }
@@ -1340,36 +1365,35 @@ void zvoCli::backup(zvoCliModule *m)
     m->succeed();
 }
 
-void zvoCli::restore(zvoCliModule *m, const Options &)
+void zvoCli::restore(zvoCliModule *m, const Options &o)
 {
-    zvoBackupEntry entry = m_input->backup;
-    if (!m_input->backupName.isEmpty()) {
-        const QString root = m_env.backupRoot.isEmpty() ? zvoProfileBackups::defaultRoot() : m_env.backupRoot;
-        const QString folder = QDir(root).filePath(zvoProfileBackups::moduleFolderName(m->article()) + QLatin1Char('/')
-                                                   + m_input->backupName);
-        if (!QFileInfo(folder).isDir()) {
-            m->fail(zvoCliUsage, tx("There is no backup %1 of module %2.").arg(m_input->backupName, m->article()));
-            return;
-        }
-        entry = zvoProfileBackups::readEntry(folder);
-        if (!entry.isValid()) {
-            m->fail(zvoCliUsage, tx("%1 cannot be used: %2").arg(folder, entry.error));
-            return;
-        }
-    }
+    const zvoBackupEntry &entry = m_input->backup;
     if (entry.article != m->article()) {
         m->fail(zvoCliUsage, tx("The backup is of module %1, this module is %2.").arg(entry.article, m->article()));
         return;
     }
-    auto steps = std::make_shared<QList<Step>>();
-    QPointer<zvoCliModule> guard(m);
-    for (const int number : entry.profiles) {
-        QByteArray chain;
-        const zvoProfileFileStatus s = zvoReadProfileFile(entry.profileFile(number), &chain);
-        if (!s.ok()) {
-            m->fail(zvoCliUsage, tx("%1 cannot be used: %2").arg(entry.profileFile(number), s.errorString));
+    // Another module of the same article, or one that cannot be told apart
+    // from this one: only when asked for.
+    const zvoDeviceIdentity from = entry.moduleIdentity();
+    if (!zvoIdentity::isSame(from, m->identity())) {
+        const QString warning = tx("The backup %1 is of the module %2, this is the module %3.")
+                                    .arg(QFileInfo(entry.folder).fileName(), from.displayText(),
+                                         m->identity().displayText());
+        if (!o.yes) {
+            m->fail(zvoCliUsage, tx("%1 Restore it onto this module with --yes.").arg(warning));
             return;
         }
+        m_err << programName() << ": " << m->port() << ": " << tx("Warning: %1").arg(warning) << '\n';
+        m_err.flush();
+    }
+    // This module's backup before the stores never takes the place of the
+    // one restored.
+    m->spareBackup(entry.folder);
+    auto steps = std::make_shared<QList<Step>>();
+    QPointer<zvoCliModule> guard(m);
+    for (auto it = m_input->profiles.cbegin(); it != m_input->profiles.cend(); ++it) {
+        const int number = it.key();
+        const QByteArray chain = it.value();
         steps->append([guard, number, chain](std::function<void()> next) {
             sendProfile(guard, number, chain, SERIAL_CMD_STORE, next);
         });

@@ -1,5 +1,7 @@
 #include "zvoclimodule.h"
 
+#include "listofcarsdataset.h"
+
 #include "zvo_protocol.h"
 #include "zvomodulecheck.h"
 #include "zvoportaccess.h"
@@ -57,7 +59,6 @@ zvoCliModule::zvoCliModule(const QString &port, int timeoutMs, QObject *parent)
     connect(&m_connection, &zvoConnectionController::aboutToClose, this, [this] {
         m_session.endConnection();
         m_profiles->connectionEnded();
-        m_lastBackup.clear();
     });
     connect(&m_session, &zvoLinkSession::messageReceived, this, &zvoCliModule::onMessage);
     connect(&m_session, &zvoLinkSession::messageFailed, this, &zvoCliModule::onMessageFailed);
@@ -182,7 +183,7 @@ bool zvoCliModule::send(const zvoObjectMessage &message)
         reason = zvoProfileBackups::reasonFactoryDefaults();
     else if (message.command == SERIAL_CMD_WRITE && message.object == ZVO_OBJ_UPDATE_MODE)
         reason = zvoProfileBackups::reasonFirmwareUpdate();
-    if (!reason.isEmpty()) {
+    if (!reason.isEmpty() && !m_backedUp) {
         QString error;
         if (!backUp(reason, nullptr, &error))
             m_errors << tx("The profiles could not be backed up: %1").arg(error);
@@ -197,12 +198,24 @@ bool zvoCliModule::send(const zvoObjectMessage &message)
 bool zvoCliModule::backUp(const QString &reason, zvoBackupEntry *entry, QString *error)
 {
     const QMap<int, QByteArray> chains = m_profiles->backupChains();
-    if (chains.isEmpty() || chains == m_lastBackup)
+    if (chains.isEmpty() || m_backedUp)
         return true;
+    // Tried once: a second try after the first write would hold what this
+    // command sent, not what the module held before it.
+    m_backedUp = true;
+    zvoBackupDetails details;
+    if (hasValue(ZVO_OBJ_SYSTEM_STATUS)) {
+        details.carId = zvoDecodeStatus(value(ZVO_OBJ_SYSTEM_STATUS)).carId;
+        if (details.carId)
+            details.carName = carLabel(m_carList, details.carId);
+    }
+    if (hasValue(ZVO_OBJ_ESM)) {
+        details.esm = zvoDecodeEsmTypes(value(ZVO_OBJ_ESM)).current;
+        details.esmName = esmLabel(m_carList, details.esm);
+    }
     zvoBackupEntry written;
-    if (!m_backups.write(m_article, chains, reason, &written, error))
+    if (!m_backups.write(identity(), chains, reason, &written, error, QDateTime::currentDateTimeUtc(), details))
         return false;
-    m_lastBackup = chains;
     if (entry)
         *entry = written;
     emit backupWritten(written.folder);

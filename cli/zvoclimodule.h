@@ -93,8 +93,15 @@ public:
     // start-up exchange again.
     void reopen(const QString &port, std::function<void()> ready);
     // Backs the profiles read in this connection up now (as before an
-    // overwrite); false with the reason in `error`.
+    // overwrite) into the module's own folder (identity()); false with the
+    // reason in `error`. One command makes at most one backup, however many
+    // writes it sends and however often the module restarts: the profiles
+    // as they were before the command. A later call writes nothing.
     bool backUp(const QString &reason, zvoBackupEntry *entry, QString *error);
+    // The car list the names of the car and ESM recorded with a backup come from.
+    void setCarList(const QJsonObject &list) { m_carList = list; }
+    // A backup being restored: pruning after this module's backup keeps it.
+    void spareBackup(const QString &folder) { m_backups.setSpared({ folder }); }
 
     // Ends the run: closes the connection and emits finished().
     void fail(int code, const QString &text);
@@ -162,7 +169,8 @@ private:
     zvoLinkSession m_session;
     zvoModuleProfiles *m_profiles = nullptr;
     zvoProfileBackups m_backups;
-    QMap<int, QByteArray> m_lastBackup;
+    bool m_backedUp = false;
+    QJsonObject m_carList;
     QPointer<QIODevice> m_device;
     QTimer m_pump;
     QElapsedTimer m_clock;

@@ -35,6 +35,44 @@ bool isBackupFolderName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+// The folders of one module in an article's folder ("sn-...", "at-...",
+// "unknown"): never a backup's name.
+bool isIdentityFolderName(const QString &name)
+{
+    return name.startsWith(QLatin1String("sn-")) || name.startsWith(QLatin1String("at-"))
+           || name == QLatin1String("unknown");
+}
+
+// A folder below the root the tool may enter or make: a real folder, or
+// nothing yet (`mayBeMissing`). A link may lead anywhere.
+bool isRealFolder(const QString &path, bool mayBeMissing = false)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return false;
+    return info.isDir() || (mayBeMissing && !info.exists());
+}
+
+// The backup folders (by their names) directly in `dir`, read; a valid one
+// of another article than `article` (when given), which maps to the same
+// folder name, is left out. `moduleFolder`: the identity folder `dir` is,
+// empty for an article's folder.
+QList<zvoBackupEntry> readBackupFolders(const QDir &dir, const QString &article, const QString &moduleFolder)
+{
+    QList<zvoBackupEntry> entries;
+    // Links to folders are listed (as unusable), never entered.
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!isBackupFolderName(name))
+            continue;
+        zvoBackupEntry e = zvoProfileBackups::readEntry(dir.filePath(name));
+        if (e.isValid() && !article.isEmpty() && e.article != article)
+            continue;
+        e.moduleFolder = moduleFolder;
+        entries.append(e);
+    }
+    return entries;
+}
+
 // The time and the running number in a backup folder's name, in the order
 // the backups were written by the tool's clock.
 struct FolderStamp {
@@ -60,6 +98,31 @@ FolderStamp folderStamp(const QString &folder)
     return stamp;
 }
 
+// In the order written, by the folder names the tool's clock gave them
+// (newest first): what an index says about its time does not move a backup.
+// A damaged entry is dated by its folder's name.
+QList<zvoBackupEntry> newestFirst(QList<zvoBackupEntry> entries)
+{
+    QVector<QPair<FolderStamp, int>> order;
+    order.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!entries.at(i).isValid())
+            entries[i].created = folderStamp(entries.at(i).folder).time;
+        order.append(qMakePair(folderStamp(entries.at(i).folder), i));
+    }
+    std::stable_sort(order.begin(), order.end(), [&entries](const QPair<FolderStamp, int> &a,
+                                                            const QPair<FolderStamp, int> &b) {
+        if (a.first < b.first || b.first < a.first)
+            return b.first < a.first;
+        return entries.at(a.second).folder > entries.at(b.second).folder;
+    });
+    QList<zvoBackupEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto &o : order)
+        sorted.append(entries.at(o.second));
+    return sorted;
+}
+
 // Removes what write() put into a folder it made, then the folder; anything
 // else in it (it cannot be ours) keeps the folder and what it holds.
 void removeOwnFolder(const QString &folder, const QStringList &files)
@@ -70,6 +133,14 @@ void removeOwnFolder(const QString &folder, const QStringList &files)
             QFile::remove(path);
     }
     QDir().rmdir(folder);
+}
+
+QJsonObject namedValue(int id, const QString &name)
+{
+    QJsonObject o{ { QStringLiteral("id"), id } };
+    if (!name.isEmpty())
+        o.insert(QStringLiteral("name"), name);
+    return o;
 }
 
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
@@ -114,9 +185,16 @@ QString zvoProfileBackups::moduleFolderName(const QString &article)
     return name.left(64);
 }
 
-bool zvoProfileBackups::write(const QString &article, const QMap<int, QByteArray> &chains, const QString &reason,
-                              zvoBackupEntry *written, QString *error, const QDateTime &when)
+bool zvoProfileBackups::isUserReason(const QString &reason)
 {
+    return reason == reasonUser() || reason == QLatin1String("manual");
+}
+
+bool zvoProfileBackups::write(const zvoDeviceIdentity &module, const QMap<int, QByteArray> &chains,
+                              const QString &reason, zvoBackupEntry *written, QString *error, const QDateTime &when,
+                              const zvoBackupDetails &details)
+{
+    const QString &article = module.article;
     QMap<int, QByteArray> files;
     for (auto it = chains.constBegin(); it != chains.constEnd(); ++it) {
         if (it.key() < 1 || it.key() > kProfileCount)
@@ -133,9 +211,26 @@ bool zvoProfileBackups::write(const QString &article, const QMap<int, QByteArray
             *error = QStringLiteral("no profile to back up");
         return false;
     }
+    // An index without it could not be read again.
+    if (article.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the module's article number is not known");
+        return false;
+    }
 
-    const QString moduleDir = m_root + QLatin1Char('/') + moduleFolderName(article);
-    if (!QDir().mkpath(moduleDir)) {
+    // The root is where the user's data location puts it; below it every
+    // level is a real folder made by the tool, never a link.
+    const QString articleDir = m_root + QLatin1Char('/') + moduleFolderName(article);
+    const QString moduleDir = articleDir + QLatin1Char('/') + module.folderName();
+    for (const QString &dir : { articleDir, moduleDir }) {
+        if (!isRealFolder(dir, true)) {
+            if (error)
+                *error = QStringLiteral("%1 is a link or no folder").arg(QDir::toNativeSeparators(dir));
+            return false;
+        }
+    }
+    if (!QDir().mkpath(m_root) || (!QFileInfo(articleDir).isDir() && !QDir().mkdir(articleDir))
+        || (!QFileInfo(moduleDir).isDir() && !QDir().mkdir(moduleDir))) {
         if (error)
             *error = QStringLiteral("%1 cannot be created").arg(QDir::toNativeSeparators(moduleDir));
         return false;
@@ -173,15 +268,20 @@ bool zvoProfileBackups::write(const QString &article, const QMap<int, QByteArray
                                      { QStringLiteral("file"), profileFileName(it.key()) },
                                      { QStringLiteral("size"), it.value().size() } });
     }
-    const QJsonObject index{
+    QJsonObject index{
         { QStringLiteral("format"), kIndexFormat },
         { QStringLiteral("article"), article },
+        { QStringLiteral("module"), module.toJson() },
         { QStringLiteral("created"), utc.toString(Qt::ISODateWithMs) },
         { QStringLiteral("reason"), reason },
         { QStringLiteral("toolVersion"),
           QStringLiteral("%1.%2.%3").arg(ZVO_VERSION_MAJOR).arg(ZVO_VERSION_MINOR).arg(ZVO_VERSION_PATCH) },
         { QStringLiteral("profiles"), profiles },
     };
+    if (details.carId > 0)
+        index.insert(QStringLiteral("car"), namedValue(details.carId, details.carName));
+    if (details.esm >= 0)
+        index.insert(QStringLiteral("esm"), namedValue(details.esm, details.esmName));
     ownFiles << QLatin1String(kIndexName);
     if (ok)
         ok = writeWhole(partialDir + QLatin1Char('/') + QLatin1String(kIndexName),
@@ -196,11 +296,14 @@ bool zvoProfileBackups::write(const QString &article, const QMap<int, QByteArray
             *error = why;
         return false;
     }
-    if (written)
+    if (written) {
         *written = readEntry(finalDir);
+        written->moduleFolder = module.folderName();
+    }
     // Kept whatever the others say about their time: the backup just written
     // is the one the user may need next.
-    prune(article, kKeepPerModule, utc, finalDir);
+    prune(module, kKeepPerModule, utc, finalDir);
+    pruneOldLayout(article, kKeepPerModule, utc);
     return true;
 }
 
@@ -250,6 +353,19 @@ zvoBackupEntry zvoProfileBackups::readEntry(const QString &folder)
         return e;
     }
     e.created = e.created.toUTC();
+    // Recorded since backups are kept per module; an index without them is
+    // one of before.
+    e.module = zvoDeviceIdentity::fromJson(o.value(QStringLiteral("module")).toObject());
+    const QJsonObject car = o.value(QStringLiteral("car")).toObject();
+    if (car.value(QStringLiteral("id")).toInt(0) > 0) {
+        e.details.carId = car.value(QStringLiteral("id")).toInt();
+        e.details.carName = car.value(QStringLiteral("name")).toString();
+    }
+    const QJsonObject esm = o.value(QStringLiteral("esm")).toObject();
+    if (esm.value(QStringLiteral("id")).toInt(-1) >= 0) {
+        e.details.esm = esm.value(QStringLiteral("id")).toInt();
+        e.details.esmName = esm.value(QStringLiteral("name")).toString();
+    }
     const QJsonValue list = o.value(QStringLiteral("profiles"));
     if (!list.isArray() || list.toArray().isEmpty()) {
         e.error = QStringLiteral("index.json lists no profile");
@@ -279,43 +395,43 @@ zvoBackupEntry zvoProfileBackups::readEntry(const QString &folder)
 
 QList<zvoBackupEntry> zvoProfileBackups::list(const QString &article) const
 {
-    QStringList modules;
+    QStringList articles;
     if (article.isEmpty())
-        modules = QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        articles = QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     else
-        modules << moduleFolderName(article);
+        articles << moduleFolderName(article);
     QList<zvoBackupEntry> entries;
-    for (const QString &module : modules) {
-        const QDir dir(m_root + QLatin1Char('/') + module);
-        // Links to folders are listed (as unusable), never entered.
-        for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            if (!isBackupFolderName(name))
-                continue;
-            zvoBackupEntry e = readEntry(dir.filePath(name));
-            if (e.isValid() && !article.isEmpty() && e.article != article)
-                continue;   // another article that maps to the same folder name
-            if (!e.isValid())
-                e.created = folderStamp(e.folder).time;   // listed where its folder's time puts it
-            entries.append(e);
-        }
+    for (const QString &name : articles) {
+        const QString articleDir = m_root + QLatin1Char('/') + name;
+        if (!isRealFolder(articleDir))
+            continue;
+        const QDir dir(articleDir);
+        entries += readBackupFolders(dir, article, QString());   // the earlier layout
+        for (const QString &module : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            if (isIdentityFolderName(module) && isRealFolder(dir.filePath(module)))
+                entries += readBackupFolders(QDir(dir.filePath(module)), article, module);
     }
-    // In the order written, by the folder names the tool's clock gave them:
-    // what an index says about its time does not move a backup.
-    QVector<QPair<FolderStamp, int>> order;
-    order.reserve(entries.size());
-    for (int i = 0; i < entries.size(); ++i)
-        order.append(qMakePair(folderStamp(entries.at(i).folder), i));
-    std::stable_sort(order.begin(), order.end(), [&entries](const QPair<FolderStamp, int> &a,
-                                                            const QPair<FolderStamp, int> &b) {
-        if (a.first < b.first || b.first < a.first)
-            return b.first < a.first;
-        return entries.at(a.second).folder > entries.at(b.second).folder;
-    });
-    QList<zvoBackupEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const auto &o : order)
-        sorted.append(entries.at(o.second));
-    return sorted;
+    return newestFirst(entries);
+}
+
+QList<zvoBackupEntry> zvoProfileBackups::list(const zvoDeviceIdentity &module) const
+{
+    const QString articleDir = m_root + QLatin1Char('/') + moduleFolderName(module.article);
+    const QString moduleDir = articleDir + QLatin1Char('/') + module.folderName();
+    if (!isRealFolder(articleDir) || !isRealFolder(moduleDir))
+        return {};
+    return newestFirst(readBackupFolders(QDir(moduleDir), module.article, module.folderName()));
+}
+
+QList<zvoBackupEntry> zvoProfileBackups::find(const QString &id) const
+{
+    QList<zvoBackupEntry> found;
+    if (!isBackupFolderName(id))
+        return found;
+    for (const zvoBackupEntry &e : list())
+        if (QFileInfo(e.folder).fileName() == id)
+            found.append(e);
+    return found;
 }
 
 bool zvoProfileBackups::isPlainBackup(const zvoBackupEntry &entry)
@@ -342,22 +458,48 @@ bool zvoProfileBackups::isPlainBackup(const zvoBackupEntry &entry)
     return true;
 }
 
-int zvoProfileBackups::prune(const QString &article, int keep, const QDateTime &now, const QString &keepFolder)
+int zvoProfileBackups::prune(const zvoDeviceIdentity &module, int keep, const QDateTime &now,
+                             const QString &keepFolder)
+{
+    return pruneEntries(list(module), keep, now, keepFolder);
+}
+
+int zvoProfileBackups::pruneOldLayout(const QString &article, int keep, const QDateTime &now)
+{
+    const QString articleDir = m_root + QLatin1Char('/') + moduleFolderName(article);
+    if (!isRealFolder(articleDir))
+        return 0;
+    return pruneEntries(newestFirst(readBackupFolders(QDir(articleDir), article, QString())), keep, now, QString());
+}
+
+bool zvoProfileBackups::isSpared(const QString &folder) const
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const QString &spared : m_spared)
+        if (QDir::cleanPath(spared) == QDir::cleanPath(folder)
+            || (!canonical.isEmpty() && QFileInfo(spared).canonicalFilePath() == canonical))
+            return true;
+    return false;
+}
+
+int zvoProfileBackups::pruneEntries(const QList<zvoBackupEntry> &entries, int keep, const QDateTime &now,
+                                    const QString &keepFolder)
 {
     const QDateTime utcNow = now.toUTC();
     int good = 0;
     int removed = 0;
-    for (const zvoBackupEntry &e : list(article)) {
+    for (const zvoBackupEntry &e : entries) {
         // Only plain backups count and go: a damaged folder, a link, a folder
-        // holding anything else is the user's to look at.
-        if (!isPlainBackup(e))
+        // holding anything else is the user's to look at; a backup the user
+        // asked for is removed by the user only.
+        if (!isPlainBackup(e) || isUserReason(e.reason))
             continue;
         // A backup whose folder is dated after now was written by a clock
         // gone wrong; where it belongs is not known, so it neither takes the
         // place of a new one nor is thrown away.
         if (folderStamp(e.folder).time > utcNow)
             continue;
-        if (++good <= keep || e.folder == keepFolder)
+        if (++good <= keep || e.folder == keepFolder || isSpared(e.folder))
             continue;
         QStringList files{ QLatin1String(kIndexName) };
         for (int number : e.profiles)

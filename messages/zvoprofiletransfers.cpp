@@ -25,13 +25,13 @@ QString layerText(const char *source)
 } // namespace
 
 zvoProfileTransfers::zvoProfileTransfers(zvoModuleProfiles *profiles, zvoKeptProfiles *kept, Sender sender,
-                                         QueueRoom room, ArticleSource article, QObject *parent)
+                                         QueueRoom room, IdentitySource identity, QObject *parent)
     : QObject(parent)
     , m_profiles(profiles)
     , m_kept(kept)
     , m_send(std::move(sender))
     , m_room(std::move(room))
-    , m_article(std::move(article))
+    , m_identity(std::move(identity))
 {
 }
 
@@ -240,16 +240,15 @@ void zvoProfileTransfers::backupBeforeSending(uint16_t objectId, uint8_t command
     backUpModuleProfiles(reason);
 }
 
-// Nothing is written when nothing was read or the last backup of this
-// connection holds the same.
 bool zvoProfileTransfers::backUpModuleProfiles(const QString &reason)
 {
     const QMap<int, QByteArray> chains = m_profiles->backupChains();
-    if (chains.isEmpty() || chains == m_lastBackup)
+    if (chains.isEmpty() || (chains == m_lastBackup && reason != zvoProfileBackups::reasonUser()))
         return true;
     zvoBackupEntry entry;
     QString error;
-    if (!m_backups.write(m_article(), chains, reason, &entry, &error)) {
+    if (!m_backups.write(m_identity(), chains, reason, &entry, &error, QDateTime::currentDateTimeUtc(),
+                         m_details ? m_details() : zvoBackupDetails())) {
         // The action goes on (the user asked for it); the user learns that
         // there is no backup of it.
         emit statusMessage(layerText("The profiles could not be backed up: %1").arg(error), kBackupFailedStatusMs);

@@ -39,8 +39,12 @@ public:
     using Sender = std::function<int(const zvoObjectMessage &message)>;
     // The frames the transmit queue can still take.
     using QueueRoom = std::function<uint16_t()>;
-    // The article number of the module connected (empty before it is read).
-    using ArticleSource = std::function<QString()>;
+    // The module connected: its port's serial number and place, and the
+    // article number it reported (empty before it is read). Its backups go
+    // into its own folder.
+    using IdentitySource = std::function<zvoDeviceIdentity()>;
+    // The car and ESM the module is set to, recorded with a backup.
+    using DetailsSource = std::function<zvoBackupDetails()>;
     // Reads page `index` (0..5) into a profile; false when there is no such page.
     using ProfileSource = std::function<bool(int index, zvoProfile *profile)>;
     // Asked before page `index` is replaced (a read, an import, a restore):
@@ -56,11 +60,12 @@ public:
     static const int kBackupFailedStatusMs = 10000;
 
     zvoProfileTransfers(zvoModuleProfiles *profiles, zvoKeptProfiles *kept, Sender sender, QueueRoom room,
-                        ArticleSource article, QObject *parent = nullptr);
+                        IdentitySource identity, QObject *parent = nullptr);
 
     void setProfileSource(const ProfileSource &source) { m_profileSource = source; }
     void setReplaceGuard(const ReplaceGuard &guard) { m_replaceGuard = guard; }
     void setDefaultsQuestion(const DefaultsQuestion &question) { m_defaultsQuestion = question; }
+    void setDetailsSource(const DetailsSource &source) { m_details = source; }
     bool mayReplacePage(int index) const { return !m_replaceGuard || m_replaceGuard(index); }
     // Where the profile of the current profileReceived came from.
     ProfileOrigin profileOrigin() const { return m_profileOrigin; }
@@ -97,6 +102,9 @@ public:
     // Backs the profiles up before a message that overwrites what the
     // module holds (a store, factory defaults, update mode).
     void backupBeforeSending(uint16_t objectId, uint8_t command);
+    // Nothing is written when nothing was read, or when the last backup of
+    // this connection holds the same unless the user asked for this one
+    // (zvoProfileBackups::reasonUser()).
     bool backUpModuleProfiles(const QString &reason);
     // The connection has ended: its backups are no longer the last ones.
     void connectionEnded() { m_lastBackup.clear(); }
@@ -121,7 +129,8 @@ private:
     zvoKeptProfiles *m_kept;
     Sender m_send;
     QueueRoom m_room;
-    ArticleSource m_article;
+    IdentitySource m_identity;
+    DetailsSource m_details;
     ProfileSource m_profileSource;
     ReplaceGuard m_replaceGuard;
     DefaultsQuestion m_defaultsQuestion;

@@ -36,8 +36,15 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     // to the views as this layer's signals.
     m_transfers = new zvoProfileTransfers(
         m_profiles, m_kept, [this](const zvoObjectMessage &message) { return send(message); },
-        [this] { return serial_queue_free(m_session.transmitPair(), 0); }, [this] { return articleNumber(); },
+        [this] { return serial_queue_free(m_session.transmitPair(), 0); }, [this] { return moduleIdentity(); },
         this);
+    m_transfers->setDetailsSource([this] {
+        zvoBackupDetails details;
+        details.carId = carId();
+        if (details.carId)
+            details.carName = shownCarLabel(details.carId);
+        return details;
+    });
     using Transfers = zvoProfileTransfers;
     connect(m_transfers, &Transfers::profileReceived, this, &zvoRemoteMessage::profileReceived);
     connect(m_transfers, &Transfers::profileSent, this, &zvoRemoteMessage::profileSent);

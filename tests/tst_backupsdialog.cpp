@@ -8,6 +8,8 @@
 #include "tst_mainwindow_fixture.h"
 #include "zvoeditsession.h"
 #include "zvoprofilebackups.h"
+#include "zvoprofilecodec.h"
+#include "zvoprofiledocument.h"
 #include "zvoremotemessage.h"
 
 #include <QAction>
@@ -32,6 +34,9 @@ private slots:
     void restoreNeedsAPage();
     void brokenBackupLeavesThePage_data();
     void brokenBackupLeavesThePage();
+    void backUpNow();
+    void restoreFromAnotherModuleAsks_data();
+    void restoreFromAnotherModuleAsks();
 };
 
 namespace {
@@ -201,6 +206,91 @@ void TestBackupsDialog::backupBeforeEveryOverwrite()
         QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
 }
 
+// "Back up now" writes a backup the user asked for, also when the last one
+// of the connection holds the same; the list names its module.
+void TestBackupsDialog::backUpNow()
+{
+    resetStore(QStringLiteral("en"));
+    QDir(zvoProfileBackups::defaultRoot()).removeRecursively();
+    ConnectedWindow c;
+    QVERIFY2(c.connect(), qPrintable(c.module.error));
+    zvoRemoteMessage *layer = c.window.messageLayer();
+    layer->setPortIdentity(zvoDeviceIdentity{ QStringLiteral("A1"), QString(), QString() });
+    QVERIFY(withDialog(c.window, [&](BackupsDialog *dialog) {
+        auto *button = dialog->findChild<QPushButton *>(QStringLiteral("backUpButton"));
+        QVERIFY(button->isEnabled());
+        button->click();
+        button->click();
+        auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("backupList"));
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("64358, serial A1"));
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("nothing: taken on request"));
+    }));
+    const QList<zvoBackupEntry> list = zvoProfileBackups().list(layer->moduleIdentity());
+    QCOMPARE(list.size(), 2);
+    for (const zvoBackupEntry &e : list) {
+        QCOMPARE(e.reason, zvoProfileBackups::reasonUser());
+        QCOMPARE(e.profiles, (QList<int>{ 1, 2, 3, 4, 5, 6 }));
+    }
+    QMetaObject::invokeMethod(&c.window, "on_Connect_Button_clicked");
+}
+
+void TestBackupsDialog::restoreFromAnotherModuleAsks_data()
+{
+    QTest::addColumn<QString>("serial");     // of the backup's module
+    QTest::addColumn<QString>("answer");     // empty: no box expected
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("this module") << "A1" << QString() << true;
+    QTest::newRow("another module, cancelled") << "B2" << "&Cancel" << false;
+    QTest::newRow("another module, restored") << "B2" << "&Restore" << true;
+}
+
+// A profile from another module of the same article goes into a page only
+// when the user confirms it, in a box that names that module; Cancel is the
+// default.
+void TestBackupsDialog::restoreFromAnotherModuleAsks()
+{
+    QFETCH(QString, serial);
+    QFETCH(QString, answer);
+    QFETCH(bool, replaced);
+    resetStore(QStringLiteral("en"));
+    QDir(zvoProfileBackups::defaultRoot()).removeRecursively();
+    ConnectedWindow c(answer);
+    QVERIFY2(c.connect(), qPrintable(c.module.error));
+    zvoRemoteMessage *layer = c.window.messageLayer();
+    layer->setPortIdentity(zvoDeviceIdentity{ QStringLiteral("A1"), QString(), QString() });
+    // a backup whose profile 4 differs from the page
+    zvoProfile profile;
+    QVERIFY(layer->profiles()->document(4));
+    profile = layer->profiles()->document(4)->profile();
+    QMap<double, double> &volume = profile.maps[zvoMapVolume];
+    QVERIFY(volume.size() >= 2);
+    const double x = std::next(volume.begin()).key();
+    volume[x] = volume.value(x) >= 50 ? volume.value(x) - 11 : volume.value(x) + 11;
+    QByteArray chain;
+    QVERIFY(zvoBuildProfileChain(profile, chain));
+    QMap<int, QByteArray> profiles = layer->moduleProfiles();
+    profiles.insert(4, chain);
+    QVERIFY(zvoProfileBackups().write(zvoDeviceIdentity{ serial, QString(), layer->articleNumber() }, profiles,
+                                      zvoProfileBackups::reasonStore()));
+
+    const QMap<double, double> before = volumePlot(c.window, 4)->points();
+    QVERIFY(withDialog(c.window, [&](BackupsDialog *dialog) {
+        dialog->findChild<QTableWidget *>(QStringLiteral("backupList"))->selectRow(0);
+        auto *box = dialog->findChild<QComboBox *>(QStringLiteral("profileBox"));
+        box->setCurrentIndex(box->findData(4));
+        dialog->findChild<QPushButton *>(QStringLiteral("restoreButton"))->click();
+    }));
+    QCOMPARE(c.catcher.boxes.size(), answer.isEmpty() ? 0 : 1);
+    if (!answer.isEmpty()) {
+        QVERIFY2(c.catcher.boxes.first().text.contains(QStringLiteral("serial B2")), qPrintable(c.catcher.boxes.first().text));
+        QVERIFY(c.catcher.boxes.first().text.contains(QStringLiteral("serial A1")));
+    }
+    QCOMPARE(volumePlot(c.window, 4)->points() != before, replaced);
+    QCOMPARE(layer->queueCount(0), 0);
+    QMetaObject::invokeMethod(&c.window, "on_Connect_Button_clicked");
+}
+
 // A restore replaces a page like an import: unsaved edits of that page are
 // asked about first, and Cancel keeps them.
 void TestBackupsDialog::restoreOverUnsavedEditsAsks_data()
@@ -220,7 +310,7 @@ void TestBackupsDialog::restoreOverUnsavedEditsAsks()
     QVERIFY2(c.connect(), qPrintable(c.module.error));
     MainWindow &window = c.window;
     zvoRemoteMessage *layer = window.messageLayer();
-    QVERIFY(zvoProfileBackups().write(layer->articleNumber(), layer->moduleProfiles(),
+    QVERIFY(zvoProfileBackups().write(layer->moduleIdentity(), layer->moduleProfiles(),
                                       zvoProfileBackups::reasonStore()));
 
     QInteractivePlot *plot = volumePlot(window, 4);
@@ -257,7 +347,7 @@ void TestBackupsDialog::restoreNeedsAPage()
 {
     resetStore(QStringLiteral("en"));
     zvoProfileBackups backups;
-    QVERIFY(backups.write(QStringLiteral("64358"), { { 1, QByteArray::fromHex("01ff0100000006025832" "1c2064") } },
+    QVERIFY(backups.write(zvoDeviceIdentity{ QString(), QString(), QStringLiteral("64358") }, { { 1, QByteArray::fromHex("01ff0100000006025832" "1c2064") } },
                           zvoProfileBackups::reasonFactoryDefaults()));
     MainWindow window;
     const bool shown = withDialog(window, [&](BackupsDialog *dialog) {
@@ -292,7 +382,7 @@ void TestBackupsDialog::brokenBackupLeavesThePage()
     zvoRemoteMessage *layer = window.messageLayer();
     QMap<int, QByteArray> profiles = layer->moduleProfiles();
     profiles.insert(4, chain);
-    QVERIFY(zvoProfileBackups().write(layer->articleNumber(), profiles, zvoProfileBackups::reasonStore()));
+    QVERIFY(zvoProfileBackups().write(layer->moduleIdentity(), profiles, zvoProfileBackups::reasonStore()));
 
     const QMap<double, double> before = volumePlot(window, 4)->points();
     QVERIFY(!before.isEmpty());

@@ -98,9 +98,25 @@ struct Bench {
                 return false;
         return true;
     }
+    // One module of article 64358 per serial number, started.
+    bool startModules(const QStringList &serialNumbers)
+    {
+        for (int i = 0; i < serialNumbers.size(); ++i) {
+            add();
+            identities.back().serialNumber = serialNumbers.at(i);
+        }
+        return start();
+    }
     static QString portName(int i) { return QStringLiteral("sim%1").arg(i); }
     int updateDrives() const { return zvoDevices::simulatedVolumes().size(); }
     QString backupRoot() const { return dir.filePath(QStringLiteral("backups")); }
+    // The identity of module i as the program learns it (article 64358).
+    zvoDeviceIdentity identity(int i) const
+    {
+        return zvoDeviceIdentity{ identities.at(size_t(i)).serialNumber, identities.at(size_t(i)).location,
+                                  QStringLiteral("64358") };
+    }
+    QList<zvoBackupEntry> backupsOf(int i) const { return zvoProfileBackups(backupRoot()).list(identity(i)); }
 
     zvoCliEnvironment environment()
     {
@@ -241,6 +257,8 @@ private slots:
     void setRefusals();
     void readThenApplyGivesSameState();
     void backupAndRestore();
+    void backupsPerModule();
+    void restoreAllKeepsItsSource();
     void factoryDefaults();
     void allModules();
     void updateFollowsItsModule_data();
@@ -699,9 +717,13 @@ void tst_Cli::readThenApplyGivesSameState()
     const QString out = b.dir.filePath(QStringLiteral("setup"));
     QCOMPARE(b.run({ QStringLiteral("read"), QStringLiteral("--port"), sim0, QStringLiteral("--out"), out }),
              int(zvoCliOk));
+    const int backupsBefore = zvoProfileBackups(b.backupRoot()).list().size();
     QVERIFY2(b.run({ QStringLiteral("apply"), out, QStringLiteral("--port"), QStringLiteral("sim1") }) == zvoCliOk,
              qPrintable(b.err));
     QCOMPARE(b.state(1), b.state(0));
+    // one backup for the command, before the car store and its restart and
+    // the profiles after it
+    QCOMPARE(zvoProfileBackups(b.backupRoot()).list().size(), backupsBefore + 1);
     // applied again: nothing to do
     QCOMPARE(b.run({ QStringLiteral("apply"), out, QStringLiteral("--port"), QStringLiteral("sim1") }), int(zvoCliOk));
     QVERIFY2(b.out.contains(QStringLiteral("nothing was sent")), qPrintable(b.out));
@@ -718,6 +740,7 @@ void tst_Cli::backupAndRestore()
 {
     Bench b;
     b.add();
+    b.identities.back().serialNumber = QStringLiteral("A1");
     QVERIFY(b.start());
     QCOMPARE(b.run({ QStringLiteral("backup"), QStringLiteral("--json") }), int(zvoCliOk));
     const QString folder = b.jsonLines().value(0).value("backup").toString();
@@ -725,13 +748,19 @@ void tst_Cli::backupAndRestore()
     QVERIFY2(entry.isValid(), qPrintable(entry.error));
     QCOMPARE(entry.article, QStringLiteral("64358"));
     QCOMPARE(entry.profiles.size(), ZVO_PROFILE_COUNT);
+    QCOMPARE(entry.reason, zvoProfileBackups::reasonUser());
+    QCOMPARE(entry.module, b.identity(0));
+    QCOMPARE(entry.details.carId, 4101);
+    QVERIFY(!entry.details.carName.isEmpty());
+    QVERIFY(entry.details.esm >= 0);
 
     const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(profileChain(7)));
     QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("4"), path }), int(zvoCliOk));
     QVERIFY(b.storedProfile(0, 4) != zvoSim::ModuleState::defaultProfile(4));
 
-    // by its folder name, looked up under the module's article
+    // by its folder name, looked up among all backups
     QCOMPARE(b.run({ QStringLiteral("restore"), QFileInfo(folder).fileName() }), int(zvoCliOk));
+    QVERIFY2(!b.err.contains(QStringLiteral("Warning")), qPrintable(b.err));
     for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
         QCOMPARE(b.storedProfile(0, n), zvoSim::ModuleState::defaultProfile(n));
 
@@ -741,10 +770,93 @@ void tst_Cli::backupAndRestore()
     // another module's backup is not restored onto this one
     QMap<int, QByteArray> chains{ { 1, profileChain(3) } };
     zvoBackupEntry other;
-    QVERIFY(zvoProfileBackups(b.backupRoot()).write(QStringLiteral("11111"), chains, QStringLiteral("manual"), &other));
+    QVERIFY(zvoProfileBackups(b.backupRoot())
+                .write(zvoDeviceIdentity{ QStringLiteral("A1"), QString(), QStringLiteral("11111") }, chains,
+                       zvoProfileBackups::reasonUser(), &other));
     QCOMPARE(b.run({ QStringLiteral("restore"), other.folder }), int(zvoCliUsage));
     QVERIFY2(b.err.contains(QStringLiteral("11111")), qPrintable(b.err));
     QCOMPARE(b.storedProfile(0, 1), zvoSim::ModuleState::defaultProfile(1));
+    // --yes does not make another article's backup fit
+    QCOMPARE(b.run({ QStringLiteral("restore"), other.folder, QStringLiteral("--yes") }), int(zvoCliUsage));
+    QCOMPARE(b.storedProfile(0, 1), zvoSim::ModuleState::defaultProfile(1));
+}
+
+// Two modules of one article: B's routine backups never push out A's, and
+// A's backup goes back onto B only when asked for with --yes.
+void tst_Cli::backupsPerModule()
+{
+    Bench b;
+    QVERIFY(b.startModules({ QStringLiteral("A1"), QStringLiteral("B2") }));
+    const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(profileChain(7)));
+    QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("4"), path,
+                     QStringLiteral("--port"), QStringLiteral("sim0") }),
+             int(zvoCliOk));
+    QCOMPARE(b.backupsOf(0).size(), 1);
+    const zvoBackupEntry mine = b.backupsOf(0).first();
+    QCOMPARE(mine.reason, zvoProfileBackups::reasonStore());
+    QVERIFY2(b.err.contains(mine.folder), qPrintable(b.err));   // announced
+
+    // sixty stores on B, each with its backup
+    for (int i = 0; i < 60; ++i)
+        QVERIFY2(b.run({ QStringLiteral("set"), QStringLiteral("esm"), QString::number(1 + i % 2), QStringLiteral("--port"),
+                         QStringLiteral("sim1") })
+                     == zvoCliOk,
+                 qPrintable(b.err));
+    QCOMPARE(b.backupsOf(1).size(), zvoProfileBackups::kKeepPerModule);
+    QCOMPARE(b.backupsOf(0).size(), 1);
+
+    const QString id = QFileInfo(mine.folder).fileName();
+    // onto B: refused without --yes, naming both modules; nothing is sent
+    const QJsonObject stateOfB = b.state(1);
+    QCOMPARE(b.run({ QStringLiteral("restore"), id, QStringLiteral("--port"), QStringLiteral("sim1") }), int(zvoCliUsage));
+    QVERIFY2(b.err.contains(QStringLiteral("serial A1")) && b.err.contains(QStringLiteral("serial B2"))
+                 && b.err.contains(QStringLiteral("--yes")),
+             qPrintable(b.err));
+    QCOMPARE(b.state(1), stateOfB);
+    // onto A, the module it came from: the profile A held before the write
+    QCOMPARE(b.run({ QStringLiteral("restore"), id, QStringLiteral("--port"), QStringLiteral("sim0") }), int(zvoCliOk));
+    QCOMPARE(b.storedProfile(0, 4), zvoSim::ModuleState::defaultProfile(4));
+    // onto B with --yes: done, with the warning
+    QCOMPARE(b.run({ QStringLiteral("restore"), id, QStringLiteral("--port"), QStringLiteral("sim1"),
+                     QStringLiteral("--yes") }),
+             int(zvoCliOk));
+    QVERIFY2(b.err.contains(QStringLiteral("Warning")) && b.err.contains(QStringLiteral("serial A1")), qPrintable(b.err));
+    for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
+        QCOMPARE(b.storedProfile(1, n), zvoSim::ModuleState::defaultProfile(n));
+}
+
+// restore --all with a backup that the next backup of its own module would
+// prune: every module gets it, one backup each before its six stores, and
+// the source is still there.
+void tst_Cli::restoreAllKeepsItsSource()
+{
+    Bench b;
+    QVERIFY(b.startModules({ QStringLiteral("A1"), QStringLiteral("B2") }));
+    zvoProfileBackups backups(b.backupRoot());
+    QMap<int, QByteArray> chains;
+    for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
+        chains.insert(n, profileChain(n + 1));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    zvoBackupEntry source;
+    QVERIFY(backups.write(b.identity(0), chains, zvoProfileBackups::reasonStore(), &source, nullptr, start));
+    for (int i = 1; i < zvoProfileBackups::kKeepPerModule; ++i)
+        QVERIFY(backups.write(b.identity(0), { { 1, profileChain(3) } }, zvoProfileBackups::reasonStore(), nullptr,
+                              nullptr, start.addSecs(i)));
+    QCOMPARE(b.backupsOf(0).size(), zvoProfileBackups::kKeepPerModule);
+    QCOMPARE(b.backupsOf(0).last().folder, source.folder);
+
+    QVERIFY2(b.run({ QStringLiteral("restore"), QFileInfo(source.folder).fileName(), QStringLiteral("--all"),
+                     QStringLiteral("--yes") })
+                 == zvoCliOk,
+             qPrintable(b.out + b.err));
+    QVERIFY(QFileInfo(source.folder).isDir());
+    QVERIFY(zvoProfileBackups::readEntry(source.folder).isValid());
+    for (int i = 0; i < 2; ++i)
+        for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
+            QCOMPARE(zvoParseProfileChain(b.storedProfile(i, n)).maps[zvoMapVolume],
+                     zvoParseProfileChain(chains.value(n)).maps[zvoMapVolume]);
+    QCOMPARE(b.backupsOf(0).size(), zvoProfileBackups::kKeepPerModule + 1);
+    QCOMPARE(b.backupsOf(1).size(), 1);
 }
 
 void tst_Cli::factoryDefaults()

@@ -1,7 +1,10 @@
-// Profile backups on disk: what a backup holds, how they are listed and
-// kept, and that a damaged or foreign folder is reported, never used and
-// never removed: links are never followed, the user's files never touched,
-// a FIFO never waited on, and a clock gone wrong never costs a new backup.
+// Profile backups on disk: what a backup holds, where (one folder per
+// module), how they are listed, found and kept (per module; the user's own
+// and one being restored never go), and that a damaged or foreign folder is
+// reported, never used and never removed: links are never followed at any
+// level, the user's files never touched, a FIFO never waited on, and a
+// clock gone wrong never costs a new backup. Backups of the earlier layout
+// (no module folder) stay listed, found and kept apart.
 #include "fifo.h"
 #include "zvoprofilebackups.h"
 #include "zvotestmain.h"
@@ -13,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 class TestProfileBackups : public QObject
 {
     Q_OBJECT
@@ -20,6 +25,8 @@ class TestProfileBackups : public QObject
 private slots:
     void moduleFolderName_data();
     void moduleFolderName();
+    void folderPerModule_data();
+    void folderPerModule();
     void backupHoldsProfileFiles();
     void newestFirstAndFiftyKept();
     void nothingToBackUp();
@@ -31,6 +38,11 @@ private slots:
     void futureDatedBackupsKeepNewOnes_data();
     void futureDatedBackupsKeepNewOnes();
     void fifoIndexIsNeverWaitedFor();
+    void oldLayoutListedAndKeptApart();
+    void prunedPerModule();
+    void linkedFolderIsNeverWrittenOrPruned_data();
+    void linkedFolderIsNeverWrittenOrPruned();
+    void findAcrossModulesAndSpareIt();
 };
 
 namespace {
@@ -39,6 +51,21 @@ namespace {
 // translation records.
 const QByteArray kChainA = QByteArray::fromHex("01ff0100000006025832" "1c2064");
 const QByteArray kChainB = QByteArray::fromHex("01020100000003025832" "02ff010000000402580258");
+
+zvoDeviceIdentity module(const QString &article, const QString &serial = QString(), const QString &place = QString())
+{
+    zvoDeviceIdentity id;
+    id.article = article;
+    id.serialNumber = serial;
+    id.location = place;
+    return id;
+}
+
+// Two modules of one article, told apart by their serial numbers, and one
+// of another article.
+const zvoDeviceIdentity kModuleA = module(QStringLiteral("64358"), QStringLiteral("A1"));
+const zvoDeviceIdentity kModuleB = module(QStringLiteral("64358"), QStringLiteral("B2"));
+const zvoDeviceIdentity kOtherArticle = module(QStringLiteral("70000"), QStringLiteral("C3"));
 
 QDateTime at(int second)
 {
@@ -85,6 +112,42 @@ void TestProfileBackups::moduleFolderName()
     QCOMPARE(zvoProfileBackups::moduleFolderName(article), folder);
 }
 
+void TestProfileBackups::folderPerModule_data()
+{
+    QTest::addColumn<zvoDeviceIdentity>("identity");
+    QTest::addColumn<QString>("folder");   // relative to the root
+    QTest::newRow("serial number") << module("64358", "A1", "usb:1-1.2") << "64358/sn-A1";
+    QTest::newRow("place only") << module("64358", QString(), "usb:1-1.2") << "64358/at-usb_1-1.2";
+    QTest::newRow("neither: shared") << module("64358") << "64358/unknown";
+    QTest::newRow("serial with separators") << module("64358", "../x/..") << "64358/sn-.._x_..";
+    QTest::newRow("no article yet: none") << module(QString(), "A1") << QString();
+}
+
+// Each module has its folder in its article's, named by what tells it apart.
+void TestProfileBackups::folderPerModule()
+{
+    QFETCH(zvoDeviceIdentity, identity);
+    QFETCH(QString, folder);
+    QTemporaryDir root;
+    zvoProfileBackups backups(root.path());
+    zvoBackupEntry entry;
+    QString error;
+    if (folder.isEmpty()) {   // an index without the article could not be read
+        QVERIFY(!backups.write(identity, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &entry, &error, at(0)));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(namesIn(root.path()).isEmpty());
+        return;
+    }
+    QVERIFY2(backups.write(identity, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &entry, &error, at(0)),
+             qPrintable(error));
+    QCOMPARE(QFileInfo(entry.folder).path(), root.path() + QLatin1Char('/') + folder);
+    QCOMPARE(entry.moduleFolder, QFileInfo(QFileInfo(entry.folder).path()).fileName());
+    const QList<zvoBackupEntry> mine = backups.list(identity);
+    QCOMPARE(mine.size(), 1);
+    QCOMPARE(mine.first().module, identity);
+    QCOMPARE(backups.list(kModuleB).size(), 0);
+}
+
 // One file per profile, each the chain exactly as the module sent it with
 // the profile file's checksum, and an index that lists them.
 void TestProfileBackups::backupHoldsProfileFiles()
@@ -93,12 +156,22 @@ void TestProfileBackups::backupHoldsProfileFiles()
     zvoProfileBackups backups(root.path());
     zvoBackupEntry entry;
     QString error;
-    QVERIFY2(backups.write(QStringLiteral("64358"), { { 1, kChainA }, { 3, kChainB } },
-                           zvoProfileBackups::reasonStore(), &entry, &error, at(0)),
+    zvoBackupDetails details;
+    details.carId = 4101;
+    details.carName = QStringLiteral("Roadster");
+    details.esm = 0;
+    QVERIFY2(backups.write(kModuleA, { { 1, kChainA }, { 3, kChainB } },
+                           zvoProfileBackups::reasonStore(), &entry, &error, at(0), details),
              qPrintable(error));
     QVERIFY2(entry.isValid(), qPrintable(entry.error));
-    QCOMPARE(entry.folder, root.path() + QStringLiteral("/64358/20261215-200000-000"));
+    QCOMPARE(entry.folder, root.path() + QStringLiteral("/64358/sn-A1/20261215-200000-000"));
     QCOMPARE(entry.article, QStringLiteral("64358"));
+    QCOMPARE(entry.module, kModuleA);
+    QCOMPARE(entry.moduleFolder, QStringLiteral("sn-A1"));
+    QCOMPARE(entry.details.carId, 4101);
+    QCOMPARE(entry.details.carName, QStringLiteral("Roadster"));
+    QCOMPARE(entry.details.esm, 0);   // ESM 0 is one
+    QVERIFY(entry.details.esmName.isEmpty());
     QCOMPARE(entry.reason, zvoProfileBackups::reasonStore());
     QCOMPARE(entry.created, at(0));
     QCOMPARE(entry.profiles, (QList<int>{ 1, 3 }));
@@ -110,14 +183,21 @@ void TestProfileBackups::backupHoldsProfileFiles()
     const QJsonObject index = QJsonDocument::fromJson(fileBytes(entry.folder + QStringLiteral("/index.json"))).object();
     QCOMPARE(index.value(QStringLiteral("format")).toInt(), 1);
     QCOMPARE(index.value(QStringLiteral("article")).toString(), QStringLiteral("64358"));
+    QCOMPARE(index.value(QStringLiteral("module")).toObject(),
+             (QJsonObject{ { "serialNumber", "A1" }, { "article", "64358" } }));
+    QCOMPARE(index.value(QStringLiteral("car")).toObject(), (QJsonObject{ { "id", 4101 }, { "name", "Roadster" } }));
 
     // the same second again: a folder of its own
     zvoBackupEntry second;
-    QVERIFY(backups.write(QStringLiteral("64358"), { { 2, kChainA } }, zvoProfileBackups::reasonFirmwareUpdate(),
+    QVERIFY(backups.write(kModuleA, { { 2, kChainA } }, zvoProfileBackups::reasonFirmwareUpdate(),
                           &second, nullptr, at(0)));
     QVERIFY(second.folder != entry.folder);
+    QCOMPARE(second.details.carId, 0);   // not given: not recorded
+    QCOMPARE(second.details.esm, -1);
     QCOMPARE(backups.list(QStringLiteral("64358")).size(), 2);
-    QVERIFY(!QDir(root.path() + QStringLiteral("/64358")).entryList().filter(QStringLiteral("partial")).size());
+    QCOMPARE(backups.list(kModuleA).size(), 2);
+    QVERIFY(backups.list(kModuleB).isEmpty());
+    QVERIFY(!QDir(root.path() + QStringLiteral("/64358/sn-A1")).entryList().filter(QStringLiteral("partial")).size());
 }
 
 void TestProfileBackups::newestFirstAndFiftyKept()
@@ -125,9 +205,9 @@ void TestProfileBackups::newestFirstAndFiftyKept()
     QTemporaryDir root;
     zvoProfileBackups backups(root.path());
     for (int i = 0; i < 53; ++i)
-        QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), nullptr,
+        QVERIFY(backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), nullptr,
                               nullptr, at(i)));
-    QVERIFY(backups.write(QStringLiteral("70000"), { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr,
+    QVERIFY(backups.write(kOtherArticle, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr,
                           nullptr, at(0)));
 
     const QList<zvoBackupEntry> mine = backups.list(QStringLiteral("64358"));
@@ -145,9 +225,9 @@ void TestProfileBackups::nothingToBackUp()
     QTemporaryDir root;
     zvoProfileBackups backups(root.path());
     QString error;
-    QVERIFY(!backups.write(QStringLiteral("64358"), {}, zvoProfileBackups::reasonStore(), nullptr, &error));
+    QVERIFY(!backups.write(kModuleA, {}, zvoProfileBackups::reasonStore(), nullptr, &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(!backups.write(QStringLiteral("64358"), { { 7, kChainA } }, zvoProfileBackups::reasonStore()));
+    QVERIFY(!backups.write(kModuleA, { { 7, kChainA } }, zvoProfileBackups::reasonStore()));
     QVERIFY(backups.list().isEmpty());
 }
 
@@ -174,10 +254,10 @@ void TestProfileBackups::damagedFolder()
     QFETCH(bool, removeFile);
     QTemporaryDir root;
     zvoProfileBackups backups(root.path());
-    QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), nullptr,
+    QVERIFY(backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), nullptr,
                           nullptr, at(0)));
     zvoBackupEntry damaged;
-    QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &damaged,
+    QVERIFY(backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &damaged,
                           nullptr, at(-3600)));
     QFile file(damaged.folder + QStringLiteral("/index.json"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -186,8 +266,8 @@ void TestProfileBackups::damagedFolder()
     if (removeFile)
         QVERIFY(QFile::remove(damaged.profileFile(1)));
     // a half-written backup and a stranger's folder are not backups
-    QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/64358/20261215-210000-000.partial")));
-    QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/64358/notes")));
+    QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/64358/sn-A1/20261215-210000-000.partial")));
+    QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/64358/sn-A1/notes")));
 
     const QList<zvoBackupEntry> list = backups.list(QStringLiteral("64358"));
     QCOMPARE(list.size(), 2);
@@ -197,9 +277,9 @@ void TestProfileBackups::damagedFolder()
     QVERIFY(list.at(1).profiles.isEmpty());
     QCOMPARE(list.at(1).created, at(-3600));
 
-    QCOMPARE(backups.prune(QStringLiteral("64358"), 0), 1);
+    QCOMPARE(backups.prune(kModuleA, 0), 1);
     QVERIFY(QDir(damaged.folder).exists());
-    QVERIFY(QDir(root.path() + QStringLiteral("/64358/notes")).exists());
+    QVERIFY(QDir(root.path() + QStringLiteral("/64358/sn-A1/notes")).exists());
 }
 
 void TestProfileBackups::unwritableRootLeavesNothing()
@@ -210,7 +290,7 @@ void TestProfileBackups::unwritableRootLeavesNothing()
     blocker.close();
     zvoProfileBackups backups(dir.filePath(QStringLiteral("file/backups")));
     QString error;
-    QVERIFY(!backups.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), nullptr,
+    QVERIFY(!backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), nullptr,
                            &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(backups.list().isEmpty());
@@ -236,7 +316,7 @@ void TestProfileBackups::foreignEntriesSurvivePruning()
     QTemporaryDir user;   // the user's own folder, outside the backups
     zvoProfileBackups elsewhere(user.path() + QStringLiteral("/copy"));
     zvoBackupEntry copied;
-    QVERIFY(elsewhere.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &copied,
+    QVERIFY(elsewhere.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &copied,
                             nullptr, at(-7200)));
     const QString letter = user.filePath(QStringLiteral("letter.txt"));
     QVERIFY(writeBytes(letter, "the user's own words"));
@@ -244,9 +324,9 @@ void TestProfileBackups::foreignEntriesSurvivePruning()
 
     zvoProfileBackups backups(root.path());
     zvoBackupEntry odd;
-    QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &odd,
+    QVERIFY(backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &odd,
                           nullptr, at(-3600)));
-    const QString moduleDir = root.path() + QStringLiteral("/64358");
+    const QString moduleDir = root.path() + QStringLiteral("/64358/sn-A1");
     if (kind == QLatin1String("link to folder")) {
         QVERIFY(QDir(odd.folder).removeRecursively());
         if (!QFile::link(copied.folder, odd.folder))
@@ -274,9 +354,9 @@ void TestProfileBackups::foreignEntriesSurvivePruning()
 
     // Newer plain backups: with one kept, pruning has work to do.
     for (int i = 0; i < 3; ++i)
-        QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr,
+        QVERIFY(backups.write(kModuleA, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr,
                               nullptr, at(i)));
-    QCOMPARE(backups.prune(QStringLiteral("64358"), 1, at(10)), 2);
+    QCOMPARE(backups.prune(kModuleA, 1, at(10)), 2);
 
     QCOMPARE(namesIn(user.path()), userBefore);
     QCOMPARE(namesIn(copied.folder), copyBefore);
@@ -312,7 +392,7 @@ void TestProfileBackups::futureDatedBackupsKeepNewOnes()
     const QDateTime future(QDate(2031, 5, 1), QTime(12, 0), Qt::UTC);
     for (int i = 0; i < zvoProfileBackups::kKeepPerModule; ++i) {
         zvoBackupEntry e;
-        QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &e,
+        QVERIFY(backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &e,
                               nullptr, folderInFuture ? future.addSecs(i) : at(-10000 + i)));
         if (!folderInFuture) {
             const QString index = e.folder + QStringLiteral("/index.json");
@@ -327,7 +407,7 @@ void TestProfileBackups::futureDatedBackupsKeepNewOnes()
     QStringList mine;
     for (int i = 0; i < 5; ++i) {
         zvoBackupEntry e;
-        QVERIFY(backups.write(QStringLiteral("64358"), { { 1, kChainB } }, zvoProfileBackups::reasonStore(), &e,
+        QVERIFY(backups.write(kModuleA, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), &e,
                               nullptr, at(i)));
         QVERIFY2(QFileInfo(e.folder).isDir(), "the backup just written was removed");
         mine << e.folder;
@@ -355,11 +435,12 @@ void TestProfileBackups::fifoIndexIsNeverWaitedFor()
         QSKIP("no FIFOs here");
 
     QString error;
-    QVERIFY2(backups.write(QStringLiteral("64358"), { { 1, kChainA } }, zvoProfileBackups::reasonStore(), nullptr,
+    QVERIFY2(backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), nullptr,
                            &error, at(0)),
              qPrintable(error));
     const QList<zvoBackupEntry> list = backups.list();
-    QCOMPARE(backups.prune(QStringLiteral("64358"), 0, at(10)), 1);
+    QCOMPARE(backups.prune(kModuleA, 0, at(10)), 1);
+    QCOMPARE(backups.pruneOldLayout(QStringLiteral("64358"), 0, at(10)), 0);
     QVERIFY2(!fifo.tripped(), "a backup's index was waited on");
     QCOMPARE(list.size(), 2);
     QVERIFY(list.at(0).isValid());
@@ -367,6 +448,179 @@ void TestProfileBackups::fifoIndexIsNeverWaitedFor()
     QVERIFY(!list.at(1).isValid());
     QVERIFY(!list.at(1).error.isEmpty());
     QCOMPARE(namesIn(folder), QStringList{ "index.json" });
+}
+
+namespace {
+
+// A backup of the earlier layout, <root>/<article>/<stamp>/ with an index
+// that names no module, as earlier versions wrote them.
+zvoBackupEntry oldLayoutBackup(const QString &root, const QDateTime &when)
+{
+    QTemporaryDir staging;
+    zvoBackupEntry e;
+    if (!zvoProfileBackups(staging.path()).write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &e,
+                                                 nullptr, when))
+        return zvoBackupEntry();
+    QJsonObject index = QJsonDocument::fromJson(fileBytes(e.folder + QStringLiteral("/index.json"))).object();
+    index.remove(QStringLiteral("module"));
+    const QString folder = root + QStringLiteral("/64358/") + QFileInfo(e.folder).fileName();
+    if (!writeBytes(e.folder + QStringLiteral("/index.json"), QJsonDocument(index).toJson())
+        || !QDir().mkpath(root + QStringLiteral("/64358")) || !QDir().rename(e.folder, folder))
+        return zvoBackupEntry();
+    return zvoProfileBackups::readEntry(folder);
+}
+
+int automaticIn(const QList<zvoBackupEntry> &list)
+{
+    return int(std::count_if(list.begin(), list.end(), [](const zvoBackupEntry &e) {
+        return !zvoProfileBackups::isUserReason(e.reason);
+    }));
+}
+
+} // namespace
+
+// Backups of before the module folders are listed, found and read like the
+// others; they never count against a module's own, and are kept to the
+// newest fifty among themselves.
+void TestProfileBackups::oldLayoutListedAndKeptApart()
+{
+    QTemporaryDir root;
+    zvoProfileBackups backups(root.path());
+    const int keep = zvoProfileBackups::kKeepPerModule;
+    QList<zvoBackupEntry> old;
+    for (int i = 0; i < keep + 2; ++i) {
+        old << oldLayoutBackup(root.path(), at(-10000 + i));
+        QVERIFY2(old.last().isValid(), qPrintable(old.last().error));
+    }
+    QList<zvoBackupEntry> list = backups.list(QStringLiteral("64358"));
+    QCOMPARE(list.size(), keep + 2);
+    QVERIFY(list.first().module.isEmpty());
+    QVERIFY(list.first().moduleFolder.isEmpty());
+    const QList<zvoBackupEntry> found = backups.find(QFileInfo(old.last().folder).fileName());
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().folder, old.last().folder);
+    QByteArray chain;
+    QVERIFY(zvoReadProfileFile(found.first().profileFile(1), &chain).ok());
+    QCOMPARE(chain, kChainA);
+
+    for (int i = 0; i < keep + 5; ++i)
+        QVERIFY(backups.write(kModuleA, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr, nullptr, at(i)));
+    QCOMPARE(backups.list(kModuleA).size(), keep);
+    list = backups.list(QStringLiteral("64358"));
+    QCOMPARE(list.size(), 2 * keep);
+    // the two oldest of the earlier layout went, the others stay
+    QVERIFY(!QFileInfo::exists(old.at(0).folder));
+    QVERIFY(!QFileInfo::exists(old.at(1).folder));
+    for (int i = 2; i < old.size(); ++i)
+        QVERIFY2(QFileInfo(old.at(i).folder).isDir(), qPrintable(old.at(i).folder));
+}
+
+// One module's routine backups never push out another's: B's sixty leave
+// A's single one, and a backup the user asked for stays whatever its age.
+void TestProfileBackups::prunedPerModule()
+{
+    QTemporaryDir root;
+    zvoProfileBackups backups(root.path());
+    zvoBackupEntry aAuto, aUser, bUser;
+    QVERIFY(backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &aAuto, nullptr, at(-1000)));
+    QVERIFY(backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonUser(), &aUser, nullptr, at(-999)));
+    QVERIFY(backups.write(kModuleB, { { 1, kChainB } }, zvoProfileBackups::reasonUser(), &bUser, nullptr, at(-998)));
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(backups.write(kModuleB, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr, nullptr, at(i)));
+
+    for (const zvoBackupEntry &e : { aAuto, aUser, bUser })
+        QVERIFY2(QFileInfo(e.folder).isDir(), qPrintable(e.folder));
+    QCOMPARE(backups.list(kModuleA).size(), 2);
+    QList<zvoBackupEntry> b = backups.list(kModuleB);
+    QCOMPARE(automaticIn(b), zvoProfileBackups::kKeepPerModule);
+    QCOMPARE(b.size(), zvoProfileBackups::kKeepPerModule + 1);
+    QCOMPARE(b.last().folder, bUser.folder);
+
+    // pruned to none, what the user asked for is still there
+    QCOMPARE(backups.prune(kModuleB, 0, at(100)), zvoProfileBackups::kKeepPerModule);
+    b = backups.list(kModuleB);
+    QCOMPARE(b.size(), 1);
+    QCOMPARE(b.first().folder, bUser.folder);
+    QCOMPARE(backups.list(kModuleA).size(), 2);
+}
+
+void TestProfileBackups::linkedFolderIsNeverWrittenOrPruned_data()
+{
+    QTest::addColumn<bool>("articleLevel");
+    QTest::newRow("article folder is a link") << true;
+    QTest::newRow("module folder is a link") << false;
+}
+
+// A link above a backup folder leads out of the backups: nothing is written
+// through it, nothing listed, found or pruned behind it.
+void TestProfileBackups::linkedFolderIsNeverWrittenOrPruned()
+{
+    QFETCH(bool, articleLevel);
+    QTemporaryDir root;
+    QTemporaryDir user;
+    // the user's folder, laid out like backups that pruning would take
+    zvoProfileBackups elsewhere(user.path());
+    QStringList stamps;
+    for (int i = 0; i < 3; ++i) {
+        zvoBackupEntry e;
+        QVERIFY(elsewhere.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &e, nullptr, at(i)));
+        stamps << QFileInfo(e.folder).fileName();
+    }
+    const QString userModuleDir = user.path() + QStringLiteral("/64358/sn-A1");
+    if (articleLevel) {
+        if (!QFile::link(user.path() + QStringLiteral("/64358"), root.path() + QStringLiteral("/64358")))
+            QSKIP("no symbolic links here");
+    } else {
+        QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/64358")));
+        if (!QFile::link(userModuleDir, root.path() + QStringLiteral("/64358/sn-A1")))
+            QSKIP("no symbolic links here");
+    }
+    const QStringList before = namesIn(userModuleDir);
+
+    zvoProfileBackups backups(root.path());
+    QString error;
+    QVERIFY(!backups.write(kModuleA, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr, &error, at(10)));
+    QVERIFY2(error.contains(QStringLiteral("link")), qPrintable(error));
+    QVERIFY(backups.list().isEmpty());
+    QVERIFY(backups.list(kModuleA).isEmpty());
+    QVERIFY(backups.find(stamps.first()).isEmpty());
+    QCOMPARE(backups.prune(kModuleA, 0, at(100)), 0);
+    QCOMPARE(backups.pruneOldLayout(QStringLiteral("64358"), 0, at(100)), 0);
+    QCOMPARE(namesIn(userModuleDir), before);
+    QCOMPARE(before.size(), 3);
+    // another module of the article beside a linked module folder is its own
+    if (!articleLevel)
+        QVERIFY(backups.write(kModuleB, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr, nullptr, at(10)));
+}
+
+// A backup is found by its folder name over every article and module; two
+// modules backed up in the same millisecond share a name and are both
+// found. The backup being restored is spared by the backups taken meanwhile.
+void TestProfileBackups::findAcrossModulesAndSpareIt()
+{
+    QTemporaryDir root;
+    zvoProfileBackups backups(root.path());
+    zvoBackupEntry a, b, c;
+    QVERIFY(backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &a, nullptr, at(0)));
+    QVERIFY(backups.write(kModuleB, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), &b, nullptr, at(0)));
+    QVERIFY(backups.write(kOtherArticle, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), &c, nullptr, at(1)));
+    const QString shared = QFileInfo(a.folder).fileName();
+    QCOMPARE(QFileInfo(b.folder).fileName(), shared);
+    QCOMPARE(backups.find(shared).size(), 2);
+    const QList<zvoBackupEntry> other = backups.find(QFileInfo(c.folder).fileName());
+    QCOMPARE(other.size(), 1);
+    QCOMPARE(other.first().folder, c.folder);
+    QCOMPARE(other.first().module, kOtherArticle);
+    for (const QString &id : { QStringLiteral("20000101-000000-000"), QStringLiteral("../64358"), QString() })
+        QVERIFY2(backups.find(id).isEmpty(), qPrintable(id));
+
+    backups.setSpared({ a.folder });
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(backups.write(kModuleA, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr, nullptr,
+                              at(10 + i)));
+    QVERIFY(QFileInfo(a.folder).isDir());
+    QCOMPARE(backups.list(kModuleA).size(), zvoProfileBackups::kKeepPerModule + 1);
+    QCOMPARE(backups.list(kModuleA).last().folder, a.folder);
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestProfileBackups, {})

@@ -187,7 +187,8 @@ void tst_ProfileDocumentFlow::storesInFlight()
     zvoProfileBackups backups(dir.path());
     zvoBackupEntry entry;
     QString error;
-    QVERIFY2(backups.write(QStringLiteral("64358"), tool.profiles.backupChains(), zvoProfileBackups::reasonStore(),
+    QVERIFY2(backups.write(zvoDeviceIdentity{ QString(), QString(), QStringLiteral("64358") },
+                           tool.profiles.backupChains(), zvoProfileBackups::reasonStore(),
                            &entry, &error),
              qPrintable(error));
     QVERIFY(entry.profiles.contains(1));

@@ -1059,6 +1059,34 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>Connect to the module to restore a profile into its page.</source>
         <translation>Verbinden Sie sich mit dem Modul, um ein Profil in seine Seite wiederherzustellen.</translation>
     </message>
+    <message>
+        <source>Back up &amp;now</source>
+        <translation>&amp;Jetzt sichern</translation>
+    </message>
+    <message>
+        <source>Backs the profiles read from the connected module up now. Such a backup is kept until you remove it.</source>
+        <translation>Sichert die vom verbundenen Modul gelesenen Profile jetzt. Eine solche Sicherung bleibt, bis Sie sie entfernen.</translation>
+    </message>
+    <message>
+        <source>nothing: taken on request</source>
+        <translation>nichts: auf Wunsch angelegt</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>This backup was taken from another module: %1. The connected module is %2.
+
+Restore its profile %3 into the page anyway?</source>
+        <translation>Diese Sicherung stammt von einem anderen Modul: %1. Verbunden ist das Modul %2.
+
+Ihr Profil %3 trotzdem in die Seite wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
 </context>
 <context>
     <name>zvoEditing</name>
@@ -1713,8 +1741,9 @@ Commands:
                               ignition is switched off instead)
   set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
   apply DIR                   writes what read wrote: settings and every profile file present
-  backup                      backs the module&apos;s profiles up, as the window does
-  restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
+  backup                      backs the module&apos;s profiles up; kept until you remove it
+  restore BACKUP              stores the profiles of a backup: its folder, or its folder name among
+                              all modules&apos; backups; another module&apos;s backup only with --yes (else 2)
   factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
   update --online | FILE --yes  firmware update from the update service or from a file
                               (also of a module in update mode, found as its update drive)
@@ -1725,15 +1754,17 @@ Options:
   --all           the command on every attached module in parallel, one summary line each
   --json          one JSON object per module on standard output, one per line
   --timeout S     how long to wait for the module, in seconds (default 10)
-  --yes           confirms the factory defaults and the update (nothing is asked)
+  --yes           confirms the factory defaults, the update and a restore from another module
+                  (nothing is asked)
   --profile N     the profile (1 to 6) of write and factory-defaults
   --out DIR       the folder read writes into (with --all one folder per module in it)
   --test, --online, --probe  as given with the commands
   --lang de|en    language of the messages
   --help, --version
 
-Before anything overwrites the module, its profiles are backed up into the folder the window
-uses. Progress and errors go to standard error.
+Before anything overwrites the module, its profiles are backed up (once per command) into the
+folder the window uses, one folder per module; the newest 50 per module are kept. Progress and
+errors go to standard error.
 
 JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
 requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
@@ -1759,8 +1790,9 @@ Befehle:
                               zum Ausschalten der Zündung)
   set car ID | esm WERT | selector W1,W2,... | cruise-lever on|off | ignore-drive-select on|off
   apply ORDNER                schreibt, was read geschrieben hat: Einstellungen und jede vorhandene Profildatei
-  backup                      sichert die Profile des Moduls wie das Fenster
-  restore SICHERUNG           speichert die Profile einer Sicherung (ihr Ordner oder ihr Ordnername)
+  backup                      sichert die Profile des Moduls; sie bleibt, bis Sie sie entfernen
+  restore SICHERUNG           speichert die Profile einer Sicherung: ihr Ordner oder ihr Ordnername unter
+                              den Sicherungen aller Module; die eines anderen Moduls nur mit --yes (sonst 2)
   factory-defaults --yes      die Werkseinstellungen des Moduls; mit --profile N die eines Profils
   update --online | DATEI --yes  Firmware-Update vom Update-Dienst oder aus einer Datei
                               (auch für ein Modul im Update-Modus, gefunden als sein Update-Laufwerk)
@@ -1771,15 +1803,17 @@ Optionen:
   --all           der Befehl auf jedem angeschlossenen Modul gleichzeitig, je eine Zeile
   --json          ein JSON-Objekt je Modul auf der Standardausgabe, eines je Zeile
   --timeout S     wie lange auf das Modul gewartet wird, in Sekunden (Vorgabe 10)
-  --yes           bestätigt die Werkseinstellungen und das Update (es wird nichts gefragt)
+  --yes           bestätigt die Werkseinstellungen, das Update und die Wiederherstellung von einem
+                  anderen Modul (es wird nichts gefragt)
   --profile N     das Profil (1 bis 6) von write und factory-defaults
   --out ORDNER    der Ordner, in den read schreibt (mit --all darin ein Ordner je Modul)
   --test, --online, --probe  wie bei den Befehlen angegeben
   --lang de|en    Sprache der Meldungen
   --help, --version
 
-Bevor etwas das Modul überschreibt, werden seine Profile in den Ordner gesichert, den das Fenster
-nutzt. Fortschritt und Fehler gehen auf die Standardfehlerausgabe.
+Bevor etwas das Modul überschreibt, werden seine Profile (einmal je Befehl) in den Ordner gesichert,
+den das Fenster nutzt, ein Ordner je Modul; die neuesten 50 je Modul bleiben. Fortschritt und Fehler
+gehen auf die Standardfehlerausgabe.
 
 JSON-Felder: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
 requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
@@ -2097,10 +2131,6 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
         <translation>Gesichert in %1</translation>
     </message>
     <message>
-        <source>There is no backup %1 of module %2.</source>
-        <translation>Es gibt keine Sicherung %1 des Moduls %2.</translation>
-    </message>
-    <message>
         <source>The backup is of module %1, this module is %2.</source>
         <translation>Die Sicherung stammt vom Modul %1, dieses Modul ist %2.</translation>
     </message>
@@ -2180,6 +2210,26 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
         <source>Module:               %1</source>
         <translation>Modul:                %1</translation>
     </message>
+    <message>
+        <source>%1 names %2 backups (%3): give the folder of one.</source>
+        <translation>%1 bezeichnet %2 Sicherungen (%3): geben Sie den Ordner einer davon an.</translation>
+    </message>
+    <message>
+        <source>There is no backup %1.</source>
+        <translation>Es gibt keine Sicherung %1.</translation>
+    </message>
+    <message>
+        <source>The backup %1 is of the module %2, this is the module %3.</source>
+        <translation>Die Sicherung %1 stammt vom Modul %2, dies ist das Modul %3.</translation>
+    </message>
+    <message>
+        <source>%1 Restore it onto this module with --yes.</source>
+        <translation>%1 Mit --yes wird sie auf dieses Modul wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>Warnung: %1</translation>
+    </message>
 </context>
 <context>
     <name>zvoSetupSheet</name>
@@ -2230,6 +2280,25 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
     <message>
         <source>%1 could not be written: %2</source>
         <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>zvoDeviceIdentity</name>
+    <message>
+        <source>serial %1</source>
+        <translation>Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>place %1</source>
+        <translation>Anschluss %1</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
     </message>
 </context>
 </TS>

@@ -906,6 +906,34 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>Connect to the module to restore a profile into its page.</source>
         <translation>Connect to the module to restore a profile into its page.</translation>
     </message>
+    <message>
+        <source>Back up &amp;now</source>
+        <translation>Back up &amp;now</translation>
+    </message>
+    <message>
+        <source>Backs the profiles read from the connected module up now. Such a backup is kept until you remove it.</source>
+        <translation>Backs the profiles read from the connected module up now. Such a backup is kept until you remove it.</translation>
+    </message>
+    <message>
+        <source>nothing: taken on request</source>
+        <translation>nothing: taken on request</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>This backup was taken from another module: %1. The connected module is %2.
+
+Restore its profile %3 into the page anyway?</source>
+        <translation>This backup was taken from another module: %1. The connected module is %2.
+
+Restore its profile %3 into the page anyway?</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Cancel</translation>
+    </message>
 </context>
 <context>
     <name>zvoEditing</name>
@@ -1671,8 +1699,9 @@ Commands:
                               ignition is switched off instead)
   set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
   apply DIR                   writes what read wrote: settings and every profile file present
-  backup                      backs the module&apos;s profiles up, as the window does
-  restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
+  backup                      backs the module&apos;s profiles up; kept until you remove it
+  restore BACKUP              stores the profiles of a backup: its folder, or its folder name among
+                              all modules&apos; backups; another module&apos;s backup only with --yes (else 2)
   factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
   update --online | FILE --yes  firmware update from the update service or from a file
                               (also of a module in update mode, found as its update drive)
@@ -1683,15 +1712,17 @@ Options:
   --all           the command on every attached module in parallel, one summary line each
   --json          one JSON object per module on standard output, one per line
   --timeout S     how long to wait for the module, in seconds (default 10)
-  --yes           confirms the factory defaults and the update (nothing is asked)
+  --yes           confirms the factory defaults, the update and a restore from another module
+                  (nothing is asked)
   --profile N     the profile (1 to 6) of write and factory-defaults
   --out DIR       the folder read writes into (with --all one folder per module in it)
   --test, --online, --probe  as given with the commands
   --lang de|en    language of the messages
   --help, --version
 
-Before anything overwrites the module, its profiles are backed up into the folder the window
-uses. Progress and errors go to standard error.
+Before anything overwrites the module, its profiles are backed up (once per command) into the
+folder the window uses, one folder per module; the newest 50 per module are kept. Progress and
+errors go to standard error.
 
 JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
 requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
@@ -1717,8 +1748,9 @@ Commands:
                               ignition is switched off instead)
   set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
   apply DIR                   writes what read wrote: settings and every profile file present
-  backup                      backs the module&apos;s profiles up, as the window does
-  restore BACKUP              stores the profiles of a backup (its folder, or its folder name)
+  backup                      backs the module&apos;s profiles up; kept until you remove it
+  restore BACKUP              stores the profiles of a backup: its folder, or its folder name among
+                              all modules&apos; backups; another module&apos;s backup only with --yes (else 2)
   factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
   update --online | FILE --yes  firmware update from the update service or from a file
                               (also of a module in update mode, found as its update drive)
@@ -1729,15 +1761,17 @@ Options:
   --all           the command on every attached module in parallel, one summary line each
   --json          one JSON object per module on standard output, one per line
   --timeout S     how long to wait for the module, in seconds (default 10)
-  --yes           confirms the factory defaults and the update (nothing is asked)
+  --yes           confirms the factory defaults, the update and a restore from another module
+                  (nothing is asked)
   --profile N     the profile (1 to 6) of write and factory-defaults
   --out DIR       the folder read writes into (with --all one folder per module in it)
   --test, --online, --probe  as given with the commands
   --lang de|en    language of the messages
   --help, --version
 
-Before anything overwrites the module, its profiles are backed up into the folder the window
-uses. Progress and errors go to standard error.
+Before anything overwrites the module, its profiles are backed up (once per command) into the
+folder the window uses, one folder per module; the newest 50 per module are kept. Progress and
+errors go to standard error.
 
 JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
 requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
@@ -2055,10 +2089,6 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
         <translation>Backed up into %1</translation>
     </message>
     <message>
-        <source>There is no backup %1 of module %2.</source>
-        <translation>There is no backup %1 of module %2.</translation>
-    </message>
-    <message>
         <source>The backup is of module %1, this module is %2.</source>
         <translation>The backup is of module %1, this module is %2.</translation>
     </message>
@@ -2138,6 +2168,26 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
         <source>Module:               %1</source>
         <translation>Module:               %1</translation>
     </message>
+    <message>
+        <source>%1 names %2 backups (%3): give the folder of one.</source>
+        <translation>%1 names %2 backups (%3): give the folder of one.</translation>
+    </message>
+    <message>
+        <source>There is no backup %1.</source>
+        <translation>There is no backup %1.</translation>
+    </message>
+    <message>
+        <source>The backup %1 is of the module %2, this is the module %3.</source>
+        <translation>The backup %1 is of the module %2, this is the module %3.</translation>
+    </message>
+    <message>
+        <source>%1 Restore it onto this module with --yes.</source>
+        <translation>%1 Restore it onto this module with --yes.</translation>
+    </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>Warning: %1</translation>
+    </message>
 </context>
 <context>
     <name>zvoSetupSheet</name>
@@ -2188,6 +2238,25 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
     <message>
         <source>%1 could not be written: %2</source>
         <translation>%1 could not be written: %2</translation>
+    </message>
+</context>
+<context>
+    <name>zvoDeviceIdentity</name>
+    <message>
+        <source>serial %1</source>
+        <translation>serial %1</translation>
+    </message>
+    <message>
+        <source>place %1</source>
+        <translation>place %1</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
     </message>
 </context>
 </TS>
