@@ -81,6 +81,23 @@ public:
         }
         return out;
     }
+    // Firmware installations the emulator reported so far.
+    int installations()
+    {
+        m_err += m_process.readAllStandardError();
+        static const QRegularExpression installed(QStringLiteral("firmware \\S+ \\(.*\\) installed"));
+        int n = 0;
+        for (auto it = installed.globalMatch(QString::fromLocal8Bit(m_err)); it.hasNext(); it.next())
+            ++n;
+        return n;
+    }
+    // Reads what the emulator wrote so far, so that it never waits on a
+    // full pipe while the test runs other programs.
+    void drain()
+    {
+        m_out += m_process.readAllStandardOutput();
+        m_err += m_process.readAllStandardError();
+    }
     void forgetRequests()
     {
         requests();

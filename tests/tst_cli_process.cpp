@@ -59,6 +59,7 @@ private slots:
     void onlineUpdate();
     void updateFromFile_data();
     void updateFromFile();
+    void workshopWithTwoModulesOfOneArticle();
 };
 
 void tst_CliProcess::helpWithoutDisplay()
@@ -166,6 +167,75 @@ void tst_CliProcess::updateFromFile()
     const Result r = runCli({ QStringLiteral("update"), firmware, QStringLiteral("--yes"), QStringLiteral("--timeout"), QStringLiteral("20") }, 90000);
     QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + r.out + r.err));
     QVERIFY2(r.err.contains(said), qPrintable(r.err));
+}
+
+// A workshop's bench: two modules of one article, each known by its serial
+// number, driven as a script would. A backup taken of A before work
+// survives sixty routine stores on B and goes back onto A; an online update
+// of both installs exactly once on each, and both run the offered software
+// afterwards.
+void tst_CliProcess::workshopWithTwoModulesOfOneArticle()
+{
+    zvoUpdateService service;
+    QString error;
+    if (!service.start(&error))
+        QSKIP(qPrintable(QStringLiteral("no update service stand-in: ") + error));
+    qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(service.iniFile()));
+    SimProcess a, b;
+    QVERIFY(a.start({ QStringLiteral("--sw-version"), QStringLiteral("4.60"), QStringLiteral("--serial"), QStringLiteral("WS-A") }));
+    QVERIFY(b.start({ QStringLiteral("--sw-version"), QStringLiteral("4.60"), QStringLiteral("--serial"), QStringLiteral("WS-B") }));
+    const auto run = [&](const QStringList &arguments, int timeoutMs = 30000) {
+        const Result r = runCli(arguments, timeoutMs);
+        a.drain();
+        b.drain();
+        return r;
+    };
+
+    // Without --port the program does not guess; the modules are named by serial number.
+    Result r = run({ QStringLiteral("info") });
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("serial WS-A")) && r.err.contains(QStringLiteral("serial WS-B")), qPrintable(r.err));
+
+    // A store on A backs A up first.
+    r = run({ QStringLiteral("set"), QStringLiteral("esm"), QStringLiteral("1"), QStringLiteral("--port"), QStringLiteral("WS-A"), QStringLiteral("--json") });
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    const zvoProfileBackups backups(QFile::decodeName(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/zvoTonwerk/backups"));
+    const zvoDeviceIdentity moduleA{ QStringLiteral("WS-A"), QString(), QStringLiteral("64358") };
+    QList<zvoBackupEntry> ofA = backups.list(moduleA);
+    QCOMPARE(ofA.size(), 1);
+    const zvoBackupEntry kept = ofA.first();
+    QCOMPARE(kept.profiles.size(), 6);
+
+    // Sixty routine stores on B, each backing B up.
+    for (int i = 0; i < 60; ++i) {
+        r = run({ QStringLiteral("set"), QStringLiteral("esm"), QString::number(i % 2), QStringLiteral("--port"), QStringLiteral("WS-B") });
+        QVERIFY2(r.code == 0, qPrintable(QStringLiteral("store %1 on B: ").arg(i) + r.out + r.err));
+    }
+    QCOMPARE(backups.list(zvoDeviceIdentity{ QStringLiteral("WS-B"), QString(), QStringLiteral("64358") }).size(),
+             int(zvoProfileBackups::kKeepPerModule));
+    ofA = backups.list(moduleA);
+    QVERIFY(!ofA.isEmpty());
+    QCOMPARE(ofA.last().folder, kept.folder);
+
+    // A's backup goes back onto A by its name; onto B only when confirmed.
+    const QString id = QFileInfo(kept.folder).fileName();
+    r = run({ QStringLiteral("restore"), id, QStringLiteral("--port"), QStringLiteral("WS-B") });
+    QCOMPARE(r.code, 2);
+    r = run({ QStringLiteral("restore"), id, QStringLiteral("--port"), QStringLiteral("WS-A") });
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QVERIFY(QFileInfo(kept.folder).isDir());
+
+    // Both updated online at once: one installation each, both run 4.61.
+    r = run({ QStringLiteral("update"), QStringLiteral("--online"), QStringLiteral("--yes"), QStringLiteral("--all") }, 180000);
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(a.installations(), 1);
+    QCOMPARE(b.installations(), 1);
+    QVERIFY(a.waitForPort(100) || !a.port.isEmpty());
+    QVERIFY(b.waitForPort(100) || !b.port.isEmpty());
+    r = run({ QStringLiteral("info"), QStringLiteral("--all"), QStringLiteral("--json") });
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(r.out.count(QStringLiteral("\"software\":\"4.61\"")), 2);
+    qunsetenv("ZVO_SERVICE_CONFIG");
 }
 
 ZVO_ISOLATED_TEST_MAIN(tst_CliProcess, qputenv("ZVO_SIMULATED_DEVICES", "1"))
