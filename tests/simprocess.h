@@ -84,7 +84,7 @@ public:
     // Firmware installations the emulator reported so far.
     int installations()
     {
-        m_err += m_process.readAllStandardError();
+        drain();
         static const QRegularExpression installed(QStringLiteral("firmware \\S+ \\(.*\\) installed"));
         int n = 0;
         for (auto it = installed.globalMatch(QString::fromLocal8Bit(m_err)); it.hasNext(); it.next())
@@ -95,6 +95,12 @@ public:
     // full pipe while the test runs other programs.
     void drain()
     {
+        // QProcess reads its pipes only while waited on
+        for (QProcess::ProcessChannel channel : { QProcess::StandardError, QProcess::StandardOutput }) {
+            m_process.setReadChannel(channel);
+            while (m_process.waitForReadyRead(20))
+                ;
+        }
         m_out += m_process.readAllStandardOutput();
         m_err += m_process.readAllStandardError();
     }

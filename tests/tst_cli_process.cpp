@@ -208,7 +208,7 @@ void tst_CliProcess::workshopWithTwoModulesOfOneArticle()
 
     // Sixty routine stores on B, each backing B up.
     for (int i = 0; i < 60; ++i) {
-        r = run({ QStringLiteral("set"), QStringLiteral("esm"), QString::number(i % 2), QStringLiteral("--port"), QStringLiteral("WS-B") });
+        r = run({ QStringLiteral("set"), QStringLiteral("esm"), QString::number(1 + i % 3), QStringLiteral("--port"), QStringLiteral("WS-B") });
         QVERIFY2(r.code == 0, qPrintable(QStringLiteral("store %1 on B: ").arg(i) + r.out + r.err));
     }
     QCOMPARE(backups.list(zvoDeviceIdentity{ QStringLiteral("WS-B"), QString(), QStringLiteral("64358") }).size(),
@@ -228,8 +228,8 @@ void tst_CliProcess::workshopWithTwoModulesOfOneArticle()
     // Both updated online at once: one installation each, both run 4.61.
     r = run({ QStringLiteral("update"), QStringLiteral("--online"), QStringLiteral("--yes"), QStringLiteral("--all") }, 180000);
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
-    QCOMPARE(a.installations(), 1);
-    QCOMPARE(b.installations(), 1);
+    QVERIFY2(a.installations() == 1 && b.installations() == 1,
+             qPrintable(QStringLiteral("%1 and %2 installations: ").arg(a.installations()).arg(b.installations()) + r.out + r.err));
     QVERIFY(a.waitForPort(100) || !a.port.isEmpty());
     QVERIFY(b.waitForPort(100) || !b.port.isEmpty());
     r = run({ QStringLiteral("info"), QStringLiteral("--all"), QStringLiteral("--json") });
