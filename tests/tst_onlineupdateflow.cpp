@@ -37,6 +37,7 @@ private slots:
     void init();
     void cleanup();
     void wholeUpdate();
+    void anotherModuleOfTheSameArticleAttached();
     void failedDownloadEndsTheConnection_data();
     void failedDownloadEndsTheConnection();
     void interruptedInstallation_data();
@@ -167,6 +168,36 @@ void TestOnlineUpdateFlow::wholeUpdate()
     // Now it runs what is offered: nothing more to install.
     QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Up to date"), 10000);
     QVERIFY(!button->isEnabled());
+}
+
+// A second module of the same article is attached all along: only the
+// module connected gets the firmware, and the tool connects to it again by
+// its serial number, never to the other one.
+void TestOnlineUpdateFlow::anotherModuleOfTheSameArticleAttached()
+{
+    BoxCatcher catcher(QStringLiteral("&Install"));
+    QVERIFY(waitForIndex());
+    SimProcess other;
+    QVERIFY(other.start(kOldSoftware + QStringList{ QStringLiteral("--serial"), QStringLiteral("OTHER") }));
+    QVERIFY(m_sim.start(kOldSoftware + QStringList{ QStringLiteral("--serial"), QStringLiteral("THIS") }));
+    w<QPushButton>("Rescan_Button")->click();
+    QComboBox *list = w<QComboBox>("comboBox_Serialports");
+    QCOMPARE(list->count(), 2);
+    list->setCurrentIndex(list->findData(m_sim.port));
+    w<QPushButton>("Connect_Button")->click();
+    QCOMPARE(m_window->messageLayer()->moduleIdentity().serialNumber, QStringLiteral("THIS"));
+    QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_OnlineAvailable")->text(), QStringLiteral("Online: 68924 / 4.61"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->messageLayer()->isBusy(), 10000);
+
+    w<QPushButton>("OnlineUpdate_Button")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(statusLines().contains(QStringLiteral("Update successfull. Done.")), 30000);
+    QCOMPARE(m_sim.installations(), 1);
+    QCOMPARE(other.installations(), 0);
+    QVERIFY(other.requests().filter(QStringLiteral("0x004 ")).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_sw_info")->text(), QStringLiteral("Module: 4.61 / 10-01-2017"), 10000);
+    QCOMPARE(m_window->messageLayer()->moduleIdentity().serialNumber, QStringLiteral("THIS"));
+    QVERIFY(m_sim.waitForPort(100) || !m_sim.port.isEmpty());
+    QCOMPARE(m_window->connection()->portName(), m_sim.port);
 }
 
 // Anything but the whole firmware in a 200 answer is a failed download:
