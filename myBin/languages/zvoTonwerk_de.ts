@@ -403,6 +403,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>Set-up sheet written to %1</source>
         <translation>Einstellblatt geschrieben: %1</translation>
     </message>
+    <message>
+        <source>A firmware update of module %1 is running. Another module can be connected once it has ended.</source>
+        <translation>Ein Firmware-Update von Modul %1 läuft. Ein anderes Modul kann verbunden werden, sobald es beendet ist.</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -840,6 +844,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
     <message>
         <source>An update is already running.</source>
         <translation>Es läuft bereits ein Update.</translation>
+    </message>
+    <message>
+        <source>The update was cancelled: module %1, for which the firmware was downloaded, is not connected any more. Nothing was written to a module.</source>
+        <translation>Das Update wurde abgebrochen: Modul %1, für das die Firmware heruntergeladen wurde, ist nicht mehr verbunden. Auf kein Modul wurde etwas geschrieben.</translation>
     </message>
 </context>
 <context>
@@ -1479,6 +1487,10 @@ Ihr Profil %3 trotzdem in die Seite wiederherstellen?</translation>
     <message>
         <source>Takes the difference selected into the page.</source>
         <translation>Übernimmt den gewählten Unterschied in die Seite.</translation>
+    </message>
+    <message>
+        <source>Module:</source>
+        <translation>Modul:</translation>
     </message>
 </context>
 <context>

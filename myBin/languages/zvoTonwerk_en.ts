@@ -395,6 +395,10 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>Set-up sheet written to %1</source>
         <translation>Set-up sheet written to %1</translation>
     </message>
+    <message>
+        <source>A firmware update of module %1 is running. Another module can be connected once it has ended.</source>
+        <translation>A firmware update of module %1 is running. Another module can be connected once it has ended.</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
@@ -830,6 +834,10 @@ Please check the USB cable and the ignition, then search for the module and conn
     <message>
         <source>An update is already running.</source>
         <translation>An update is already running.</translation>
+    </message>
+    <message>
+        <source>The update was cancelled: module %1, for which the firmware was downloaded, is not connected any more. Nothing was written to a module.</source>
+        <translation>The update was cancelled: module %1, for which the firmware was downloaded, is not connected any more. Nothing was written to a module.</translation>
     </message>
 </context>
 <context>
@@ -1326,6 +1334,10 @@ Restore its profile %3 into the page anyway?</translation>
     <message>
         <source>Takes the difference selected into the page.</source>
         <translation>Takes the difference selected into the page.</translation>
+    </message>
+    <message>
+        <source>Module:</source>
+        <translation>Module:</translation>
     </message>
 </context>
 <context>
