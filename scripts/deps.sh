@@ -11,6 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   nginx openssl
   dpkg-dev file desktop-file-utils appstream
+  g++-mingw-w64-x86-64-posix
 )
 
 missing=()
