@@ -157,5 +157,6 @@ void zvoControlPanel::takeEsmTypes(const QByteArray &data)
     const zvoEsmTypes esm = zvoDecodeEsmTypes(data);
     for (const quint8 id : esm.types)
         types.append({ id, esmLabel(m_update->carList(), id) });
+    m_esm = { esm.current, esmLabel(m_update->carList(), esm.current) };
     emit esmTypesChanged(types, esm.current);
 }

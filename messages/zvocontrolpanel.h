@@ -75,7 +75,13 @@ public:
     // Says the system status again in the language now in use.
     void retranslate();
     // The connection has ended: the status is no longer known.
-    void connectionEnded() { m_statusKnown = false; }
+    void connectionEnded()
+    {
+        m_statusKnown = false;
+        m_esm = {};
+    }
+    // The ESM the module reported in this connection (id -1: none yet).
+    zvoListEntry esm() const { return m_esm; }
 
 signals:
     void supportedCarsChanged(const QList<zvoListEntry> &cars);
@@ -96,6 +102,7 @@ private:
     zvoStatusRecord m_lastStatus;
     QVector<int> m_selectors;
     QList<zvoListEntry> m_selectorModes;
+    zvoListEntry m_esm{ -1, QString() };
 };
 
 #endif

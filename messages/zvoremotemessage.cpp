@@ -43,6 +43,11 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
         details.carId = carId();
         if (details.carId)
             details.carName = shownCarLabel(details.carId);
+        const zvoListEntry esm = m_panel->esm();
+        if (esm.id >= 0) {
+            details.esm = esm.id;
+            details.esmName = esm.label;
+        }
         return details;
     });
     using Transfers = zvoProfileTransfers;

@@ -8,6 +8,7 @@
 #include "zvo_protocol.h"
 #include "zvoremotemessage.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 
 class TestTwoModules : public QObject
@@ -17,6 +18,7 @@ class TestTwoModules : public QObject
 private slots:
     void connectingElsewhereIsRefusedDuringAnUpdate();
     void firmwareForAModuleThatWentIsNotInstalled();
+    void backupsAreTheModulesOwn();
 };
 
 namespace {
@@ -93,6 +95,30 @@ void TestTwoModules::firmwareForAModuleThatWentIsNotInstalled()
     QVERIFY(b.sim->isSerial());
     QVERIFY(soak::connected(c.w()));
     QVERIFY(!layer->isUpdating());
+}
+
+// A store's backup goes with its module: its folder and index name the
+// module (serial number), and record the car and the ESM it had.
+void TestTwoModules::backupsAreTheModulesOwn()
+{
+    ConnectedWindow c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    QWidget *page = c.w().findChild<QWidget *>(QStringLiteral("TabMAP_1"));
+    QVERIFY(page);
+    page->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    QVERIFY(soak::runUntil(15000, [&] { return !layer->isBusy(); }));
+    const QList<zvoBackupEntry> ofA = layer->backups().list(layer->moduleIdentity());
+    QVERIFY(!ofA.isEmpty());   // newest first; earlier tests here backed TEST-A up too
+    QCOMPARE(ofA.first().reason, zvoProfileBackups::reasonStore());
+    QCOMPARE(ofA.first().module.serialNumber, QStringLiteral("TEST-A"));
+    QCOMPARE(ofA.first().module.article, QStringLiteral("64358"));
+    QVERIFY(ofA.first().folder.contains(QStringLiteral("/64358/sn-TEST-A/")));
+    QCOMPARE(ofA.first().details.carId, int(layer->carId()));
+    QVERIFY(ofA.first().details.esm >= 0);
+    QVERIFY(!ofA.first().details.esmName.isEmpty());
+    // Nothing of it counts as another module's.
+    QVERIFY(layer->backups().list(zvoDeviceIdentity{ QStringLiteral("TEST-B"), QString(), QStringLiteral("64358") }).isEmpty());
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestTwoModules, )
