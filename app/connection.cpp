@@ -59,7 +59,7 @@ void MainWindow::on_Rescan_Button_clicked()
     }
 
     for (const QString &port : zvoConnectionController::modulePortNames(zvoDevices::serialPorts()))
-        ui->comboBox_Serialports->addItem(tr("%1 [%2]").arg(tr("Tonwerk Pro"), port), port);
+        addPortEntry(port);
 
     const bool found = ui->comboBox_Serialports->count() > 0;
     ui->comboBox_Serialports->setEnabled(found);

@@ -71,7 +71,7 @@ void MainWindow::showPortList(const QStringList &modulePorts)
         const QSignalBlocker quiet(list);
         list->clear();
         for (const QString &port : modulePorts)
-            list->addItem(tr("%1 [%2]").arg(tr("Tonwerk Pro"), port), port);
+            addPortEntry(port);
         const int again = list->findData(chosen, Qt::UserRole, Qt::MatchExactly);
         if (again >= 0)
             list->setCurrentIndex(again);
@@ -83,6 +83,17 @@ void MainWindow::showPortList(const QStringList &modulePorts)
     ui->Connect_Button->setEnabled(found);
     if (!found && !shown.isEmpty() && !waitingForModule())
         statusBar()->showMessage(tr("Kein Gerät gefunden"), 2000);
+}
+
+// One module of the device list; its tooltip tells which module it is
+// (serial number or place), as modules of one article look alike.
+void MainWindow::addPortEntry(const QString &port)
+{
+    QComboBox *list = ui->comboBox_Serialports;
+    list->addItem(tr("%1 [%2]").arg(tr("Tonwerk Pro"), port), port);
+    const zvoDeviceIdentity identity = m_connection->identityOf(port);
+    if (identity.isKnown())
+        list->setItemData(list->count() - 1, identity.shortText(), Qt::ToolTipRole);
 }
 
 // A module that starts as its update drive gets the notice of a scan, once

@@ -174,9 +174,12 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     m_connection->setIdentityOf([this](const QString &port) {
         if (m_testDevice)
             return m_testIdentity;
-        const QList<zvoDevices::SerialPortEntry> ports =
-            m_follow && m_follow->watch->isActive() ? m_follow->watch->ports() : zvoDevices::serialPorts();
-        for (const zvoDevices::SerialPortEntry &entry : ports)
+        if (m_follow && m_follow->watch->isActive())
+            for (const zvoDevices::SerialPortEntry &entry : m_follow->watch->ports())
+                if (entry.portName == port)
+                    return entry.identity();
+        // not seen by the watch yet: ask the system
+        for (const zvoDevices::SerialPortEntry &entry : zvoDevices::serialPorts())
             if (entry.portName == port)
                 return entry.identity();
         return zvoDeviceIdentity();

@@ -194,6 +194,7 @@ private:
     void setUpDeviceFollowing();
     void followDevices();
     void showPortList(const QStringList &modulePorts);
+    void addPortEntry(const QString &port);
     void followUpdateDrives();
     void cancelReconnectWait();
     void setUpBackups();
