@@ -173,13 +173,7 @@ QString zvoProfileBackups::defaultRoot()
 
 QString zvoProfileBackups::moduleFolderName(const QString &article)
 {
-    QString name;
-    for (const QChar c : article) {
-        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
-                           || c == QLatin1Char('_') || c == QLatin1Char('.');
-        name += plain ? c : QLatin1Char('_');
-    }
+    QString name = zvoDeviceIdentity::plainName(article);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("unknown") + name;
     return name.left(64);

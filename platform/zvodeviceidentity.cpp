@@ -9,22 +9,30 @@ QString tr(const char *text)
     return QCoreApplication::translate("zvoDeviceIdentity", text);
 }
 
+// A folder name from `text`: plainName(), never empty, "." or "..", at
+// most 64 characters.
 QString safeName(const QString &text)
+{
+    QString out = zvoDeviceIdentity::plainName(text);
+    if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
+        out = QStringLiteral("unknown");
+    return out.left(64);
+}
+
+} // namespace
+
+QString zvoDeviceIdentity::plainName(const QString &text)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
-                        || c == QLatin1Char('_') || c == QLatin1Char('.');
-        out += ok ? c : QLatin1Char('_');
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
+                           || c == QLatin1Char('_') || c == QLatin1Char('.');
+        out += plain ? c : QLatin1Char('_');
     }
-    if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
-        out = QStringLiteral("unknown");
     return out;
 }
-
-} // namespace
 
 QString zvoDeviceIdentity::shortText() const
 {

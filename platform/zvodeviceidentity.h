@@ -34,9 +34,11 @@ struct zvoDeviceIdentity {
     // The same with the article in front: "64358, serial ABC123".
     QString displayText() const;
     // A name for files and folders made of the serial number, else the
-    // place (characters other than letters, digits, '-', '_' and '.'
-    // replaced by '_'), else "unknown".
+    // place (plainName(), at most 64 characters), else "unknown".
     QString folderName() const;
+    // `text` with every character other than letters, digits, '-', '_' and
+    // '.' replaced by '_'.
+    static QString plainName(const QString &text);
 
     QJsonObject toJson() const;
     static zvoDeviceIdentity fromJson(const QJsonObject &object);
