@@ -227,11 +227,15 @@ QList<SerialPortEntry> systemSerialPorts()
         e.vendorIdentifier = info.vendorIdentifier();
         e.hasProductIdentifier = info.hasProductIdentifier();
         e.productIdentifier = info.productIdentifier();
-        const zvoDevicePlace place = zvoPlace::ofSerialPort(e.portName);
         e.serialNumber = info.serialNumber().trimmed();
-        if (e.serialNumber.isEmpty())
-            e.serialNumber = place.serialNumber;
-        e.location = place.location;
+        // Only a USB device has a place to tell (a module always is one);
+        // the machine's own serial ports cost no look.
+        if (e.hasVendorIdentifier) {
+            const zvoDevicePlace place = zvoPlace::ofSerialPort(e.portName);
+            if (e.serialNumber.isEmpty())
+                e.serialNumber = place.serialNumber;
+            e.location = place.location;
+        }
         result << e;
     }
     return result;
