@@ -268,6 +268,7 @@ private slots:
     void finishModuleInUpdateMode_data();
     void finishModuleInUpdateMode();
     void modulesNamedByIdentity();
+    void modulesWithoutIdentity();
 };
 
 void tst_Cli::helpAndVersion()
@@ -1053,6 +1054,45 @@ void tst_Cli::modulesNamedByIdentity()
         QVERIFY(j.value("port").toString().startsWith(QStringLiteral("sim")));
     }
     QCOMPARE(named, (QSet<QString>{ "64358, serial SNA", "64358, serial SNB" }));
+}
+
+// Modules whose ports report neither serial number nor place: every JSON
+// line still has the module's name (its port) and its identity as far as
+// known, and a backup goes back even onto its own module only when
+// confirmed, with a message that says why.
+void tst_Cli::modulesWithoutIdentity()
+{
+    Bench b;
+    b.add();
+    b.add();
+    QVERIFY(b.start());
+    for (const QStringList &command : { QStringList{ QStringLiteral("list") },
+                                        QStringList{ QStringLiteral("list"), QStringLiteral("--probe") },
+                                        QStringList{ QStringLiteral("info"), QStringLiteral("--all") } }) {
+        QCOMPARE(b.run(command + QStringList{ QStringLiteral("--json") }), int(zvoCliOk));
+        const QList<QJsonObject> lines = b.jsonLines();
+        QCOMPARE(lines.size(), 2);
+        for (const QJsonObject &j : lines) {
+            QVERIFY2(j.value("module").toString().contains(j.value("port").toString()), qPrintable(b.out));
+            QVERIFY2(j.value("identity").isObject(), qPrintable(b.out));
+            if (command.first() != QLatin1String("list") || command.size() > 1) {
+                QCOMPARE(j.value("identity").toObject().value("article").toString(), QStringLiteral("64358"));
+                QVERIFY2(j.contains("ok") && j.contains("exitCode"), qPrintable(b.out));
+            }
+        }
+    }
+
+    QCOMPARE(b.run({ QStringLiteral("backup"), QStringLiteral("--port"), QStringLiteral("sim0"), QStringLiteral("--json") }),
+             int(zvoCliOk));
+    const QString folder = b.jsonLines().value(0).value("backup").toString();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(b.run({ QStringLiteral("restore"), folder, QStringLiteral("--port"), QStringLiteral("sim0") }), int(zvoCliUsage));
+    QVERIFY2(b.err.contains(QStringLiteral("this is the module 64358 at sim0"))
+                 && b.err.contains(QStringLiteral("cannot be told apart")),
+             qPrintable(b.err));
+    QCOMPARE(b.run({ QStringLiteral("restore"), folder, QStringLiteral("--port"), QStringLiteral("sim1"), QStringLiteral("--yes") }),
+             int(zvoCliOk));
+    QVERIFY2(b.err.contains(QStringLiteral("64358 at sim1: Warning:")), qPrintable(b.err));
 }
 
 ZVO_ISOLATED_TEST_MAIN(tst_Cli, {})
