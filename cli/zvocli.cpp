@@ -1655,6 +1655,7 @@ void zvoCli::updateFromDrive(zvoCliModule *m, const zvoDevices::VolumeEntry &dri
     onlineupdate *updater = makeUpdater(m, online, target);
     if (!updater)
         return;
+    updater->setTargetDrive(drive.rootPath);
     m_err << tx("%1: in update mode, its drive is %2").arg(moduleName(m), QDir::toNativeSeparators(drive.rootPath))
           << '\n';
     m_err.flush();

@@ -267,6 +267,8 @@ private slots:
     void updateAllSameArticle();
     void finishModuleInUpdateMode_data();
     void finishModuleInUpdateMode();
+    void unknownModulesKeepTheirDrives_data();
+    void unknownModulesKeepTheirDrives();
     void modulesNamedByIdentity();
     void modulesWithoutIdentity();
 };
@@ -1028,6 +1030,36 @@ void tst_Cli::finishModuleInUpdateMode()
     QVERIFY2(result == code, qPrintable(QString::number(result) + b.out + b.err));
     QVERIFY2((b.out + b.err).contains(said), qPrintable(b.out + b.err));
     QCOMPARE(b.installations(0), code == zvoCliOk ? 1 : 0);
+}
+
+// Neither module tells its serial number or place, and one of them is
+// already in update mode: the drive that was there before the update began
+// is the other module's and is never written by the update of the first.
+void tst_Cli::unknownModulesKeepTheirDrives_data()
+{
+    QTest::addColumn<QStringList>("arguments");   // after "update FILE --yes"
+    QTest::addColumn<int>("installedOnDrive");    // installations on the module in update mode
+    QTest::newRow("the module on its port") << QStringList{ "--port", "sim0" } << 0;
+    QTest::newRow("both with --all") << QStringList{ "--all" } << 1;
+}
+
+void tst_Cli::unknownModulesKeepTheirDrives()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, installedOnDrive);
+    Bench b;
+    b.addKnown(QString(), 0);
+    b.addKnown(QString(), 1).config.startInUpdateMode = true;
+    b.identities.assign(2, zvoDeviceIdentity());
+    QVERIFY(b.start());
+    b.followUpdates();
+    QTRY_COMPARE(b.updateDrives(), 1);
+    const QString file = firmwareFile(b.dir, QStringLiteral("64358"));
+    const int result = b.run(QStringList{ QStringLiteral("update"), file, QStringLiteral("--yes") } + arguments);
+    QVERIFY2(result == zvoCliOk, qPrintable(QString::number(result) + b.out + b.err));
+    QCOMPARE(b.installations(0), 1);
+    QCOMPARE(b.installations(1), installedOnDrive);
+    QCOMPARE(b.modules[1]->sim->isSerial(), installedOnDrive == 1);
 }
 
 // read --all: one folder per module, named by its identity; --json names

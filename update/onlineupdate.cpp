@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 const qint64 onlineupdate::kMaxFirmwareBytes = ZVO_UPDATE_DRIVE_SIZE;
@@ -132,6 +133,7 @@ bool onlineupdate::addCaCertificatesFromFile(const QString &path, QString *error
 void onlineupdate::setTargetModule(const zvoDeviceIdentity &module)
 {
     m_target = module;
+    m_targetDrive.clear();
     m_saidAmbiguous = false;
 }
 
@@ -599,6 +601,14 @@ void onlineupdate::startInstallation()
     m_rewritten = false;
     m_saidAmbiguous = false;
     m_portsAtWrite.clear();
+    // An unknown target is still its port (or setTargetDrive names its
+    // drive): a drive already here is another module's in update mode and
+    // never written.
+    m_drivesAtStart.clear();
+    if (!m_target.isKnown())
+        for (const zvoDevices::VolumeEntry &drive : updateDrives())
+            if (QDir::cleanPath(drive.rootPath) != QDir::cleanPath(m_targetDrive))
+                m_drivesAtStart << QDir::cleanPath(drive.rootPath);
     m_driveSearch.start();
     m_fileSystemTimer->start(kPollIntervalMs);
     m_installState = WaitForDrive;
@@ -682,7 +692,13 @@ void onlineupdate::discardDownload()
 
 QString onlineupdate::findUpdateDrive(int *candidates) const
 {
-    const QList<zvoDevices::VolumeEntry> drives = updateDrives();
+    QList<zvoDevices::VolumeEntry> drives = updateDrives();
+    if (!m_target.isKnown())
+        drives.erase(std::remove_if(drives.begin(), drives.end(),
+                                    [this](const zvoDevices::VolumeEntry &drive) {
+                                        return m_drivesAtStart.contains(QDir::cleanPath(drive.rootPath));
+                                    }),
+                     drives.end());
     if (candidates)
         *candidates = drives.size();
     const zvoDevices::VolumeEntry *found = nullptr;
