@@ -1585,6 +1585,7 @@ void zvoCli::update(zvoCliModule *m, const Options &)
         if (!guard)
             return;
         const int major = guard->version().major, minor = guard->version().minor;
+        updater->excludeDrivesPresent();   // other modules' drives, never this one's
         guard->sendAndClose(zvoEncodeUpdateMode(), [] {});
         if (online)
             updater->startInstallation();
@@ -1655,7 +1656,6 @@ void zvoCli::updateFromDrive(zvoCliModule *m, const zvoDevices::VolumeEntry &dri
     onlineupdate *updater = makeUpdater(m, online, target);
     if (!updater)
         return;
-    updater->setTargetDrive(drive.rootPath);
     m_err << tx("%1: in update mode, its drive is %2").arg(moduleName(m), QDir::toNativeSeparators(drive.rootPath))
           << '\n';
     m_err.flush();

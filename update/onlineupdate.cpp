@@ -133,8 +133,15 @@ bool onlineupdate::addCaCertificatesFromFile(const QString &path, QString *error
 void onlineupdate::setTargetModule(const zvoDeviceIdentity &module)
 {
     m_target = module;
-    m_targetDrive.clear();
+    m_drivesOfOthers.clear();
     m_saidAmbiguous = false;
+}
+
+void onlineupdate::excludeDrivesPresent()
+{
+    m_drivesOfOthers.clear();
+    for (const zvoDevices::VolumeEntry &drive : updateDrives())
+        m_drivesOfOthers << QDir::cleanPath(drive.rootPath);
 }
 
 void onlineupdate::setDeviceLists(std::function<QList<zvoDevices::VolumeEntry>()> volumes,
@@ -601,14 +608,6 @@ void onlineupdate::startInstallation()
     m_rewritten = false;
     m_saidAmbiguous = false;
     m_portsAtWrite.clear();
-    // An unknown target is still its port (or setTargetDrive names its
-    // drive): a drive already here is another module's in update mode and
-    // never written.
-    m_drivesAtStart.clear();
-    if (!m_target.isKnown())
-        for (const zvoDevices::VolumeEntry &drive : updateDrives())
-            if (QDir::cleanPath(drive.rootPath) != QDir::cleanPath(m_targetDrive))
-                m_drivesAtStart << QDir::cleanPath(drive.rootPath);
     m_driveSearch.start();
     m_fileSystemTimer->start(kPollIntervalMs);
     m_installState = WaitForDrive;
@@ -696,7 +695,7 @@ QString onlineupdate::findUpdateDrive(int *candidates) const
     if (!m_target.isKnown())
         drives.erase(std::remove_if(drives.begin(), drives.end(),
                                     [this](const zvoDevices::VolumeEntry &drive) {
-                                        return m_drivesAtStart.contains(QDir::cleanPath(drive.rootPath));
+                                        return m_drivesOfOthers.contains(QDir::cleanPath(drive.rootPath));
                                     }),
                      drives.end());
     if (candidates)
@@ -725,6 +724,7 @@ void onlineupdate::endInstallation(bool success, const QString &text)
     m_verifyTimer->stop();
     m_installState = Idle;
     m_manual = false;
+    m_drivesOfOthers.clear();
     setBusy(false);
     if (wasInstalling)
         emit installationEnded(success, text);

@@ -53,8 +53,8 @@
 // zvoIdentity::isDriveOf) and only its port counts as the module back
 // (zvoIdentity::compare; the port does not know the article yet, serial and
 // place decide). Without a known target a drive is taken only when it is the
-// only update drive present that was not there when the installation
-// started (those are other modules' unless setTargetDrive names it; with
+// only update drive present, drives the owner said were there before the
+// module was asked into update mode left aside (excludeDrivesPresent; with
 // two or more the updater waits and says once that it cannot tell which
 // one is the module's), and a module port
 // counts as back only when it was not there when the firmware was written.
@@ -182,11 +182,11 @@ public:
     // port, and its article (see the top of this file). Set before the
     // installation starts; an empty identity is an unknown target.
     void setTargetModule(const zvoDeviceIdentity &module);
-    // The target is already in update mode, as the drive at `rootPath`:
-    // for an unknown target that drive is its own although it was there
-    // when the installation started (see findUpdateDrive). Set after
-    // setTargetModule, which forgets it.
-    void setTargetDrive(const QString &rootPath) { m_targetDrive = rootPath; }
+    // The target is still on its serial port and about to be asked into
+    // update mode: the update drives present now are other modules'. For an
+    // unknown target they are never written in this installation (until it
+    // ends or setTargetModule binds another).
+    void excludeDrivesPresent();
     zvoDeviceIdentity targetModule() const { return m_target; }
     // The serial port of the target module present now (its name), or empty
     // when it is not (yet) back. For an unknown target: a module port that
@@ -334,10 +334,9 @@ private:
     // Module ports present when the firmware was written (an unknown
     // target's port is one that came after).
     QStringList m_portsAtWrite;
-    // Update drives present when the installation started (other than
-    // m_targetDrive): for an unknown target they are other modules'.
-    QStringList m_drivesAtStart;
-    QString m_targetDrive;
+    // Update drives of other modules (excludeDrivesPresent), never written
+    // for an unknown target.
+    QStringList m_drivesOfOthers;
     bool m_saidAmbiguous = false;
     std::function<QList<zvoDevices::VolumeEntry>()> m_volumes;
     std::function<QList<zvoDevices::SerialPortEntry>()> m_ports;
