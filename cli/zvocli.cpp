@@ -602,15 +602,38 @@ int zvoCli::run(const QStringList &arguments)
     if (!o.port.isEmpty()) {
         const QStringList listed = modulePorts();
         QString port = o.port;
-        // a module's port named by its serial number or place
-        if (!listed.contains(port))
+        // a module's port named by its serial number or place; a serial
+        // number two modules share (or a place) names neither of them
+        if (!listed.contains(port)) {
+            QStringList named;
+            QList<zvoDeviceIdentity> namedPorts;
             for (const zvoDevices::SerialPortEntry &e : m_env.ports())
-                if (listed.contains(e.portName) && (port == e.serialNumber || port == e.location))
+                if (listed.contains(e.portName) && (o.port == e.serialNumber || o.port == e.location)) {
                     port = e.portName;
-        if (!listed.contains(port))
-            for (const zvoDevices::VolumeEntry &d : allDrives)
-                if (drives.isEmpty() && namesDrive(o.port, d))
+                    named << portName(e);
+                    namedPorts << e.identity();
+                }
+            for (const zvoDevices::VolumeEntry &d : allDrives) {
+                if (!namesDrive(o.port, d))
+                    continue;
+                // the drive of a port just named is that module (while it changes)
+                bool ofNamedPort = false;
+                for (const zvoDeviceIdentity &p : namedPorts)
+                    ofNamedPort = ofNamedPort || zvoIdentity::isDriveOf(d.identity(), p);
+                if (ofNamedPort)
+                    continue;
+                if (named.isEmpty())
                     drives << d;
+                named << driveName(d);
+            }
+            if (named.size() > 1)
+                return usage(tx("%1 names %2 modules (%3): choose one by its port.")
+                                 .arg(o.port)
+                                 .arg(named.size())
+                                 .arg(named.join(QStringLiteral(", "))));
+            if (!drives.isEmpty())
+                port.clear();
+        }
         if (drives.isEmpty())
             ports << port;
     } else {

@@ -271,6 +271,7 @@ private slots:
     void unknownModulesKeepTheirDrives();
     void modulesNamedByIdentity();
     void modulesWithoutIdentity();
+    void sharedSerialNumberNamesNoModule();
 };
 
 void tst_Cli::helpAndVersion()
@@ -1030,6 +1031,24 @@ void tst_Cli::finishModuleInUpdateMode()
     QVERIFY2(result == code, qPrintable(QString::number(result) + b.out + b.err));
     QVERIFY2((b.out + b.err).contains(said), qPrintable(b.out + b.err));
     QCOMPARE(b.installations(0), code == zvoCliOk ? 1 : 0);
+}
+
+// Two modules that report the same serial number (cheap USB chips do): the
+// serial number names neither, nothing is sent; each port and place still
+// names its own.
+void tst_Cli::sharedSerialNumberNamesNoModule()
+{
+    Bench b;
+    b.addKnown(QStringLiteral("SAME"), 0);
+    b.addKnown(QStringLiteral("SAME"), 1);
+    QVERIFY(b.start());
+    QCOMPARE(b.run({ QStringLiteral("set"), QStringLiteral("esm"), QStringLiteral("2"), QStringLiteral("--port"),
+                     QStringLiteral("SAME") }),
+             int(zvoCliUsage));
+    QVERIFY2(b.err.contains(QStringLiteral("(sim0)")) && b.err.contains(QStringLiteral("(sim1)")), qPrintable(b.err));
+    QVERIFY(b.state(0).isEmpty() && b.state(1).isEmpty());
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("usb:1-2") }), int(zvoCliOk));
+    QVERIFY2(b.out.contains(QStringLiteral("sim1")), qPrintable(b.out));
 }
 
 // Neither module tells its serial number or place, and one of them is
