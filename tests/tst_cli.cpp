@@ -1049,6 +1049,24 @@ void tst_Cli::sharedSerialNumberNamesNoModule()
     QVERIFY(b.state(0).isEmpty() && b.state(1).isEmpty());
     QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("usb:1-2") }), int(zvoCliOk));
     QVERIFY2(b.out.contains(QStringLiteral("sim1")), qPrintable(b.out));
+    // each is asked for its version on its own port (by place): alone, with
+    // the other on its port all along, and both together
+    b.followUpdates();
+    const QString file = firmwareFile(b.dir, QStringLiteral("64358"));
+    int result = b.run({ QStringLiteral("update"), file, QStringLiteral("--yes"), QStringLiteral("--port"), QStringLiteral("usb:1-2") });
+    QVERIFY2(result == zvoCliOk, qPrintable(b.out + b.err));
+    QCOMPARE(b.installations(0), 0);
+    QCOMPARE(b.installations(1), 1);
+    zvoSim::FirmwareInfo newer;
+    newer.article = QStringLiteral("64358");
+    newer.major = 4;
+    newer.minor = 62;
+    newer.date = QDate(2017, 2, 1);
+    const QString newerFile = writeFile(b.dir, QStringLiteral("newer.zvo"), zvoSim::buildFirmwareFile(newer));
+    result = b.run({ QStringLiteral("update"), newerFile, QStringLiteral("--yes"), QStringLiteral("--all") });
+    QVERIFY2(result == zvoCliOk, qPrintable(b.out + b.err));
+    QCOMPARE(b.installations(0), 1);
+    QCOMPARE(b.installations(1), 2);
 }
 
 // Neither module tells its serial number or place, and one of them is

@@ -180,9 +180,15 @@ QString onlineupdate::portOf(const zvoDeviceIdentity &module, const QList<zvoDev
 {
     if (!module.isKnown())
         return QString();
-    for (const zvoDevices::SerialPortEntry &port : ports)
+    // A serial number several modules report (cheap USB chips do) is told
+    // apart by the place: a port at another known place is another module
+    // (a module does not change its socket while it installs).
+    for (const zvoDevices::SerialPortEntry &port : ports) {
+        if (!module.location.isEmpty() && !port.location.isEmpty() && port.location != module.location)
+            continue;
         if (zvoIdentity::compare(port.identity(), module) == zvoIdentity::SameModule)
             return port.portName;
+    }
     return QString();
 }
 
