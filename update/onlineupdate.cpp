@@ -180,23 +180,33 @@ QString onlineupdate::portOf(const zvoDeviceIdentity &module, const QList<zvoDev
 {
     if (!module.isKnown())
         return QString();
-    // A serial number several modules report (cheap USB chips do) is told
-    // apart by the place: a port at another known place is another module
-    // (a module does not change its socket while it installs).
+    // A serial number several modules report (cheap USB chips do): the
+    // port at the module's own place comes first.
+    QString same;
     for (const zvoDevices::SerialPortEntry &port : ports) {
-        if (!module.location.isEmpty() && !port.location.isEmpty() && port.location != module.location)
+        if (zvoIdentity::compare(port.identity(), module) != zvoIdentity::SameModule)
             continue;
-        if (zvoIdentity::compare(port.identity(), module) == zvoIdentity::SameModule)
+        if (!module.location.isEmpty() && port.location == module.location)
             return port.portName;
+        if (same.isEmpty())
+            same = port.portName;
     }
-    return QString();
+    return same;
 }
 
 QString onlineupdate::targetPort() const
 {
-    const QList<zvoDevices::SerialPortEntry> ports = modulePorts();
-    if (m_target.isKnown())
+    QList<zvoDevices::SerialPortEntry> ports = modulePorts();
+    if (m_target.isKnown()) {
+        // Once the firmware is written the module is its drive: a port that
+        // was there then is another module's, even of the same serial number.
+        ports.erase(std::remove_if(ports.begin(), ports.end(),
+                                   [this](const zvoDevices::SerialPortEntry &port) {
+                                       return m_portsAtWrite.contains(port.portName);
+                                   }),
+                    ports.end());
         return portOf(m_target, ports);
+    }
     QStringList fresh;
     for (const zvoDevices::SerialPortEntry &port : ports)
         if (!m_portsAtWrite.contains(port.portName))
