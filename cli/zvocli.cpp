@@ -533,13 +533,12 @@ bool namesDrive(const QString &given, const zvoDevices::VolumeEntry &drive)
            || given == id.location || given == id.shortText();
 }
 
-// The module's identity in its JSON object: how it is named ("module") and
-// its fields ("identity"); nothing when it is not known.
-void insertIdentity(QJsonObject &j, const zvoDeviceIdentity &id)
+// The module's identity in its JSON object: how it is named ("module":
+// by identity, else `unknownName`) and its fields ("identity", as far as
+// known; an empty object when nothing is), so that every line has both.
+void insertIdentity(QJsonObject &j, const zvoDeviceIdentity &id, const QString &unknownName)
 {
-    if (!id.isKnown())
-        return;
-    j.insert(QStringLiteral("module"), id.displayText());
+    j.insert(QStringLiteral("module"), id.isKnown() ? id.displayText() : unknownName);
     j.insert(QStringLiteral("identity"), id.toJson());
 }
 
@@ -603,15 +602,38 @@ int zvoCli::run(const QStringList &arguments)
     if (!o.port.isEmpty()) {
         const QStringList listed = modulePorts();
         QString port = o.port;
-        // a module's port named by its serial number or place
-        if (!listed.contains(port))
+        // a module's port named by its serial number or place; a serial
+        // number two modules share (or a place) names neither of them
+        if (!listed.contains(port)) {
+            QStringList named;
+            QList<zvoDeviceIdentity> namedPorts;
             for (const zvoDevices::SerialPortEntry &e : m_env.ports())
-                if (listed.contains(e.portName) && (port == e.serialNumber || port == e.location))
+                if (listed.contains(e.portName) && (o.port == e.serialNumber || o.port == e.location)) {
                     port = e.portName;
-        if (!listed.contains(port))
-            for (const zvoDevices::VolumeEntry &d : allDrives)
-                if (drives.isEmpty() && namesDrive(o.port, d))
+                    named << portName(e);
+                    namedPorts << e.identity();
+                }
+            for (const zvoDevices::VolumeEntry &d : allDrives) {
+                if (!namesDrive(o.port, d))
+                    continue;
+                // the drive of a port just named is that module (while it changes)
+                bool ofNamedPort = false;
+                for (const zvoDeviceIdentity &p : namedPorts)
+                    ofNamedPort = ofNamedPort || zvoIdentity::isDriveOf(d.identity(), p);
+                if (ofNamedPort)
+                    continue;
+                if (named.isEmpty())
                     drives << d;
+                named << driveName(d);
+            }
+            if (named.size() > 1)
+                return usage(tx("%1 names %2 modules (%3): choose one by its port.")
+                                 .arg(o.port)
+                                 .arg(named.size())
+                                 .arg(named.join(QStringLiteral(", "))));
+            if (!drives.isEmpty())
+                port.clear();
+        }
         if (drives.isEmpty())
             ports << port;
     } else {
@@ -798,7 +820,7 @@ int zvoCli::list(const Options &o)
         for (const QString &port : modules) {
             if (o.json) {
                 QJsonObject j{ { QStringLiteral("kind"), QStringLiteral("module") }, { QStringLiteral("port"), port } };
-                insertIdentity(j, portEntry(port).identity());
+                insertIdentity(j, portEntry(port).identity(), port);
                 m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
             } else {
                 m_out << tx("module  %1").arg(portName(portEntry(port))) << '\n';
@@ -817,7 +839,7 @@ int zvoCli::list(const Options &o)
             QJsonObject j{ { QStringLiteral("kind"), QStringLiteral("drive") },
                            { QStringLiteral("drive"), d.rootPath },
                            { QStringLiteral("label"), d.label } };
-            insertIdentity(j, id);
+            insertIdentity(j, id, d.rootPath);
             m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
         } else if (id.isKnown()) {
             // a module in update mode: update FILE --port <serial> finishes it
@@ -915,9 +937,7 @@ void zvoCli::print(const QList<zvoCliModule *> &modules, const Options &o)
         if (o.json) {
             QJsonObject j = m->json;
             j.insert(QStringLiteral("port"), m->port());
-            insertIdentity(j, m->identity());
-            if (!j.contains(QStringLiteral("module")))
-                j.insert(QStringLiteral("module"), moduleName(m));
+            insertIdentity(j, m->identity(), moduleName(m));
             if (!m->article().isEmpty())
                 j.insert(QStringLiteral("article"), m->article());
             j.insert(QStringLiteral("ok"), m->exitCode() == zvoCliOk);
@@ -1376,14 +1396,16 @@ void zvoCli::restore(zvoCliModule *m, const Options &o)
     // from this one: only when asked for.
     const zvoDeviceIdentity from = entry.moduleIdentity();
     if (!zvoIdentity::isSame(from, m->identity())) {
-        const QString warning = tx("The backup %1 is of the module %2, this is the module %3.")
-                                    .arg(QFileInfo(entry.folder).fileName(), from.displayText(),
-                                         m->identity().displayText());
+        QString warning = tx("The backup %1 is of the module %2, this is the module %3.")
+                              .arg(QFileInfo(entry.folder).fileName(), from.displayText(), moduleName(m));
+        if (!from.isKnown() || !m->identity().isKnown())
+            warning += QLatin1Char(' ')
+                       + tx("Without a serial number or place of both modules they cannot be told apart.");
         if (!o.yes) {
             m->fail(zvoCliUsage, tx("%1 Restore it onto this module with --yes.").arg(warning));
             return;
         }
-        m_err << programName() << ": " << m->port() << ": " << tx("Warning: %1").arg(warning) << '\n';
+        m_err << programName() << ": " << moduleName(m) << ": " << tx("Warning: %1").arg(warning) << '\n';
         m_err.flush();
     }
     // This module's backup before the stores never takes the place of the
@@ -1586,6 +1608,7 @@ void zvoCli::update(zvoCliModule *m, const Options &)
         if (!guard)
             return;
         const int major = guard->version().major, minor = guard->version().minor;
+        updater->excludeDrivesPresent();   // other modules' drives, never this one's
         guard->sendAndClose(zvoEncodeUpdateMode(), [] {});
         if (online)
             updater->startInstallation();

@@ -449,6 +449,7 @@ void zvoRemoteMessage::startManualUpdate()
     if (!m_update->mayStartManualUpdate())
         return;
     bindUpdateToModule();
+    m_updater->excludeDrivesPresent();   // other modules' drives, never this one's
     send(zvoEncodeUpdateMode());
     requestCloseForUpdate();
     m_update->beginManualInstallation();
@@ -483,6 +484,7 @@ void zvoRemoteMessage::FirmwareDownloadStatus(downloadState_t state, const QStri
                              .arg(m_updateTarget.displayText()));
     } else if (install) {
         // The module restarts as its update drive; the updater takes over.
+        m_updater->excludeDrivesPresent();   // other modules' drives, never this one's
         send(zvoEncodeUpdateMode());
         // the module comes back as a serial port once it has installed the file
         requestClose(true);

@@ -267,7 +267,11 @@ private slots:
     void updateAllSameArticle();
     void finishModuleInUpdateMode_data();
     void finishModuleInUpdateMode();
+    void unknownModulesKeepTheirDrives_data();
+    void unknownModulesKeepTheirDrives();
     void modulesNamedByIdentity();
+    void modulesWithoutIdentity();
+    void sharedSerialNumberNamesNoModule();
 };
 
 void tst_Cli::helpAndVersion()
@@ -1029,6 +1033,72 @@ void tst_Cli::finishModuleInUpdateMode()
     QCOMPARE(b.installations(0), code == zvoCliOk ? 1 : 0);
 }
 
+// Two modules that report the same serial number (cheap USB chips do): the
+// serial number names neither, nothing is sent; each port and place still
+// names its own.
+void tst_Cli::sharedSerialNumberNamesNoModule()
+{
+    Bench b;
+    b.addKnown(QStringLiteral("SAME"), 0);
+    b.addKnown(QStringLiteral("SAME"), 1);
+    QVERIFY(b.start());
+    QCOMPARE(b.run({ QStringLiteral("set"), QStringLiteral("esm"), QStringLiteral("2"), QStringLiteral("--port"),
+                     QStringLiteral("SAME") }),
+             int(zvoCliUsage));
+    QVERIFY2(b.err.contains(QStringLiteral("(sim0)")) && b.err.contains(QStringLiteral("(sim1)")), qPrintable(b.err));
+    QVERIFY(b.state(0).isEmpty() && b.state(1).isEmpty());
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("usb:1-2") }), int(zvoCliOk));
+    QVERIFY2(b.out.contains(QStringLiteral("sim1")), qPrintable(b.out));
+    // each is asked for its version on its own port (by place): alone, with
+    // the other on its port all along, and both together
+    b.followUpdates();
+    const QString file = firmwareFile(b.dir, QStringLiteral("64358"));
+    int result = b.run({ QStringLiteral("update"), file, QStringLiteral("--yes"), QStringLiteral("--port"), QStringLiteral("usb:1-2") });
+    QVERIFY2(result == zvoCliOk, qPrintable(b.out + b.err));
+    QCOMPARE(b.installations(0), 0);
+    QCOMPARE(b.installations(1), 1);
+    zvoSim::FirmwareInfo newer;
+    newer.article = QStringLiteral("64358");
+    newer.major = 4;
+    newer.minor = 62;
+    newer.date = QDate(2017, 2, 1);
+    const QString newerFile = writeFile(b.dir, QStringLiteral("newer.zvo"), zvoSim::buildFirmwareFile(newer));
+    result = b.run({ QStringLiteral("update"), newerFile, QStringLiteral("--yes"), QStringLiteral("--all") });
+    QVERIFY2(result == zvoCliOk, qPrintable(b.out + b.err));
+    QCOMPARE(b.installations(0), 1);
+    QCOMPARE(b.installations(1), 2);
+}
+
+// Neither module tells its serial number or place, and one of them is
+// already in update mode: the drive that was there before the update began
+// is the other module's and is never written by the update of the first.
+void tst_Cli::unknownModulesKeepTheirDrives_data()
+{
+    QTest::addColumn<QStringList>("arguments");   // after "update FILE --yes"
+    QTest::addColumn<int>("installedOnDrive");    // installations on the module in update mode
+    QTest::newRow("the module on its port") << QStringList{ "--port", "sim0" } << 0;
+    QTest::newRow("both with --all") << QStringList{ "--all" } << 1;
+}
+
+void tst_Cli::unknownModulesKeepTheirDrives()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, installedOnDrive);
+    Bench b;
+    b.addKnown(QString(), 0);
+    b.addKnown(QString(), 1).config.startInUpdateMode = true;
+    b.identities.assign(2, zvoDeviceIdentity());
+    QVERIFY(b.start());
+    b.followUpdates();
+    QTRY_COMPARE(b.updateDrives(), 1);
+    const QString file = firmwareFile(b.dir, QStringLiteral("64358"));
+    const int result = b.run(QStringList{ QStringLiteral("update"), file, QStringLiteral("--yes") } + arguments);
+    QVERIFY2(result == zvoCliOk, qPrintable(QString::number(result) + b.out + b.err));
+    QCOMPARE(b.installations(0), 1);
+    QCOMPARE(b.installations(1), installedOnDrive);
+    QCOMPARE(b.modules[1]->sim->isSerial(), installedOnDrive == 1);
+}
+
 // read --all: one folder per module, named by its identity; --json names
 // modules the same way.
 void tst_Cli::modulesNamedByIdentity()
@@ -1053,6 +1123,45 @@ void tst_Cli::modulesNamedByIdentity()
         QVERIFY(j.value("port").toString().startsWith(QStringLiteral("sim")));
     }
     QCOMPARE(named, (QSet<QString>{ "64358, serial SNA", "64358, serial SNB" }));
+}
+
+// Modules whose ports report neither serial number nor place: every JSON
+// line still has the module's name (its port) and its identity as far as
+// known, and a backup goes back even onto its own module only when
+// confirmed, with a message that says why.
+void tst_Cli::modulesWithoutIdentity()
+{
+    Bench b;
+    b.add();
+    b.add();
+    QVERIFY(b.start());
+    for (const QStringList &command : { QStringList{ QStringLiteral("list") },
+                                        QStringList{ QStringLiteral("list"), QStringLiteral("--probe") },
+                                        QStringList{ QStringLiteral("info"), QStringLiteral("--all") } }) {
+        QCOMPARE(b.run(command + QStringList{ QStringLiteral("--json") }), int(zvoCliOk));
+        const QList<QJsonObject> lines = b.jsonLines();
+        QCOMPARE(lines.size(), 2);
+        for (const QJsonObject &j : lines) {
+            QVERIFY2(j.value("module").toString().contains(j.value("port").toString()), qPrintable(b.out));
+            QVERIFY2(j.value("identity").isObject(), qPrintable(b.out));
+            if (command.first() != QLatin1String("list") || command.size() > 1) {
+                QCOMPARE(j.value("identity").toObject().value("article").toString(), QStringLiteral("64358"));
+                QVERIFY2(j.contains("ok") && j.contains("exitCode"), qPrintable(b.out));
+            }
+        }
+    }
+
+    QCOMPARE(b.run({ QStringLiteral("backup"), QStringLiteral("--port"), QStringLiteral("sim0"), QStringLiteral("--json") }),
+             int(zvoCliOk));
+    const QString folder = b.jsonLines().value(0).value("backup").toString();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(b.run({ QStringLiteral("restore"), folder, QStringLiteral("--port"), QStringLiteral("sim0") }), int(zvoCliUsage));
+    QVERIFY2(b.err.contains(QStringLiteral("this is the module 64358 at sim0"))
+                 && b.err.contains(QStringLiteral("cannot be told apart")),
+             qPrintable(b.err));
+    QCOMPARE(b.run({ QStringLiteral("restore"), folder, QStringLiteral("--port"), QStringLiteral("sim1"), QStringLiteral("--yes") }),
+             int(zvoCliOk));
+    QVERIFY2(b.err.contains(QStringLiteral("64358 at sim1: Warning:")), qPrintable(b.err));
 }
 
 ZVO_ISOLATED_TEST_MAIN(tst_Cli, {})

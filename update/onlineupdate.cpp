@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 const qint64 onlineupdate::kMaxFirmwareBytes = ZVO_UPDATE_DRIVE_SIZE;
@@ -132,7 +133,15 @@ bool onlineupdate::addCaCertificatesFromFile(const QString &path, QString *error
 void onlineupdate::setTargetModule(const zvoDeviceIdentity &module)
 {
     m_target = module;
+    m_drivesOfOthers.clear();
     m_saidAmbiguous = false;
+}
+
+void onlineupdate::excludeDrivesPresent()
+{
+    m_drivesOfOthers.clear();
+    for (const zvoDevices::VolumeEntry &drive : updateDrives())
+        m_drivesOfOthers << QDir::cleanPath(drive.rootPath);
 }
 
 void onlineupdate::setDeviceLists(std::function<QList<zvoDevices::VolumeEntry>()> volumes,
@@ -171,17 +180,33 @@ QString onlineupdate::portOf(const zvoDeviceIdentity &module, const QList<zvoDev
 {
     if (!module.isKnown())
         return QString();
-    for (const zvoDevices::SerialPortEntry &port : ports)
-        if (zvoIdentity::compare(port.identity(), module) == zvoIdentity::SameModule)
+    // A serial number several modules report (cheap USB chips do): the
+    // port at the module's own place comes first.
+    QString same;
+    for (const zvoDevices::SerialPortEntry &port : ports) {
+        if (zvoIdentity::compare(port.identity(), module) != zvoIdentity::SameModule)
+            continue;
+        if (!module.location.isEmpty() && port.location == module.location)
             return port.portName;
-    return QString();
+        if (same.isEmpty())
+            same = port.portName;
+    }
+    return same;
 }
 
 QString onlineupdate::targetPort() const
 {
-    const QList<zvoDevices::SerialPortEntry> ports = modulePorts();
-    if (m_target.isKnown())
+    QList<zvoDevices::SerialPortEntry> ports = modulePorts();
+    if (m_target.isKnown()) {
+        // Once the firmware is written the module is its drive: a port that
+        // was there then is another module's, even of the same serial number.
+        ports.erase(std::remove_if(ports.begin(), ports.end(),
+                                   [this](const zvoDevices::SerialPortEntry &port) {
+                                       return m_portsAtWrite.contains(port.portName);
+                                   }),
+                    ports.end());
         return portOf(m_target, ports);
+    }
     QStringList fresh;
     for (const zvoDevices::SerialPortEntry &port : ports)
         if (!m_portsAtWrite.contains(port.portName))
@@ -682,7 +707,13 @@ void onlineupdate::discardDownload()
 
 QString onlineupdate::findUpdateDrive(int *candidates) const
 {
-    const QList<zvoDevices::VolumeEntry> drives = updateDrives();
+    QList<zvoDevices::VolumeEntry> drives = updateDrives();
+    if (!m_target.isKnown())
+        drives.erase(std::remove_if(drives.begin(), drives.end(),
+                                    [this](const zvoDevices::VolumeEntry &drive) {
+                                        return m_drivesOfOthers.contains(QDir::cleanPath(drive.rootPath));
+                                    }),
+                     drives.end());
     if (candidates)
         *candidates = drives.size();
     const zvoDevices::VolumeEntry *found = nullptr;
@@ -709,6 +740,7 @@ void onlineupdate::endInstallation(bool success, const QString &text)
     m_verifyTimer->stop();
     m_installState = Idle;
     m_manual = false;
+    m_drivesOfOthers.clear();
     setBusy(false);
     if (wasInstalling)
         emit installationEnded(success, text);

@@ -53,8 +53,10 @@
 // zvoIdentity::isDriveOf) and only its port counts as the module back
 // (zvoIdentity::compare; the port does not know the article yet, serial and
 // place decide). Without a known target a drive is taken only when it is the
-// only update drive present (with two or more the updater waits and says
-// once that it cannot tell which one is the module's), and a module port
+// only update drive present, drives the owner said were there before the
+// module was asked into update mode left aside (excludeDrivesPresent; with
+// two or more the updater waits and says once that it cannot tell which
+// one is the module's), and a module port
 // counts as back only when it was not there when the firmware was written.
 // targetPort() and portOf() tell owners which port to connect to for the
 // version check; nothing else may answer for the module.
@@ -180,6 +182,11 @@ public:
     // port, and its article (see the top of this file). Set before the
     // installation starts; an empty identity is an unknown target.
     void setTargetModule(const zvoDeviceIdentity &module);
+    // The target is still on its serial port and about to be asked into
+    // update mode: the update drives present now are other modules'. For an
+    // unknown target they are never written in this installation (until it
+    // ends or setTargetModule binds another).
+    void excludeDrivesPresent();
     zvoDeviceIdentity targetModule() const { return m_target; }
     // The serial port of the target module present now (its name), or empty
     // when it is not (yet) back. For an unknown target: a module port that
@@ -327,6 +334,9 @@ private:
     // Module ports present when the firmware was written (an unknown
     // target's port is one that came after).
     QStringList m_portsAtWrite;
+    // Update drives of other modules (excludeDrivesPresent), never written
+    // for an unknown target.
+    QStringList m_drivesOfOthers;
     bool m_saidAmbiguous = false;
     std::function<QList<zvoDevices::VolumeEntry>()> m_volumes;
     std::function<QList<zvoDevices::SerialPortEntry>()> m_ports;

@@ -2242,6 +2242,14 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
         <source>Warning: %1</source>
         <translation>Warnung: %1</translation>
     </message>
+    <message>
+        <source>%1 names %2 modules (%3): choose one by its port.</source>
+        <translation>%1 bezeichnet %2 Module (%3): Wählen Sie eines über seinen Port.</translation>
+    </message>
+    <message>
+        <source>Without a serial number or place of both modules they cannot be told apart.</source>
+        <translation>Ohne Seriennummer oder Platz beider Module lassen sie sich nicht unterscheiden.</translation>
+    </message>
 </context>
 <context>
     <name>zvoSetupSheet</name>

@@ -2200,6 +2200,14 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
         <source>Warning: %1</source>
         <translation>Warning: %1</translation>
     </message>
+    <message>
+        <source>%1 names %2 modules (%3): choose one by its port.</source>
+        <translation>%1 names %2 modules (%3): choose one by its port.</translation>
+    </message>
+    <message>
+        <source>Without a serial number or place of both modules they cannot be told apart.</source>
+        <translation>Without a serial number or place of both modules they cannot be told apart.</translation>
+    </message>
 </context>
 <context>
     <name>zvoSetupSheet</name>
