@@ -876,6 +876,7 @@ int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<z
         if (!m_env.backupRoot.isEmpty())
             m->setBackupRoot(m_env.backupRoot);
         m->setCarList(carList());
+        m->setIdentityOf([this](const QString &name) { return portEntry(name).identity(); });
         m->setPortLister([this, m] {
             const QString port = m->port();
             QStringList names = modulePorts();

@@ -325,9 +325,13 @@ void zvoCliModule::tick()
     // A module whose port went with the restart is opened again once the
     // port is back, and asked again (a store the port took with it shows in
     // what the module then reports).
-    if ((m_phase == Starting || m_phase == AwaitingRestart) && m_restartObject && !m_connection.isOpen()
-        && m_lister().contains(m_port)) {
-        if (m_connection.connectTo(m_port)) {
+    const QString back = (m_phase == Starting || m_phase == AwaitingRestart) && m_restartObject
+                             && !m_connection.isOpen()
+                         ? portBack()
+                         : QString();
+    if (!back.isEmpty()) {
+        if (m_connection.connectTo(back)) {
+            m_port = back;
             if (m_phase == AwaitingRestart) {
                 m_restartSent = true;
                 m_ready = std::move(m_back);
@@ -340,6 +344,20 @@ void zvoCliModule::tick()
         fail(zvoCliLinkFailed, tx("No answer from the module within %1 s (waiting for %2).")
                                    .arg(m_timeoutMs / 1000.0)
                                    .arg(m_waitingFor));
+}
+
+// The port of the restarted module: the one of its identity (serial number,
+// place), whatever its name now; where its port told neither, its old
+// port's name.
+QString zvoCliModule::portBack() const
+{
+    const QStringList listed = m_lister();
+    if (!m_portIdentity.isKnown())
+        return listed.contains(m_port) ? m_port : QString();
+    for (const QString &port : listed)
+        if (zvoIdentity::isSame(m_connection.identityOf(port), m_portIdentity))
+            return port;
+    return QString();
 }
 
 void zvoCliModule::arm(const QString &waitingFor)

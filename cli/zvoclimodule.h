@@ -56,6 +56,12 @@ public:
 
     void setDeviceFactory(zvoConnectionController::DeviceFactory factory);
     void setPortLister(zvoConnectionController::PortLister lister);
+    // Serial number and place of a port as the device list has them: a
+    // module that restarts is looked for by them, not by its port's name.
+    void setIdentityOf(zvoConnectionController::IdentityOf identityOf)
+    {
+        m_connection.setIdentityOf(std::move(identityOf));
+    }
     void setBackupRoot(const QString &root);
     // Milliseconds of a monotonic clock for the waits (and the link's
     // time-outs); tests step it. Default: a QElapsedTimer.
@@ -155,6 +161,7 @@ private:
     void onMessageFailed(int objectId, int command);
     void tick();
     void arm(const QString &waitingFor);
+    QString portBack() const;
     void exchangeComplete();
 
     QString m_port;

@@ -253,6 +253,7 @@ private slots:
     void setCommands_data();
     void setCommands();
     void carStoreWithPortGone();
+    void carStoreFollowsTheModule();
     void setRefusals_data();
     void setRefusals();
     void readThenApplyGivesSameState();
@@ -666,6 +667,31 @@ void tst_Cli::carStoreWithPortGone()
     QVERIFY2(b.run({ QStringLiteral("set"), QStringLiteral("car"), QStringLiteral("4201") }) == zvoCliOk, qPrintable(b.err));
     QVERIFY(replugged);
     QCOMPARE(b.state(0).value("carId").toInt(), 4201);
+}
+
+// The same, with another module of the same article attached and the
+// restarted module back under a new port name: it is found by its serial
+// number, and the other module is never asked.
+void tst_Cli::carStoreFollowsTheModule()
+{
+    Bench b;
+    zvoSim::InProcessModule &a = b.addKnown(QStringLiteral("A1"), 0);
+    b.addKnown(QStringLiteral("B2"), 1);
+    QVERIFY(b.start());
+    QObject::connect(a.sim.get(), &zvoSim::ModuleSim::logMessage, &a.lineOwner, [&a](const QString &line) {
+        if (line.contains(QStringLiteral("restarting")))
+            QTimer::singleShot(0, &a.lineOwner, [&a] { a.toolEnd->unplug(); });
+    });
+    QObject::connect(a.sim.get(), &zvoSim::ModuleSim::waitingForLine, &a.lineOwner, [&a, &b] {
+        if (a.replug())
+            ++b.plugs[0];
+    });
+    QVERIFY2(b.run({ QStringLiteral("set"), QStringLiteral("car"), QStringLiteral("4201"), QStringLiteral("--port"),
+                     QStringLiteral("A1") }) == zvoCliOk,
+             qPrintable(b.err));
+    QCOMPARE(b.plugs[0], 1);
+    QCOMPARE(b.state(0).value("carId").toInt(), 4201);
+    QVERIFY(b.state(1).value("carId").toInt() != 4201);
 }
 
 void tst_Cli::setRefusals_data()
