@@ -27,6 +27,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -41,6 +42,47 @@ const int kSettingsFormat = 1;
 const int kMaxSettingsFileSize = 64 * 1024;
 
 QString settingsFileName() { return QStringLiteral("settings.json"); }
+
+// "-1" and the like: a value (refused by its own range), not an option.
+bool isNegativeNumber(const QString &arg)
+{
+    bool ok = false;
+    arg.toDouble(&ok);
+    return ok;
+}
+
+// A whole number within [min, max] held in a JSON value.
+bool wholeNumberIn(const QJsonValue &v, double min, double max)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    return std::isfinite(d) && std::floor(d) == d && d >= min && d <= max;
+}
+
+// Why the settings of a folder read wrote cannot be applied; empty when
+// every field present has its type and range (what the module knows is
+// checked against the module itself).
+QString settingsProblem(const QJsonObject &s)
+{
+    const auto field = [](const char *name) { return QString::fromLatin1(name); };
+    if (s.contains(field("car")) && !wholeNumberIn(s.value(field("car")), 0, 65535))
+        return tx("\"%1\" is not a number from %2 to %3.").arg(field("car")).arg(0).arg(65535);
+    if (s.contains(field("esm")) && !wholeNumberIn(s.value(field("esm")), 0, 254))
+        return tx("\"%1\" is not a number from %2 to %3.").arg(field("esm")).arg(0).arg(254);
+    if (s.contains(field("selector"))) {
+        const QJsonValue rows = s.value(field("selector"));
+        if (!rows.isArray() || rows.toArray().size() > 255)
+            return tx("\"%1\" is not a list of numbers from %2 to %3.").arg(field("selector")).arg(0).arg(255);
+        for (const QJsonValue &v : rows.toArray())
+            if (!wholeNumberIn(v, 0, 255))
+                return tx("\"%1\" is not a list of numbers from %2 to %3.").arg(field("selector")).arg(0).arg(255);
+    }
+    for (const char *name : { "cruiseLever", "ignoreDriveSelect" })
+        if (s.contains(field(name)) && !s.value(field(name)).isBool())
+            return tx("\"%1\" is neither true nor false.").arg(field(name));
+    return QString();
+}
 QString profileFileName(int number) { return QStringLiteral("profile-%1.zvp").arg(number); }
 
 QString versionText(int major, int minor) { return QString::asprintf("%d.%02d", major, minor); }
@@ -424,7 +466,7 @@ bool zvoCli::parse(const QStringList &arguments, Options &o, QString *error)
                 *error = tx("The profile must be a number from 1 to 6, not \"%1\".").arg(t);
                 return false;
             }
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1 && !isNegativeNumber(arg)) {
             *error = tx("Unknown option %1.").arg(arg);
             return false;
         } else if (o.command.isEmpty()) {
@@ -731,6 +773,9 @@ int zvoCli::validate(const Options &o)
             || doc.object().value(QStringLiteral("format")).toInt() != kSettingsFormat)
             return usage(tx("%1 is not a settings file of %2.").arg(settingsPath, programName()));
         in.settings = doc.object();
+        const QString problem = settingsProblem(in.settings);
+        if (!problem.isEmpty())
+            return usage(tx("%1 cannot be used: %2").arg(settingsPath, problem));
         for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
             const QString path = dir.filePath(profileFileName(n));
             if (!QFileInfo::exists(path))
@@ -1302,6 +1347,11 @@ void zvoCli::apply(zvoCliModule *m, const Options &)
         steps->append([guard, esm](std::function<void()> next) {
             if (zvoDecodeEsmTypes(guard->value(ZVO_OBJ_ESM)).current == esm) {
                 next();
+                return;
+            }
+            if (!esmTypes(guard).contains(esm)) {
+                guard->fail(zvoCliRefused,
+                            tx("The module knows no ESM %1; it knows %2.").arg(esm).arg(joinNumbers(esmTypes(guard))));
                 return;
             }
             sendSetting(guard, zvoEncodeEsmSelectionStore(esm), tx("ESM"), false, next);

@@ -257,6 +257,8 @@ private slots:
     void setRefusals_data();
     void setRefusals();
     void readThenApplyGivesSameState();
+    void applyRefusesBadSettings_data();
+    void applyRefusesBadSettings();
     void backupAndRestore();
     void backupsPerModule();
     void restoreAllKeepsItsSource();
@@ -311,6 +313,7 @@ void tst_Cli::usageErrors_data()
     QTest::newRow("write of a missing file") << QStringList{ "write", "--profile", "1", "/nonexistent/x.zvp" }
                                              << "cannot be used";
     QTest::newRow("set car not a number") << QStringList{ "set", "car", "golf" } << "car id";
+    QTest::newRow("set esm negative") << QStringList{ "set", "esm", "-1" } << "0 to 254";
     QTest::newRow("set unknown setting") << QStringList{ "set", "horn", "on" } << "Unknown setting";
     QTest::newRow("set switch") << QStringList{ "set", "cruise-lever", "maybe" } << "on or off";
     QTest::newRow("selector not numbers") << QStringList{ "set", "selector", "1,x" } << "drive-select";
@@ -764,6 +767,47 @@ void tst_Cli::readThenApplyGivesSameState()
     settings.write("{\"format\": 1, ");
     settings.close();
     QCOMPARE(b.run({ QStringLiteral("apply"), out, QStringLiteral("--port"), QStringLiteral("sim1") }), int(zvoCliUsage));
+}
+
+// Settings of a folder read wrote, with a field of the wrong type or out of
+// range: refused before anything is sent (code 2); an ESM the module does
+// not know is refused by the module's own list (code 1).
+void tst_Cli::applyRefusesBadSettings_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");   // JSON
+    QTest::addColumn<int>("code");
+    QTest::newRow("esm a text") << "esm" << "\"garbage\"" << int(zvoCliUsage);
+    QTest::newRow("esm negative") << "esm" << "-1" << int(zvoCliUsage);
+    QTest::newRow("esm a fraction") << "esm" << "1.5" << int(zvoCliUsage);
+    QTest::newRow("esm beyond the module's range") << "esm" << "255" << int(zvoCliUsage);
+    QTest::newRow("esm unknown to the module") << "esm" << "200" << int(zvoCliRefused);
+    QTest::newRow("car a text") << "car" << "\"4101\"" << int(zvoCliUsage);
+    QTest::newRow("car null") << "car" << "null" << int(zvoCliUsage);
+    QTest::newRow("selector no list") << "selector" << "7" << int(zvoCliUsage);
+    QTest::newRow("selector with a text") << "selector" << "[0, \"x\", 1]" << int(zvoCliUsage);
+    QTest::newRow("option a number") << "cruiseLever" << "1" << int(zvoCliUsage);
+}
+
+void tst_Cli::applyRefusesBadSettings()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(int, code);
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    const QString out = b.dir.filePath(QStringLiteral("setup"));
+    QCOMPARE(b.run({ QStringLiteral("read"), QStringLiteral("--out"), out }), int(zvoCliOk));
+    QDir(out).removeRecursively();
+    QVERIFY(QDir().mkpath(out));
+    QFile settings(QDir(out).filePath(QStringLiteral("settings.json")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral("{\"format\": 1, \"%1\": %2}").arg(field, value).toUtf8());
+    settings.close();
+    QCOMPARE(b.run({ QStringLiteral("apply"), out }), code);
+    QVERIFY2(b.err.contains(field) || b.err.contains(QStringLiteral("ESM")), qPrintable(b.err));
+    QVERIFY(b.state(0).isEmpty());   // nothing stored
 }
 
 void tst_Cli::backupAndRestore()

@@ -161,8 +161,11 @@ void TestOnlineUpdateFlow::wholeUpdate()
     // it by itself; the update drive on the way gave no notice.
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_sw_info")->text(), QStringLiteral("Module: 4.61 / 10-01-2017"), 10000);
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
-    // the port list follows the device watch, which may report the new port
-    // a moment after the connection is up
+    // The module came back on a port of its own (the emulator announces it):
+    // the tool is connected there, and the port list follows the device
+    // watch, which may report the new port a moment after the connection is up.
+    QVERIFY(m_sim.waitForPort(5000));
+    QCOMPARE(m_window->connection()->portName(), m_sim.port);
     QTRY_COMPARE_WITH_TIMEOUT(w<QComboBox>("comboBox_Serialports")->currentData().toString(), m_sim.port, 5000);
     QCOMPARE(catcher.boxes.size(), 1);
     // Now it runs what is offered: nothing more to install.
@@ -196,7 +199,7 @@ void TestOnlineUpdateFlow::anotherModuleOfTheSameArticleAttached()
     QVERIFY(other.requests().filter(QStringLiteral("0x004 ")).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(w<QLabel>("label_sw_info")->text(), QStringLiteral("Module: 4.61 / 10-01-2017"), 10000);
     QCOMPARE(m_window->messageLayer()->moduleIdentity().serialNumber, QStringLiteral("THIS"));
-    QVERIFY(m_sim.waitForPort(100) || !m_sim.port.isEmpty());
+    QVERIFY(m_sim.waitForPort(5000));
     QCOMPARE(m_window->connection()->portName(), m_sim.port);
 }
 

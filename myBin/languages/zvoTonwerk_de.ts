@@ -2250,6 +2250,18 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
         <source>Without a serial number or place of both modules they cannot be told apart.</source>
         <translation>Ohne Seriennummer oder Platz beider Module lassen sie sich nicht unterscheiden.</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not a number from %2 to %3.</source>
+        <translation>&quot;%1&quot; ist keine Zahl von %2 bis %3.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a list of numbers from %2 to %3.</source>
+        <translation>&quot;%1&quot; ist keine Liste von Zahlen von %2 bis %3.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither true nor false.</source>
+        <translation>&quot;%1&quot; ist weder true noch false.</translation>
+    </message>
 </context>
 <context>
     <name>zvoSetupSheet</name>

@@ -2208,6 +2208,18 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
         <source>Without a serial number or place of both modules they cannot be told apart.</source>
         <translation>Without a serial number or place of both modules they cannot be told apart.</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not a number from %2 to %3.</source>
+        <translation>&quot;%1&quot; is not a number from %2 to %3.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a list of numbers from %2 to %3.</source>
+        <translation>&quot;%1&quot; is not a list of numbers from %2 to %3.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither true nor false.</source>
+        <translation>&quot;%1&quot; is neither true nor false.</translation>
+    </message>
 </context>
 <context>
     <name>zvoSetupSheet</name>
