@@ -28,6 +28,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
 const char *const kLanguageDir = ":/myBin/languages";
@@ -122,6 +124,11 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     // transmit queues start empty
     {
         const zvoConfiguration config = zvoConfiguration::load();
+        if (!config.problem.isEmpty()) {
+            // the built-in service is used: said, not silent
+            std::fprintf(stderr, "%s\n", config.problem.toLocal8Bit().constData());
+            statusBar()->showMessage(config.problem);
+        }
         onlineupdate *updater = zvoUpdateCoordinator::createUpdater(config);
         m_messages = new zvoRemoteMessage(this, ui, config,
                                           zvoUpdateCoordinator::startCarList(m_settings.listOfCars()), updater);

@@ -1,6 +1,7 @@
 // zvotonwerk-cli: the tool's commands without a window (Qt Core only).
 #include "zvocli.h"
 #include "zvo_version.h"
+#include "zvotermination.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -16,6 +17,16 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     zvoCli cli(zvoCliEnvironment(), out, err);
+    // Ctrl+C and termination requests reach the command in its event loop:
+    // it says what was done and in which state the module is left. After the
+    // second one the system's handling is back, so a third ends the program
+    // even if it no longer gets to its event loop.
+    auto *termination = new zvoTermination(&app);
+    QObject::connect(termination, &zvoTermination::terminationRequested, &cli, [&cli, termination](int signalNumber) {
+        cli.interrupt(signalNumber);
+        if (cli.interruptCount() >= 2)
+            termination->deleteLater();
+    });
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return cli.run(arguments);

@@ -526,8 +526,8 @@ QString zvoCli::helpText() const
               "list: port, kind (module or drive), drive, label, module, identity.\n"
               "\n"
               "Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot\n"
-              "be used; 3 no module or port; 4 the link failed or the module did not answer in time;\n"
-              "5 incompatible module or application.\n")
+              "be used; 3 no module or port; 4 the link or the network failed (update service, download) or\n"
+              "the module did not answer in time; 5 incompatible module or application; 6 interrupted (Ctrl+C).\n")
         .arg(programName());
 }
 
@@ -966,8 +966,11 @@ int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<z
         for (zvoCliModule *m : modules)
             startCommand(m, o);
     }
+    for (zvoCliModule *m : modules)
+        m_running << m;
     if (running > 0)
         loop.exec();
+    m_running.clear();
     print(modules, o);
     m_driveTargets.clear();
     int code = zvoCliOk;
@@ -1022,8 +1025,19 @@ void zvoCli::print(const QList<zvoCliModule *> &modules, const Options &o)
     m_err.flush();
 }
 
+void zvoCli::interrupt(int)
+{
+    ++m_interrupts;
+    const QList<QPointer<zvoCliModule>> running = m_running;
+    for (const QPointer<zvoCliModule> &m : running)
+        if (m)
+            m->interrupt(m_interrupts);
+}
+
 void zvoCli::startCommand(zvoCliModule *m, const Options &o)
 {
+    if (m->isFinished())
+        return;   // interrupted before its turn
     const QString &c = o.command;
     const bool tolerant = c == QLatin1String("info") || c == QLatin1String("update");
     m->setTolerateIncompatible(tolerant);
@@ -1512,11 +1526,32 @@ void zvoCli::factoryDefaults(zvoCliModule *m, const Options &o)
     m->write(zvoEncodeModuleFactoryDefaults(), finish(tx("Factory defaults")));
 }
 
+namespace {
+
+// What --port takes to name the module of `updater` again: its serial
+// number, else its place, else its update drive.
+QString portHint(const onlineupdate *updater)
+{
+    const zvoDeviceIdentity id = updater->targetModule();
+    const QString drive = updater->targetDrive();
+    return !id.serialNumber.isEmpty() ? id.serialNumber
+           : !id.location.isEmpty()   ? id.location
+           : !drive.isEmpty()         ? QDir::toNativeSeparators(drive)
+                                      : QStringLiteral("PORT");
+}
+
+} // namespace
+
 onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceIdentity &target)
 {
     onlineupdate *updater = nullptr;
     if (online) {
         const zvoConfiguration config = zvoConfiguration::load();
+        if (!config.problem.isEmpty() && !m_saidConfigurationProblem) {
+            m_saidConfigurationProblem = true;   // once per command, not per module
+            m_err << programName() << ": " << config.problem << '\n';
+            m_err.flush();
+        }
         if (config.serviceUrl.isEmpty()) {
             m->fail(zvoCliRefused, tx("No update service is configured."));
             return nullptr;
@@ -1572,28 +1607,34 @@ onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceI
             updater->moduleVersionReported(guard->version().major, guard->version().minor);
         });
     });
-    connect(updater, &onlineupdate::installationEnded, m, [guard, updater](bool success, const QString &text) {
+    connect(updater, &onlineupdate::updateEnded, m, [guard, updater](const zvoUpdateOutcome &outcome) {
         if (!guard || guard->isFinished())
             return;
-        if (!success) {
-            const QString drive = updater->targetDrive();
-            guard->fail(zvoCliRefused, text);
-            if (!drive.isEmpty()) {
-                const zvoDeviceIdentity id = updater->targetModule();
-                const QString portHint = !id.serialNumber.isEmpty() ? id.serialNumber
-                                         : !id.location.isEmpty()   ? id.location
-                                                                    : QDir::toNativeSeparators(drive);
-                guard->addError(tx("Module %1: still in update mode: copy a valid firmware file onto its drive "
-                                   "with \"%2 update FILE --yes --port %3\", or remove power from the module.")
-                                    .arg(moduleName(guard), programName(), portHint));
-            }
+        switch (outcome.kind) {
+        case zvoUpdateOutcome::Installed: {
+            const QString version = versionText(guard->version().major, guard->version().minor);
+            guard->json.insert(QStringLiteral("software"), version);
+            guard->lines << tx("The module runs software %1.").arg(version);
+            guard->summary = guard->lines.last();
+            guard->succeed();
             return;
         }
-        const QString version = versionText(guard->version().major, guard->version().minor);
-        guard->json.insert(QStringLiteral("software"), version);
-        guard->lines << tx("The module runs software %1.").arg(version);
-        guard->summary = guard->lines.last();
-        guard->succeed();
+        case zvoUpdateOutcome::DownloadFailed:
+            // the service or the network, not the module: nothing was written
+            guard->fail(zvoCliLinkFailed, tx("The firmware could not be downloaded: %1.").arg(outcome.text));
+            break;
+        case zvoUpdateOutcome::NotOffered:
+            guard->fail(zvoCliRefused, tx("No firmware can be fetched for the module: %1.").arg(outcome.text));
+            break;
+        case zvoUpdateOutcome::InstallFailed:
+        case zvoUpdateOutcome::Cancelled:
+            guard->fail(zvoCliRefused, outcome.text);
+            break;
+        }
+        if (!updater->targetDrive().isEmpty())
+            guard->addError(tx("Module %1: still in update mode: copy a valid firmware file onto its drive "
+                               "with \"%2 update FILE --yes --port %3\", or remove power from the module.")
+                                .arg(moduleName(guard), programName(), portHint(updater)));
     });
     return updater;
 }
@@ -1624,16 +1665,13 @@ void whenIndexReceived(onlineupdate *updater, zvoCliModule *m, std::function<voi
         QObject::connect(updater, &onlineupdate::indexFinished, m, begin);
 }
 
-// Downloads the firmware for `article`; `install` once it is there.
+// Downloads the firmware for `article`; `install` once it is there. A
+// failed download ends the update with its outcome (makeUpdater).
 void downloadThen(onlineupdate *updater, zvoCliModule *m, const QString &article, std::function<void()> install)
 {
     QPointer<zvoCliModule> guard(m);
-    QObject::connect(updater, &onlineupdate::gotFirmware, m, [guard, install](downloadState_t s, const QString &text) {
-        if (!guard || guard->isFinished())
-            return;
-        if (s == DownloadFailed)
-            guard->fail(zvoCliRefused, text);
-        else
+    QObject::connect(updater, &onlineupdate::gotFirmware, m, [guard, install](downloadState_t s, const QString &) {
+        if (guard && !guard->isFinished() && s == DownloadFinished)
             install();
     });
     updater->downloadFirmware(article);
@@ -1655,11 +1693,14 @@ void zvoCli::update(zvoCliModule *m, const Options &)
     if (!updater)
         return;
     QPointer<zvoCliModule> guard(m);
-    auto install = [guard, updater, online] {
-        if (!guard)
+    auto requested = std::make_shared<bool>(false);
+    handleUpdateInterrupts(m, updater, requested, false);
+    auto install = [guard, updater, online, requested] {
+        if (!guard || guard->isFinished())
             return;
         const int major = guard->version().major, minor = guard->version().minor;
         updater->excludeDrivesPresent();   // other modules' drives, never this one's
+        *requested = true;
         guard->sendAndClose(zvoEncodeUpdateMode(), [] {});
         if (online)
             updater->startInstallation();
@@ -1730,6 +1771,7 @@ void zvoCli::updateFromDrive(zvoCliModule *m, const zvoDevices::VolumeEntry &dri
     onlineupdate *updater = makeUpdater(m, online, target);
     if (!updater)
         return;
+    handleUpdateInterrupts(m, updater, std::make_shared<bool>(true), true);
     m_err << tx("%1: in update mode, its drive is %2").arg(moduleName(m), QDir::toNativeSeparators(drive.rootPath))
           << '\n';
     m_err.flush();
@@ -1752,5 +1794,79 @@ void zvoCli::updateFromDrive(zvoCliModule *m, const zvoDevices::VolumeEntry &dri
             return;
         }
         downloadThen(updater, guard, article, [updater] { updater->startInstallation(); });
+    });
+}
+
+void zvoCli::handleUpdateInterrupts(zvoCliModule *m, onlineupdate *updater, std::shared_ptr<bool> requested,
+                                    bool fromDrive)
+{
+    QPointer<zvoCliModule> guard(m);
+    auto deferred = std::make_shared<bool>(false);   // the first interrupt waits for the firmware's write
+    // The firmware is on the drive: the module installs it by itself.
+    auto stopWritten = [this, guard, updater] {
+        if (!guard || guard->isFinished())
+            return;
+        guard->fail(zvoCliInterrupted,
+                    tx("Interrupted after the new firmware was written onto the update drive of module %1: the "
+                       "module installs it and restarts by itself. Check its software version with \"%2 info "
+                       "--port %3\" once it is back.")
+                        .arg(moduleName(guard), programName(), portHint(updater)));
+        updater->cancel();
+    };
+    connect(updater, &onlineupdate::firmwareWritten, m, [deferred, stopWritten](const QString &) {
+        if (*deferred)
+            stopWritten();
+    });
+    m->setInterruptHandler([this, guard, updater, requested, fromDrive, deferred, stopWritten](int count) {
+        if (!guard || guard->isFinished())
+            return;
+        const int state = updater->installState();
+        if (state == onlineupdate::WaitForModule || state == onlineupdate::VerifyVersion) {
+            stopWritten();
+            return;
+        }
+        const QString drive = updater->targetDrive();
+        const QString finish = tx("Finish the update with \"%1 update FILE --yes --port %2\" (or \"update "
+                                  "--online --yes\"), or remove power from the module (USB cable and ignition).")
+                                   .arg(programName(), portHint(updater));
+        if (state == onlineupdate::Idle && !*requested) {
+            // Nothing has been asked of the module yet.
+            guard->fail(zvoCliInterrupted, tx("Interrupted before the module was asked into update mode: nothing "
+                                              "was changed on it."));
+            updater->cancel();
+            return;
+        }
+        if (state == onlineupdate::Idle && fromDrive) {
+            // A module found in update mode, nothing written yet.
+            guard->fail(zvoCliInterrupted, tx("Interrupted before anything was written: module %1 stays in update "
+                                              "mode (its update drive is %2).")
+                                               .arg(moduleName(guard), QDir::toNativeSeparators(drive)));
+            guard->addError(finish);
+            updater->cancel();
+            return;
+        }
+        if (count < 2) {
+            // The module is (going) into update mode: it is not left there
+            // without a firmware when this can be helped.
+            *deferred = true;
+            m_err << tx("%1: interrupted: the module has been asked into update mode; its new firmware is written "
+                        "as soon as its update drive is there. Interrupt again to stop at once (the module then "
+                        "stays in update mode).")
+                         .arg(moduleName(guard))
+                  << '\n';
+            m_err.flush();
+            return;
+        }
+        const QString state_text =
+            drive.isEmpty()
+                ? tx("Stopped before a new firmware was written: module %1 was asked into update mode and its "
+                     "update drive has not appeared yet; it may still appear.")
+                      .arg(moduleName(guard))
+                : tx("Stopped before a new firmware was written: module %1 is in update mode (its update drive is "
+                     "%2).")
+                      .arg(moduleName(guard), QDir::toNativeSeparators(drive));
+        guard->fail(zvoCliInterrupted, state_text);
+        guard->addError(finish);
+        updater->cancel();
     });
 }

@@ -16,11 +16,13 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
 #include <functional>
+#include <memory>
 
 class onlineupdate;
 struct zvoConfiguration;
@@ -56,6 +58,18 @@ public:
     int run(const QStringList &arguments);
 
     static QString programName() { return QStringLiteral("zvotonwerk-cli"); }
+
+public slots:
+    // Ctrl+C or a termination request (the program connects zvoTermination
+    // here; `signalNumber` is not used otherwise). Each module still running
+    // ends as its command decides: before anything changed at once, an
+    // update once its firmware is written (a second interrupt stops it at
+    // once); each says what was done and in which state the module is left
+    // (exit code zvoCliInterrupted).
+    void interrupt(int signalNumber = 0);
+
+public:
+    int interruptCount() const { return m_interrupts; }
 
 private:
     struct Options;
@@ -94,6 +108,12 @@ private:
     // The module's own updater (bound to `target`), its messages and its
     // end; null (the module failed) when none can be made.
     onlineupdate *makeUpdater(zvoCliModule *m, bool online, const zvoDeviceIdentity &target);
+    // An interrupt during an update: before the module is asked into update
+    // mode (`requested` false) it ends at once, else once the firmware is
+    // written, or at once at the second interrupt, saying the module's state.
+    // `fromDrive`: the module was in update mode already.
+    void handleUpdateInterrupts(zvoCliModule *m, onlineupdate *updater, std::shared_ptr<bool> requested,
+                                bool fromDrive);
 
     zvoCliEnvironment m_env;
     QTextStream &m_out;
@@ -105,6 +125,10 @@ private:
     Input *m_input = nullptr;
     // update: the modules found as their update drives only.
     QHash<zvoCliModule *, zvoDevices::VolumeEntry> m_driveTargets;
+    // The modules of the command running, for interrupts.
+    QList<QPointer<zvoCliModule>> m_running;
+    int m_interrupts = 0;
+    bool m_saidConfigurationProblem = false;
 };
 
 #endif

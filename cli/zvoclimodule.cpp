@@ -227,6 +227,7 @@ void zvoCliModule::write(const zvoObjectMessage &message, std::function<void(con
     if (m_finished)
         return;
     m_phase = Writing;
+    m_changesSent = true;
     m_writeObject = message.object;
     m_written = std::move(done);
     if (!send(message)) {
@@ -245,6 +246,7 @@ void zvoCliModule::restartAfter(const zvoObjectMessage &message, std::function<v
     if (m_finished)
         return;
     m_phase = AwaitingRestart;
+    m_changesSent = true;
     m_restartObject = message.object;
     m_restartSent = false;
     m_back = std::move(back);
@@ -261,6 +263,7 @@ void zvoCliModule::sendAndClose(const zvoObjectMessage &message, std::function<v
     if (m_finished)
         return;
     m_phase = Closing;
+    m_changesSent = true;
     m_closed = std::move(closed);
     if (!send(message)) {
         fail(zvoCliLinkFailed, tx("The message for object 0x%1 could not be queued.")
@@ -521,6 +524,32 @@ void zvoCliModule::fail(int code, const QString &text)
     m_exitCode = code;
     m_errors << text;
     succeed();
+}
+
+void zvoCliModule::interrupt(int count)
+{
+    if (m_finished)
+        return;
+    if (m_interruptHandler) {
+        m_interruptHandler(count);
+        return;
+    }
+    const QStringList done = lines;
+    fail(zvoCliInterrupted, interruptedText());
+    if (!done.isEmpty())
+        addError(tx("Done before the interrupt: %1").arg(done.join(QStringLiteral("; "))));
+}
+
+QString zvoCliModule::interruptedText() const
+{
+    if (m_phase == Writing || m_phase == AwaitingRestart || m_phase == Closing)
+        return tx("Interrupted while waiting for %1: the last message was sent, whether the module took it is "
+                  "not known.")
+            .arg(m_waitingFor);
+    if (!m_changesSent)
+        return tx("Interrupted: nothing was changed on the module.");
+    return m_deadline < 0 || m_waitingFor.isEmpty() ? tx("Interrupted.")
+                                                    : tx("Interrupted while waiting for %1.").arg(m_waitingFor);
 }
 
 void zvoCliModule::succeed()

@@ -44,6 +44,7 @@ enum zvoCliExit {
     zvoCliNoModule = 3,       // no module, or the port did not open
     zvoCliLinkFailed = 4,     // the link failed, or the module did not answer in time
     zvoCliIncompatible = 5,   // module software or application too old
+    zvoCliInterrupted = 6,    // ended by Ctrl+C or a termination request
 };
 
 class zvoCliModule : public QObject
@@ -115,6 +116,16 @@ public:
     void addError(const QString &text) { m_errors << text; }
     void succeed();
     bool isFinished() const { return m_finished; }
+
+    // Ctrl+C or a termination request (`count`: how many so far). The
+    // command's handler decides (setInterruptHandler: an update must not
+    // leave its module in update mode unsaid); without one the run ends with
+    // zvoCliInterrupted, saying what it was waiting for, what was done and
+    // whether anything was changed on the module.
+    void interrupt(int count);
+    void setInterruptHandler(std::function<void(int count)> handler) { m_interruptHandler = std::move(handler); }
+    // The text of that default end.
+    QString interruptedText() const;
 
     // What the module reported.
     QString article() const { return m_article; }
@@ -204,6 +215,8 @@ private:
     bool m_restartSent = false;
     std::function<void()> m_back;
     std::function<void()> m_closed;
+    std::function<void(int)> m_interruptHandler;
+    bool m_changesSent = false;   // a write, a store that restarts or the update-mode request went out
 };
 
 #endif

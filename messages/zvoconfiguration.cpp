@@ -2,6 +2,9 @@
 
 #include "applicationsettings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 zvoConfiguration zvoConfiguration::defaults()
@@ -51,12 +54,52 @@ QString zvoConfiguration::fileName()
     return s ? s->fileName() : QString();
 }
 
+// Why the file at `path` cannot be read as the service settings; empty when
+// it can, or when there is none (a missing file of the user's own is no
+// problem; one named by ZVO_SERVICE_CONFIG is).
+static QString readProblem(const QString &path, bool named)
+{
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return named ? QCoreApplication::translate("zvoConfiguration", "it does not exist") : QString();
+    if (!maySettingsFileBeRead(path))
+        return QCoreApplication::translate("zvoConfiguration", "it is not a regular file of at most 1 MiB");
+    if (!info.isReadable())
+        return QCoreApplication::translate("zvoConfiguration", "it may not be read (no permission)");
+    return QString();
+}
+
+static QString problemText(const QString &path, const QString &why)
+{
+    return QCoreApplication::translate("zvoConfiguration",
+                                       "The service settings %1 cannot be read (%2): the built-in update "
+                                       "service address is used.")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
 zvoConfiguration zvoConfiguration::load()
 {
     zvoConfiguration c = defaults();
+    QString organisationFile;
+    const QString path = filePath(&organisationFile);
+    const bool named = !qEnvironmentVariableIsEmpty("ZVO_SERVICE_CONFIG");
+    QString why = readProblem(path, named);
+    if (!why.isEmpty()) {
+        c.problem = problemText(path, why);
+        return c;
+    }
     QScopedPointer<QSettings> s(openFile());
     if (!s)
         return c;
+    if (s->status() == QSettings::FormatError || s->status() == QSettings::AccessError) {
+        c.problem = problemText(path.isEmpty() ? s->fileName() : path,
+                                s->status() == QSettings::FormatError
+                                    ? QCoreApplication::translate("zvoConfiguration", "it is not an INI file")
+                                    : QCoreApplication::translate("zvoConfiguration", "it may not be read"));
+        return c;
+    }
     c.serviceUrl = s->value(QStringLiteral("Service/Url"), c.serviceUrl).toString();
     c.serviceUser = s->value(QStringLiteral("Service/User"), c.serviceUser).toString();
     c.servicePassword = s->value(QStringLiteral("Service/Password"), c.servicePassword).toString();

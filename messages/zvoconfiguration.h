@@ -24,7 +24,10 @@
 //
 // The file is only read, never written, and the credentials are never logged.
 // A file that is no regular file (a FIFO would hang the start) or larger than
-// 1 MiB is not read at all: the defaults apply.
+// 1 MiB is not read at all: the defaults apply. A file that is there but
+// cannot be read (that, no permission, not INI) is not passed over in
+// silence: `problem` says so, and the owners show it (the window in its
+// status bar and on standard error, the command line on standard error).
 struct zvoConfiguration {
     QString serviceUrl;     // base address of the firmware service, ends in "/api/firmware/"
     QString serviceUser;
@@ -32,6 +35,9 @@ struct zvoConfiguration {
     QString caCertificates; // path of a PEM file, or empty
     QString makerWebSite;
     QString supportMail;
+    // Why the INI file could not be read and the built-in values are used;
+    // empty when it was read or there is none.
+    QString problem;
 
     static zvoConfiguration load();
     static zvoConfiguration defaults();

@@ -27,6 +27,7 @@ zvoUpdateCoordinator::zvoUpdateCoordinator(onlineupdate *updater, const QJsonObj
         if (!received && !m_updater->indexProblem().isEmpty())
             emit onlineServiceProblem(m_updater->indexProblem());
     });
+    connect(m_updater, &onlineupdate::updateEnded, this, &zvoUpdateCoordinator::updateEnded);
     m_updater->setDatasetVersion(qint64(m_carList.value(QStringLiteral("DatasetVersion")).toDouble()));
 }
 

@@ -79,6 +79,9 @@ signals:
     void firmwareStatusStarted(const QString &firstLine);
     void firmwareStatusText(const QString &text);
     void carListReplaced(const QString &encoded);
+    // The update has ended (the updater's typed outcome, once per update;
+    // a start refused because one runs is no update of its own).
+    void updateEnded(const zvoUpdateOutcome &outcome);
 
 private:
     onlineupdate *m_updater = nullptr;

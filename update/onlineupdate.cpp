@@ -38,6 +38,7 @@ const char kRedirectsProperty[] = "zvoRedirects";
 const char kSslProblemProperty[] = "zvoSslProblem";
 const char kTransferTimeoutProperty[] = "zvoTransferTimeout";
 const char kDownloadLimitProperty[] = "zvoDownloadLimit";
+const char kCancelledProperty[] = "zvoCancelled";
 
 // The reason phrase of a status, for servers that send none.
 QString reasonPhrase(int status)
@@ -71,6 +72,7 @@ onlineupdate::onlineupdate()
     : QObject(nullptr)
 {
     qRegisterMetaType<downloadState_t>("downloadState_t");
+    qRegisterMetaType<zvoUpdateOutcome>("zvoUpdateOutcome");
     m_brands = new manufacturerDetails(this);
 
     m_xmlManager = new QNetworkAccessManager(this);
@@ -330,7 +332,10 @@ QNetworkReply *onlineupdate::get(QNetworkAccessManager *manager, const QUrl &url
             reply->abort();
             return;
         }
-        if (isFirmware)
+        // Only the firmware itself is progress: the page of a 300 or a 404
+        // received in full is no finished download.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (isFirmware && (!status.isValid() || status.toInt() == 200))
             emit firmwareProgress(got, total);
     });
     return reply;
@@ -375,12 +380,16 @@ QString onlineupdate::describeSslErrors(const QList<QSslError> &errors)
 }
 
 QString onlineupdate::replyProblem(QNetworkReply *reply, const QByteArray &body, bool *refusedUrl,
-                                   bool *serviceProblem) const
+                                   bool *serviceProblem, zvoUpdateOutcome::Cause *cause) const
 {
     bool dummy = false;
     if (!serviceProblem)
         serviceProblem = &dummy;
     *serviceProblem = false;
+    zvoUpdateOutcome::Cause ignored = zvoUpdateOutcome::NoCause;
+    if (!cause)
+        cause = &ignored;
+    *cause = zvoUpdateOutcome::NoCause;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     // A redirect the network layer would not follow (to file:, an unknown
@@ -393,45 +402,64 @@ QString onlineupdate::replyProblem(QNetworkReply *reply, const QByteArray &body,
                       && (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::InsecureRedirectError
                           || error == QNetworkReply::TooManyRedirectsError
                           || error == QNetworkReply::ProtocolFailure));
-    if (*refusedUrl)
+    if (*refusedUrl) {
+        *cause = zvoUpdateOutcome::RefusedAddress;
         return tr("redirected to an address that is not allowed");
+    }
     if (reply->property(kTimedOutProperty).toBool()) {
         *serviceProblem = true;
+        *cause = zvoUpdateOutcome::TimedOut;
         return tr("the transfer did not end within %1 seconds")
             .arg((reply->property(kDownloadLimitProperty).toInt() + 999) / 1000);
     }
     if (reply->property(kTooLargeProperty).toBool()
-        || body.size() > reply->property(kMaxBytesProperty).toLongLong())
+        || body.size() > reply->property(kMaxBytesProperty).toLongLong()) {
+        *cause = zvoUpdateOutcome::TooLarge;
         return tr("the file is larger than %1 bytes").arg(reply->property(kMaxBytesProperty).toLongLong());
+    }
     // Only the transfer time-out cancels a request without a mark of ours.
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         *serviceProblem = true;
+        *cause = zvoUpdateOutcome::TimedOut;
         return tr("the server sent nothing for %1 seconds")
             .arg((reply->property(kTransferTimeoutProperty).toInt() + 999) / 1000);
     }
     const QString ssl = reply->property(kSslProblemProperty).toString();
     if (error == QNetworkReply::SslHandshakeFailedError || !ssl.isEmpty()) {
         *serviceProblem = true;
+        *cause = zvoUpdateOutcome::Tls;
         return tr("the update service could not be reached safely: %1")
             .arg(ssl.isEmpty() ? reply->errorString() : ssl);
     }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (status != 0 && length.isValid() && body.size() != length.toLongLong())
+    if (status != 0 && length.isValid() && body.size() != length.toLongLong()) {
+        *cause = zvoUpdateOutcome::Network;
         return tr("the download ended after %1 of %2 bytes (server status %3)")
             .arg(body.size())
             .arg(length.toLongLong())
             .arg(status);
-    if (error != QNetworkReply::NoError)
+    }
+    if (error == QNetworkReply::AuthenticationRequiredError || error == QNetworkReply::ProxyAuthenticationRequiredError
+        || status == 401 || status == 407) {
+        *cause = zvoUpdateOutcome::Authentication;
         return reply->errorString();
+    }
+    if (error != QNetworkReply::NoError) {
+        *cause = status != 0 ? zvoUpdateOutcome::HttpStatus : zvoUpdateOutcome::Network;
+        return reply->errorString();
+    }
     if (status != 200) {
+        *cause = zvoUpdateOutcome::HttpStatus;
         QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
         if (reason.isEmpty())
             reason = reasonPhrase(status);
         return tr("the server answered %1").arg(QString::number(status) + QLatin1Char(' ') + reason).trimmed();
     }
     const QByteArray expected = reply->property(kSha256Property).toByteArray();
-    if (!expected.isEmpty() && QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() != expected)
+    if (!expected.isEmpty() && QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() != expected) {
+        *cause = zvoUpdateOutcome::Checksum;
         return tr("the file does not match its SHA-256 checksum");
+    }
     return QString();
 }
 
@@ -553,12 +581,19 @@ QString onlineupdate::offeredVersionText(const QString &model) const
 
 void onlineupdate::downloadFirmware(const QString &model)
 {
-    if (!m_indexReceived || model.isEmpty())
-        return;
     if (m_busy) {
         // One update at a time: a second one would ask a module into update
-        // mode that is installing already.
-        emit MessageBroadcast(tr("An update is already running."));
+        // mode that is installing already. The running one ends on its own.
+        if (m_indexReceived && !model.isEmpty())
+            emit MessageBroadcast(tr("An update is already running."));
+        return;
+    }
+    if (!m_indexReceived || model.isEmpty()) {
+        zvoUpdateOutcome outcome;
+        outcome.kind = zvoUpdateOutcome::NotOffered;
+        outcome.text = model.isEmpty() ? tr("no module model was given")
+                                       : tr("the update service's list of firmware has not been received");
+        endUpdate(outcome);
         return;
     }
     emit MessageBroadcast(QStringLiteral("looking for %1").arg(model));
@@ -570,6 +605,18 @@ void onlineupdate::downloadFirmware(const QString &model)
     const QUrl url(element.attribute(QStringLiteral("url")));
     if (element.isNull() || !isAllowedUrl(url)) {
         emit MessageBroadcast(QString::fromLatin1(kNoUpdateFile));
+        zvoUpdateOutcome outcome;
+        if (element.isNull()) {
+            outcome.kind = zvoUpdateOutcome::NotOffered;
+            outcome.text = tr("the update service offers no firmware for module %1").arg(mapped);
+        } else {
+            // file:, http under an https service, a relative address: never fetched
+            outcome.kind = zvoUpdateOutcome::DownloadFailed;
+            outcome.cause = zvoUpdateOutcome::RefusedAddress;
+            outcome.text = tr("the update service names the address \"%1\" for the firmware, which is not allowed")
+                               .arg(url.toDisplayString(QUrl::RemoveUserInfo));
+        }
+        endUpdate(outcome);
         return;
     }
     const QString version = element.attribute(QStringLiteral("version"));
@@ -583,20 +630,32 @@ void onlineupdate::downloadFirmware(const QString &model)
 
 void onlineupdate::downloadFinishedFirmware(QNetworkReply *reply)
 {
+    if (reply->property(kCancelledProperty).toBool()) {
+        // cancel() aborted it and gave the update's outcome
+        reply->deleteLater();
+        return;
+    }
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();   // closed once aborted
     if (reply == m_firmwareReply)
         m_firmwareReply = nullptr;
     bool refused = false;
-    QString problem = replyProblem(reply, body, &refused);
-    if (problem.isEmpty() && body.isEmpty())
+    zvoUpdateOutcome outcome;
+    outcome.kind = zvoUpdateOutcome::DownloadFailed;
+    outcome.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString problem = replyProblem(reply, body, &refused, nullptr, &outcome.cause);
+    if (problem.isEmpty() && body.isEmpty()) {
         problem = tr("the file is empty");   // an empty file on the drive would leave the module without firmware
+        outcome.cause = zvoUpdateOutcome::EmptyFile;
+    }
+    outcome.text = problem;
     m_firmwareData.clear();
     if (refused) {
         emit MessageBroadcast(QString::fromLatin1(kNoUpdateFile));
-        setBusy(false);
+        endUpdate(outcome);
     } else if (!problem.isEmpty()) {
         setBusy(false);
         emit gotFirmware(DownloadFailed, QStringLiteral("Download failed %1").arg(problem));
+        endUpdate(outcome);
     } else {
         m_firmwareData = body;
         emit gotFirmware(DownloadFinished, QStringLiteral("Download finished"));
@@ -619,6 +678,7 @@ void onlineupdate::startInstallation()
     if (m_installState != Idle)
         return;   // one installation at a time
     setBusy(true);
+    m_written = false;
     m_writtenDrive.clear();
     m_driveGone = false;
     m_rewritten = false;
@@ -694,7 +754,8 @@ void onlineupdate::cancelInstallation()
     failInstallation(tr("No firmware file was copied. The module stays in update mode: copy a firmware for it "
                         "onto its update drive as \"%1\", or remove power from the module (USB cable and "
                         "ignition).")
-                         .arg(fileName.mid(1)));
+                         .arg(fileName.mid(1)),
+                     zvoUpdateOutcome::NoCause, zvoUpdateOutcome::Cancelled);
 }
 
 void onlineupdate::discardDownload()
@@ -702,7 +763,48 @@ void onlineupdate::discardDownload()
     if (m_installState != Idle)
         return;
     m_firmwareData.clear();
-    setBusy(false);
+    if (!m_busy)
+        return;
+    zvoUpdateOutcome outcome;
+    outcome.kind = zvoUpdateOutcome::Cancelled;
+    outcome.text = tr("the downloaded firmware was not installed; nothing was written to a module");
+    endUpdate(outcome);
+}
+
+void onlineupdate::cancel()
+{
+    if (!m_busy)
+        return;
+    zvoUpdateOutcome outcome;
+    outcome.kind = zvoUpdateOutcome::Cancelled;
+    if (m_installState == Idle) {
+        // downloading, or downloaded and not installed yet
+        if (QNetworkReply *reply = m_firmwareReply) {
+            m_firmwareReply = nullptr;
+            reply->setProperty(kCancelledProperty, true);   // its end is this one
+            reply->abort();
+        }
+        m_firmwareData.clear();
+        outcome.text = tr("the update was cancelled before anything was written to the module");
+        endUpdate(outcome);
+        return;
+    }
+    const QString fileName = m_brands->firmwareFileName().mid(1);
+    switch (m_installState) {
+    case WaitForModule:
+    case VerifyVersion:
+        outcome.text = tr("the update was cancelled after the firmware was written onto the module's update "
+                          "drive: the module installs it and restarts by itself; check its software version "
+                          "once it is back");
+        break;
+    default:
+        outcome.text = tr("the update was cancelled before a new firmware was written: the module may be in "
+                          "update mode (its update drive). Copy a firmware for it onto that drive as \"%1\", "
+                          "or remove power from the module (USB cable and ignition)")
+                           .arg(fileName);
+        break;
+    }
+    endInstallation(false, outcome.text, zvoUpdateOutcome::NoCause, zvoUpdateOutcome::Cancelled);
 }
 
 QString onlineupdate::findUpdateDrive(int *candidates) const
@@ -732,9 +834,11 @@ QString onlineupdate::findUpdateDrive(int *candidates) const
     return found->rootPath;
 }
 
-void onlineupdate::endInstallation(bool success, const QString &text)
+void onlineupdate::endInstallation(bool success, const QString &text, zvoUpdateOutcome::Cause cause,
+                                   zvoUpdateOutcome::Kind kind)
 {
-    const bool wasInstalling = m_installState != Idle;
+    const int stage = m_installState;
+    const bool wasInstalling = stage != Idle;
     m_fileSystemTimer->stop();
     m_rebootTimer->stop();
     m_verifyTimer->stop();
@@ -742,14 +846,29 @@ void onlineupdate::endInstallation(bool success, const QString &text)
     m_manual = false;
     m_drivesOfOthers.clear();
     setBusy(false);
-    if (wasInstalling)
-        emit installationEnded(success, text);
+    if (!wasInstalling)
+        return;
+    emit installationEnded(success, text);
+    zvoUpdateOutcome outcome;
+    outcome.kind = success ? zvoUpdateOutcome::Installed : kind;
+    outcome.cause = success ? zvoUpdateOutcome::NoCause : cause;
+    outcome.stage = stage;
+    outcome.firmwareWritten = m_written;
+    outcome.text = text;
+    endUpdate(outcome);
 }
 
-void onlineupdate::failInstallation(const QString &text)
+void onlineupdate::failInstallation(const QString &text, zvoUpdateOutcome::Cause cause, zvoUpdateOutcome::Kind kind)
 {
     emit MessageBroadcast(text);
-    endInstallation(false, text);
+    endInstallation(false, text, cause, kind);
+}
+
+void onlineupdate::endUpdate(zvoUpdateOutcome outcome)
+{
+    m_firmwareReply = nullptr;
+    setBusy(false);
+    emit updateEnded(outcome);
 }
 
 bool onlineupdate::writeFirmware(const QString &drive)
@@ -776,9 +895,10 @@ bool onlineupdate::writeFirmware(const QString &drive)
     if (!failure.isEmpty()) {
         emit MessageBroadcast(QStringLiteral("New Firmware cannot be saved!"));
         emit MessageBroadcast(failure);
-        endInstallation(false, QStringLiteral("New Firmware cannot be saved! ") + failure);
+        endInstallation(false, QStringLiteral("New Firmware cannot be saved! ") + failure, zvoUpdateOutcome::WriteFailed);
         return false;
     }
+    m_written = true;
     emit MessageBroadcast(QStringLiteral("New Firmware saved. Trying Reboot."));
     m_portsAtWrite.clear();
     for (const zvoDevices::SerialPortEntry &port : modulePorts())
@@ -787,6 +907,7 @@ bool onlineupdate::writeFirmware(const QString &drive)
     m_driveGone = false;
     m_rebootTimer->start();
     m_installState = WaitForModule;
+    emit firmwareWritten(path);
     return true;
 }
 
@@ -808,7 +929,8 @@ void onlineupdate::checkFileSystemTimerOverrun()
             if (overdue)
                 failInstallation(tr("The module's update drive did not appear within %1 seconds. Please "
                                     "disconnect the module, connect it again and retry the update.")
-                                     .arg(m_driveSearchLimitMs / 1000));
+                                     .arg(m_driveSearchLimitMs / 1000),
+                                 zvoUpdateOutcome::DriveMissing);
             return;
         }
         const QString fileName = m_brands->firmwareFileName();
@@ -835,7 +957,7 @@ void onlineupdate::checkFileSystemTimerOverrun()
                                         .arg(m_driveSearchLimitMs / 1000);
                 emit MessageBroadcast(why);
                 emit MessageBroadcast(QStringLiteral("New Firmware cannot be saved!"));
-                endInstallation(false, why + QStringLiteral(" New Firmware cannot be saved!"));
+                endInstallation(false, why + QStringLiteral(" New Firmware cannot be saved!"), zvoUpdateOutcome::WriteFailed);
             }
             return;
         }
@@ -852,7 +974,8 @@ void onlineupdate::checkFileSystemTimerOverrun()
             if (m_rewritten || m_firmwareData.isEmpty()) {
                 failInstallation(tr("The module restarted as its update drive again without installing the "
                                     "firmware. Please disconnect the module, connect it again and repeat the "
-                                    "update. If it fails again, please contact Zelvano support."));
+                                    "update. If it fails again, please contact Zelvano support."),
+                                 zvoUpdateOutcome::NotBack);
                 return;
             }
             m_rewritten = true;
@@ -902,7 +1025,7 @@ void onlineupdate::finishVerification(int major, int minor)
                       .arg(shown);
     }
     if (!failure.isEmpty()) {
-        failInstallation(failure);
+        failInstallation(failure, zvoUpdateOutcome::WrongVersion);
         return;
     }
     emit MessageBroadcast(tr("The module runs software %1.").arg(shown));
@@ -915,10 +1038,11 @@ void onlineupdate::VerifyTimerOverrun()
 {
     failInstallation(tr("The module is back but did not name its software version within %1 seconds. Please "
                         "connect to it and check the software version shown.")
-                         .arg((m_verifyTimer->interval() + 999) / 1000));
+                         .arg((m_verifyTimer->interval() + 999) / 1000),
+                     zvoUpdateOutcome::NoVersion);
 }
 
 void onlineupdate::RebootTimerOverrun()
 {
-    failInstallation(QStringLiteral("Reboot failed. Please contact Zelvano Support."));
+    failInstallation(QStringLiteral("Reboot failed. Please contact Zelvano Support."), zvoUpdateOutcome::NotBack);
 }

@@ -45,7 +45,18 @@
 // drive, asks the owner for a file (firmwareFileWanted, installFile) and
 // goes on the same way. One update runs at a time. All progress goes out as
 // MessageBroadcast texts; the end of an installation also as
-// installationEnded(success, text), which owners decide by.
+// installationEnded(success, text).
+//
+// Every update ends with exactly one updateEnded(outcome), a typed value
+// (zvoupdateoutcome.h) owners decide by: an update is a downloadFirmware()
+// (ending there when nothing can be fetched, the address is refused or the
+// download fails; else going on once the owner calls startInstallation() or
+// discardDownload()), or an installation started by startInstallation() or
+// startManualInstallation(). cancel() ends whatever runs as Cancelled. A
+// start refused because an update runs already is no update of its own: it
+// is said ("An update is already running.") and the running update ends
+// with its own outcome. Busy is cleared before updateEnded, so an owner may
+// start the next update from it.
 //
 // The installation belongs to one module (setTargetModule: the serial
 // number and place of the port the update started on, and its article).
@@ -63,6 +74,7 @@
 
 #include "zvodeviceidentity.h"
 #include "zvodevices.h"
+#include "zvoupdateoutcome.h"
 
 #include <QByteArray>
 #include <QDomElement>
@@ -161,6 +173,11 @@ public:
     // (also broadcast), the installation still waiting for a file.
     bool installFile(const QString &path, QString *error = nullptr);
     void cancelInstallation();
+    // Ends the running update at once, whatever its stage, as Cancelled: a
+    // download is aborted (nothing is written), an installation stops
+    // waiting. The outcome's text says in which state the module is left
+    // (outcome.stage, outcome.firmwareWritten). Nothing when none runs.
+    void cancel();
     // A finished download is not installed (its module went): the firmware
     // is dropped and the update ends. Nothing while an installation runs.
     void discardDownload();
@@ -250,6 +267,11 @@ signals:
     // running the firmware installed; `text` is the last word broadcast
     // about it (why it failed, or "Update successfull. Done.").
     void installationEnded(bool success, const QString &text);
+    // The update has ended (see the top of this file): once per update.
+    void updateEnded(const zvoUpdateOutcome &outcome);
+    // The firmware has been written onto the module's update drive (its
+    // path); the module installs it and restarts.
+    void firmwareWritten(const QString &path);
 
 public slots:
     void downloadFinishedXMLManager(QNetworkReply *reply);
@@ -272,15 +294,20 @@ private:
     // *serviceProblem tells a cause the user should see even for the index
     // (time-out, certificate).
     QString replyProblem(QNetworkReply *reply, const QByteArray &body, bool *refusedUrl,
-                         bool *serviceProblem = nullptr) const;
+                         bool *serviceProblem = nullptr, zvoUpdateOutcome::Cause *cause = nullptr) const;
     // The target's drive among the update drives present (see the top of
     // this file); empty when there is none or it cannot be told which.
     QString findUpdateDrive(int *candidates = nullptr) const;
     QList<zvoDevices::VolumeEntry> updateDrives() const;
     QList<zvoDevices::SerialPortEntry> modulePorts() const;
-    void endInstallation(bool success = false, const QString &text = QString());
+    void endInstallation(bool success = false, const QString &text = QString(),
+                         zvoUpdateOutcome::Cause cause = zvoUpdateOutcome::NoCause,
+                         zvoUpdateOutcome::Kind kind = zvoUpdateOutcome::InstallFailed);
     // Broadcasts `text` and ends the installation as failed with it.
-    void failInstallation(const QString &text);
+    void failInstallation(const QString &text, zvoUpdateOutcome::Cause cause = zvoUpdateOutcome::NoCause,
+                          zvoUpdateOutcome::Kind kind = zvoUpdateOutcome::InstallFailed);
+    // Ends the update with `outcome` (busy cleared first).
+    void endUpdate(zvoUpdateOutcome outcome);
     // Writes the held image to drive + file name; false (broadcast) when it
     // could not be written.
     bool writeFirmware(const QString &drive);
@@ -314,6 +341,7 @@ private:
     QString m_indexProblem;
     QNetworkReply *m_firmwareReply = nullptr;
     bool m_busy = false;
+    bool m_written = false;      // this installation wrote the firmware
 
     // What the installation expects back: the version offered for the
     // download (-1 for a manual update), and the version the module ran
