@@ -161,12 +161,17 @@ struct Bench {
         return env;
     }
 
+    // Called with the program before it runs (a test connects its interrupts).
+    std::function<void(zvoCli &)> prepare;
+
     int run(const QStringList &arguments)
     {
         out.clear();
         err.clear();
         QTextStream o(&out), e(&err);
         zvoCli cli(environment(), o, e);
+        if (prepare)
+            prepare(cli);
         return cli.run(QStringList{ QStringLiteral("--lang"), QStringLiteral("en") } + arguments);
     }
 
@@ -275,6 +280,11 @@ private slots:
     void modulesNamedByIdentity();
     void modulesWithoutIdentity();
     void sharedSerialNumberNamesNoModule();
+    void updateDownloadFailures_data();
+    void updateDownloadFailures();
+    void interruptedUpdate_data();
+    void interruptedUpdate();
+    void interruptSaysWhatWasDone();
 };
 
 void tst_Cli::helpAndVersion()
@@ -1232,6 +1242,161 @@ void tst_Cli::modulesWithoutIdentity()
     QCOMPARE(b.run({ QStringLiteral("restore"), folder, QStringLiteral("--port"), QStringLiteral("sim1"), QStringLiteral("--yes") }),
              int(zvoCliOk));
     QVERIFY2(b.err.contains(QStringLiteral("64358 at sim1: Warning:")), qPrintable(b.err));
+}
+
+
+
+// A failed download is the service's or the network's, not the module's:
+// the real reason and code 4, and the module was never asked into update
+// mode. An address the updater refuses ends the command too.
+void tst_Cli::updateDownloadFailures_data()
+{
+    QTest::addColumn<QString>("address");   // the firmware's address in the index, relative to the service
+    QTest::addColumn<QString>("said");
+    QTest::newRow("300 with a page") << "status/300/fw.zvo" << "the server answered 300 Multiple Choices";
+    QTest::newRow("206 part") << "status/206/fw.zvo" << "the server answered 206 Partial Content";
+    QTest::newRow("file url") << "file:///etc/passwd" << "which is not allowed";
+    QTest::newRow("relative") << "REL:files/fw.zvo" << "which is not allowed";
+    QTest::newRow("http under https") << "PLAIN:files/fw.zvo" << "which is not allowed";
+}
+
+void tst_Cli::updateDownloadFailures()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, said);
+    zvoUpdateService service;
+    QString error;
+    if (!service.start(&error))
+        QSKIP(qPrintable(QStringLiteral("no update service stand-in: ") + error));
+    QString target = service.baseUrl().resolved(QUrl(address)).toString();
+    if (address.startsWith(QLatin1String("file:")))
+        target = address;
+    else if (address.startsWith(QLatin1String("REL:")))
+        target = address.mid(4);
+    else if (address.startsWith(QLatin1String("PLAIN:")))
+        target = service.plainHttpBaseUrl().resolved(QUrl(address.mid(6))).toString();
+    QVERIFY(service.writeFile(QStringLiteral("files/fw.zvo"), QByteArray(4000, 'x')));
+    QVERIFY(service.writeFile(QStringLiteral("index.xml"),
+                              QStringLiteral("<updates><model id='68924' version='4.61' url='%1'/></updates>")
+                                  .arg(target.toHtmlEscaped())
+                                  .toUtf8()));
+    Bench b;
+    b.addKnown(QStringLiteral("SNA"), 0);
+    QVERIFY(b.start());
+    b.followUpdates();
+    qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(service.iniFile()));
+    const int result = b.run({ QStringLiteral("update"), QStringLiteral("--online"), QStringLiteral("--yes") });
+    qunsetenv("ZVO_SERVICE_CONFIG");
+    QVERIFY2(result == zvoCliLinkFailed, qPrintable(QString::number(result) + b.out + b.err));
+    QVERIFY2(b.err.contains(QStringLiteral("zvotonwerk-cli: The firmware could not be downloaded: ")), qPrintable(b.err));
+    QVERIFY2(b.err.contains(said), qPrintable(b.err));
+    QVERIFY2(!b.err.contains(QStringLiteral("of 1825 bytes")), qPrintable(b.err));   // a page is no progress
+    // the module was left alone
+    QVERIFY(b.modules[0]->sim->isSerial());
+    QVERIFY(!b.modules[0]->log.contains(QStringLiteral("entering update mode")));
+    QCOMPARE(b.updateDrives(), 0);
+}
+
+// Ctrl+C (or SIGTERM) during an update: before the module is asked into
+// update mode nothing is changed; once it is asked, the firmware is written
+// first (the module installs it), and only a second interrupt stops at once,
+// saying that the module is in update mode and what to do.
+void tst_Cli::interruptedUpdate_data()
+{
+    QTest::addColumn<QString>("when");       // "start": as the command starts; else the module's log line
+    QTest::addColumn<int>("interrupts");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("installed");     // the module installs the firmware after all
+    QTest::newRow("before anything") << "start" << 1 << "Interrupted: nothing was changed on the module." << false;
+    QTest::newRow("once the request is out") << "entering update mode" << 1
+                                             << "Interrupted after the new firmware was written onto the update drive "
+                                                "of module 64358, serial SNA: the module installs it"
+                                             << true;
+    QTest::newRow("twice once the request is out") << "entering update mode" << 2
+                                                   << "Stopped before a new firmware was written: module 64358, "
+                                                      "serial SNA"
+                                                   << false;
+}
+
+void tst_Cli::interruptedUpdate()
+{
+    QFETCH(QString, when);
+    QFETCH(int, interrupts);
+    QFETCH(QString, said);
+    QFETCH(bool, installed);
+    Bench b;
+    b.addKnown(QStringLiteral("SNA"), 0);
+    QVERIFY(b.start());
+    b.followUpdates();
+    const QString file = firmwareFile(b.dir, QStringLiteral("64358"));
+    QObject context;
+    b.prepare = [&](zvoCli &cli) {
+        auto fire = [&cli, interrupts] {
+            for (int i = 0; i < interrupts; ++i)
+                cli.interrupt(2);
+        };
+        if (when == QLatin1String("start"))
+            QTimer::singleShot(0, &context, fire);
+        else
+            connect(b.modules[0]->sim.get(), &zvoSim::ModuleSim::logMessage, &context,
+                    [fire, when, &context](const QString &line) {
+                        if (line == when)
+                            QTimer::singleShot(0, &context, fire);
+                    });
+    };
+    const int result = b.run({ QStringLiteral("update"), file, QStringLiteral("--yes"), QStringLiteral("--port"),
+                               QStringLiteral("SNA") });
+    const QString all = b.out + b.err;
+    QVERIFY2(result == zvoCliInterrupted, qPrintable(QString::number(result) + all));
+    QVERIFY2(b.err.contains(said), qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("successfull")), qPrintable(all));
+    if (when == QLatin1String("start")) {
+        QVERIFY(!b.modules[0]->log.contains(QStringLiteral("entering update mode")));
+        QVERIFY(b.modules[0]->sim->isSerial());
+        return;
+    }
+    if (installed) {
+        QTRY_COMPARE_WITH_TIMEOUT(b.installations(0), 1, 10000);
+        return;
+    }
+    // Stopped at once: the module is in update mode (or on its way), and
+    // the output says how to finish.
+    QVERIFY2(b.err.contains(QStringLiteral("update mode")), qPrintable(all));
+    QVERIFY2(b.err.contains(QStringLiteral("update FILE --yes --port SNA")), qPrintable(all));
+    QTRY_COMPARE_WITH_TIMEOUT(b.updateDrives(), 1, 5000);
+    QTest::qWait(300);
+    QCOMPARE(b.installations(0), 0);
+}
+
+// An interrupt in the middle of a restore prints the stores already
+// confirmed, and that the one in flight may or may not have been taken.
+void tst_Cli::interruptSaysWhatWasDone()
+{
+    Bench b;
+    b.add().config.trace = true;
+    QVERIFY(b.start());
+    QMap<int, QByteArray> chains;
+    for (int n = 1; n <= 3; ++n)
+        chains.insert(n, profileChain(3 + n));
+    zvoBackupEntry entry;
+    QVERIFY(zvoProfileBackups(b.backupRoot())
+                .write(zvoDeviceIdentity{ QString(), QString(), QStringLiteral("64358") }, chains,
+                       zvoProfileBackups::reasonUser(), &entry));
+    QObject context;
+    b.prepare = [&](zvoCli &cli) {
+        connect(b.modules[0]->sim.get(), &zvoSim::ModuleSim::logMessage, &context, [&](const QString &line) {
+            // the store of the second profile has reached the module
+            if (line.startsWith(QLatin1String("request 0x202 2")))
+                QTimer::singleShot(0, &context, [&cli] { cli.interrupt(15); });
+        });
+    };
+    const int result = b.run({ QStringLiteral("restore"), entry.folder, QStringLiteral("--yes") });
+    QVERIFY2(result == zvoCliInterrupted, qPrintable(QString::number(result) + b.out + b.err));
+    QVERIFY2(b.out.contains(QStringLiteral("Profile 1: stored")), qPrintable(b.out));
+    QVERIFY2(b.err.contains(QStringLiteral("Interrupted while waiting for the module's confirmation")), qPrintable(b.err));
+    QVERIFY2(b.err.contains(QStringLiteral("Done before the interrupt: Profile 1: stored")), qPrintable(b.err));
+    QCOMPARE(b.storedProfile(0, 1), chains.value(1));
+    QVERIFY(b.storedProfile(0, 3) != chains.value(3));   // never sent
 }
 
 ZVO_ISOLATED_TEST_MAIN(tst_Cli, {})

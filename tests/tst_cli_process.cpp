@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 namespace {
 
 struct Result {
@@ -60,6 +64,8 @@ private slots:
     void updateFromFile_data();
     void updateFromFile();
     void workshopWithTwoModulesOfOneArticle();
+    void interruptAfterUpdateRequest_data();
+    void interruptAfterUpdateRequest();
 };
 
 void tst_CliProcess::helpWithoutDisplay()
@@ -236,6 +242,59 @@ void tst_CliProcess::workshopWithTwoModulesOfOneArticle()
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QCOMPARE(r.out.count(QStringLiteral("\"software\":\"4.61\"")), 2);
     qunsetenv("ZVO_SERVICE_CONFIG");
+}
+
+// Ctrl+C just after the update-mode request has gone out: the program
+// does not leave the module in update mode without a word. One SIGINT lets
+// the firmware be written (the module installs it); two stop at once and
+// say that the module is in update mode and how to finish.
+void tst_CliProcess::interruptAfterUpdateRequest_data()
+{
+    QTest::addColumn<int>("interrupts");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("once") << 1 << "Interrupted after the new firmware was written onto the update drive";
+    QTest::newRow("twice") << 2 << "Stopped before a new firmware was written";
+}
+
+void tst_CliProcess::interruptAfterUpdateRequest()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("sends SIGINT with kill()");
+#else
+    QFETCH(int, interrupts);
+    QFETCH(QString, said);
+    QTemporaryDir files;
+    const QString firmware = files.filePath(QStringLiteral("firmware.zvo"));
+    QCOMPARE(QProcess::execute(QStringLiteral(ZVO_MODULE_SIM),
+                               { QStringLiteral("--make-firmware"), firmware, QStringLiteral("--article"),
+                                 QStringLiteral("64358"), QStringLiteral("--fw-version"), QStringLiteral("4.61") }),
+             0);
+    SimProcess sim;
+    QVERIFY(sim.start({ QStringLiteral("--sw-version"), QStringLiteral("4.60") }));
+    QProcess cli;
+    cli.start(QStringLiteral(ZVO_CLI), { QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("update"),
+                                         firmware, QStringLiteral("--yes"), QStringLiteral("--port"), sim.port });
+    QVERIFY(cli.waitForStarted(5000));
+    // the update-mode request (object 4, command 1) has reached the module
+    QElapsedTimer clock;
+    clock.start();
+    while (!sim.requests().contains(QStringLiteral("0x004 1 00")) && clock.elapsed() < 30000)
+        sim.drain();
+    QVERIFY(sim.requests().contains(QStringLiteral("0x004 1 00")));
+    for (int i = 0; i < interrupts; ++i)
+        QCOMPARE(::kill(pid_t(cli.processId()), SIGINT), 0);
+    QVERIFY(cli.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(cli.exitCode() == 6, qPrintable(QString::number(cli.exitCode()) + err));
+    QVERIFY2(err.contains(said), qPrintable(err));
+    if (interrupts == 1) {
+        QTRY_COMPARE_WITH_TIMEOUT(sim.installations(), 1, 15000);
+    } else {
+        QVERIFY2(err.contains(QStringLiteral("update mode")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("update FILE --yes --port")), qPrintable(err));
+    }
+#endif
 }
 
 ZVO_ISOLATED_TEST_MAIN(tst_CliProcess, qputenv("ZVO_SIMULATED_DEVICES", "1"))

@@ -88,6 +88,8 @@ private slots:
     void profileFileUnreadable();
     void profileFileImportFromFifo();
     void serviceConfigurationFromFifo();
+    void unreadableServiceConfigurationIsSaid_data();
+    void unreadableServiceConfigurationIsSaid();
     void profileFileTextsInEnglish();
     void replaceGuard_data();
     void replaceGuard();
@@ -1250,6 +1252,59 @@ void TestMessageHandlers::serviceConfigurationFromFifo()
     QVERIFY2(!fifo.tripped(), "the configuration waited on the FIFO");
     QCOMPARE(read.serviceUrl, zvoConfiguration::defaults().serviceUrl);
     QCOMPARE(read.serviceUser, zvoConfiguration::defaults().serviceUser);
+    // not in silence
+    QVERIFY2(read.problem.contains(path) && read.problem.contains(QStringLiteral("built-in")), qPrintable(read.problem));
+}
+
+// A service settings file that is there but cannot be read falls back to
+// the built-in service, and says so; one that reads has no problem.
+void TestMessageHandlers::unreadableServiceConfigurationIsSaid_data()
+{
+    QTest::addColumn<QString>("kind");    // what stands at the file's place
+    QTest::addColumn<QString>("reason");  // in the problem; empty: none
+    QTest::newRow("readable") << "file" << "";
+    QTest::newRow("missing, named") << "missing" << "it does not exist";
+    QTest::newRow("a folder") << "folder" << "not a regular file";
+    QTest::newRow("too large") << "large" << "not a regular file of at most 1 MiB";
+    QTest::newRow("no permission") << "locked" << "no permission";
+}
+
+void TestMessageHandlers::unreadableServiceConfigurationIsSaid()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("service.ini"));
+    const QByteArray text = "[Service]\nUrl=https://127.0.0.1:1/api/firmware/\n";
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind != QLatin1String("missing")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kind == QLatin1String("large") ? text + QByteArray(2 * 1024 * 1024, ';') : text);
+        f.close();
+        if (kind == QLatin1String("locked")) {
+            QVERIFY(f.setPermissions(QFileDevice::WriteOwner));
+            if (QFileInfo(path).isReadable())
+                QSKIP("files are readable without permission here (root)");
+        }
+    }
+    const QByteArray before = qgetenv("ZVO_SERVICE_CONFIG");
+    qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(path));
+    const zvoConfiguration read = zvoConfiguration::load();
+    if (before.isNull())
+        qunsetenv("ZVO_SERVICE_CONFIG");
+    else
+        qputenv("ZVO_SERVICE_CONFIG", before);
+    if (reason.isEmpty()) {
+        QVERIFY2(read.problem.isEmpty(), qPrintable(read.problem));
+        QCOMPARE(read.serviceUrl, QStringLiteral("https://127.0.0.1:1/api/firmware/"));
+        return;
+    }
+    QVERIFY2(read.problem.contains(QDir::toNativeSeparators(path)) && read.problem.contains(reason),
+             qPrintable(read.problem));
+    QCOMPARE(read.serviceUrl, zvoConfiguration::defaults().serviceUrl);   // the fallback stays
 }
 
 // Before a read replaces a page, and before a file is chosen to import into

@@ -68,6 +68,10 @@ private slots:
     void oneUpdateAtATime();
     void listOfCarsCheck_data();
     void listOfCarsCheck();
+    void everyUpdateEndsOnce_data();
+    void everyUpdateEndsOnce();
+    void cancelEndsOnce_data();
+    void cancelEndsOnce();
 
 private:
     zvoUpdateService *service();
@@ -251,12 +255,17 @@ void TestOnlineUpdate::nothingBeforeTheIndex()
     onlineupdate updater;
     QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
     QSignalSpy got(&updater, &onlineupdate::gotFirmware);
+    QSignalSpy ended(&updater, &onlineupdate::updateEnded);
     QVERIFY(!updater.indexReceived());
     updater.downloadFirmware(QStringLiteral("64358"));
     QVERIFY(updater.availableFirmwareText(QStringLiteral("64358")).isNull());
     QTest::qWait(50);
     QCOMPARE(said.count(), 0);
     QCOMPARE(got.count(), 0);
+    // the update has ended all the same, and says so once
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).value<zvoUpdateOutcome>().kind, zvoUpdateOutcome::NotOffered);
+    QVERIFY(!updater.isBusy());
 }
 
 void TestOnlineUpdate::installsOnEveryBrand_data()
@@ -392,9 +401,15 @@ void TestOnlineUpdate::rebootTimeout()
     updater.setFirmware(QByteArray(100, 'x'));
     updater.setRebootTimeout(300);
     QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
+    QSignalSpy ended(&updater, &onlineupdate::updateEnded);
     updater.startInstallation();
     QVERIFY(waitIdle(updater, 5000));
     QCOMPARE(said.last().at(0).toString(), QStringLiteral("Reboot failed. Please contact Zelvano Support."));
+    QCOMPARE(ended.count(), 1);
+    const zvoUpdateOutcome outcome = ended.at(0).at(0).value<zvoUpdateOutcome>();
+    QCOMPARE(outcome.kind, zvoUpdateOutcome::InstallFailed);
+    QCOMPARE(outcome.cause, zvoUpdateOutcome::NotBack);
+    QVERIFY(outcome.firmwareWritten);
     const int count = said.count();
     // A module that shows up afterwards changes nothing.
     addModulePort();
@@ -701,11 +716,15 @@ void TestOnlineUpdate::noResponseEnds()
     }
     QVERIFY(fetchIndex(updater));
     QSignalSpy got(&updater, &onlineupdate::gotFirmware);
+    QSignalSpy ended(&updater, &onlineupdate::updateEnded);
     updater.downloadFirmware(QStringLiteral("68924"));
     QVERIFY(updater.isBusy());
     QVERIFY(got.wait(10000));
     QCOMPARE(got.at(0).at(0).value<downloadState_t>(), DownloadFailed);
     QCOMPARE(got.at(0).at(1).toString(), text);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).value<zvoUpdateOutcome>().kind, zvoUpdateOutcome::DownloadFailed);
+    QCOMPARE(ended.at(0).at(0).value<zvoUpdateOutcome>().cause, zvoUpdateOutcome::TimedOut);
     QVERIFY(!updater.isBusy());
     QVERIFY(updater.firmwareData().isEmpty());
 }
@@ -1110,3 +1129,130 @@ void TestOnlineUpdate::listOfCarsCheck()
 ZVO_ISOLATED_TEST_MAIN(TestOnlineUpdate, qputenv("ZVO_SIMULATED_DEVICES", "1"))
 
 #include "tst_onlineupdate.moc"
+
+// Every update ends with exactly one outcome, of the kind and cause its
+// owner decides by, busy already cleared: the ends before any request (no
+// entry, an address the updater refuses) as well as the failed downloads.
+// A non-200 answer is never shown as download progress.
+void TestOnlineUpdate::everyUpdateEndsOnce_data()
+{
+    QTest::addColumn<QString>("address");   // as in firmwareDownloads; "REL:" kept relative, "OTHER:" the other host
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<int>("status");        // the server's status, -1 any
+    const int failed = zvoUpdateOutcome::DownloadFailed;
+    QTest::newRow("no entry") << "files/fw.zvo" << "12345" << int(zvoUpdateOutcome::NotOffered)
+                              << int(zvoUpdateOutcome::NoCause) << 0;
+    QTest::newRow("file url") << "file:///etc/passwd" << "64358" << failed << int(zvoUpdateOutcome::RefusedAddress) << 0;
+    QTest::newRow("data url") << "data:,abc" << "64358" << failed << int(zvoUpdateOutcome::RefusedAddress) << 0;
+    QTest::newRow("relative") << "REL:files/fw.zvo" << "64358" << failed << int(zvoUpdateOutcome::RefusedAddress) << 0;
+    QTest::newRow("http under https") << "PLAIN:files/fw.zvo" << "64358" << failed
+                                      << int(zvoUpdateOutcome::RefusedAddress) << 0;
+    QTest::newRow("redirect to file") << "redirect/file/fw.zvo" << "64358" << failed
+                                      << int(zvoUpdateOutcome::RefusedAddress) << -1;
+    QTest::newRow("300 with a page") << "status/300/fw.zvo" << "64358" << failed << int(zvoUpdateOutcome::HttpStatus) << 300;
+    QTest::newRow("206 part") << "status/206/fw.zvo" << "64358" << failed << int(zvoUpdateOutcome::HttpStatus) << 206;
+    QTest::newRow("cut short") << "status/short/fw.zvo" << "64358" << failed << int(zvoUpdateOutcome::Network) << 200;
+    QTest::newRow("missing") << "files/none.zvo" << "64358" << failed << int(zvoUpdateOutcome::HttpStatus) << 404;
+    QTest::newRow("401 elsewhere") << "OTHER:files/fw.zvo" << "64358" << failed
+                                   << int(zvoUpdateOutcome::Authentication) << 401;
+    QTest::newRow("hash differs") << "files/fw.zvo#bad-hash" << "64358" << failed << int(zvoUpdateOutcome::Checksum) << 200;
+}
+
+void TestOnlineUpdate::everyUpdateEndsOnce()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, model);
+    QFETCH(int, kind);
+    QFETCH(int, cause);
+    QFETCH(int, status);
+    QVERIFY(service());
+    const QByteArray image = QByteArray(300000, '\x11') + "image";
+    QVERIFY(m_service->writeFile(QStringLiteral("files/fw.zvo"), image));
+    QString hash;
+    if (address.endsWith(QLatin1String("#bad-hash"))) {
+        address.chop(9);
+        hash = QStringLiteral(" sha256='%1'").arg(QString(64, QLatin1Char('0')));
+    }
+    QString target = url(address);
+    if (address.contains(QLatin1Char(':')))
+        target = address;
+    if (address.startsWith(QLatin1String("PLAIN:")))
+        target = m_service->plainHttpBaseUrl().resolved(QUrl(address.mid(6))).toString();
+    if (address.startsWith(QLatin1String("REL:")))
+        target = address.mid(4);
+    if (address.startsWith(QLatin1String("OTHER:"))) {
+        QVERIFY(m_service->writeFile(QStringLiteral("files/other.zvo"), image));
+        target = m_service->otherHostUrl().resolved(QUrl(QStringLiteral("files/other.zvo"))).toString();
+    }
+    writeIndex(QStringLiteral("<model id='68924' version='4.61' url='%1'%2/>\n").arg(target.toHtmlEscaped(), hash));
+
+    onlineupdate updater;
+    configure(updater);
+    QVERIFY(fetchIndex(updater));
+    QSignalSpy ended(&updater, &onlineupdate::updateEnded);
+    QSignalSpy progress(&updater, &onlineupdate::firmwareProgress);
+    bool busyAtEnd = true;
+    connect(&updater, &onlineupdate::updateEnded, this, [&] { busyAtEnd = updater.isBusy(); });
+    updater.downloadFirmware(model);
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, 15000);
+    QTest::qWait(300);   // nothing more comes
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!busyAtEnd);
+    const zvoUpdateOutcome outcome = ended.at(0).at(0).value<zvoUpdateOutcome>();
+    QCOMPARE(int(outcome.kind), kind);
+    QCOMPARE(int(outcome.cause), cause);
+    if (status >= 0)
+        QCOMPARE(outcome.httpStatus, status);
+    QVERIFY(!outcome.text.isEmpty());
+    QVERIFY(!outcome.firmwareWritten);
+    QVERIFY(updater.firmwareData().isEmpty());
+    if (status != 200 && status != -1)
+        QCOMPARE(progress.count(), 0);   // the page of a 300 is no download
+}
+
+// cancel() ends the running update once, whatever its stage, and says
+// whether the firmware was written.
+void TestOnlineUpdate::cancelEndsOnce_data()
+{
+    QTest::addColumn<int>("stage");   // where the update is cancelled
+    QTest::newRow("downloading") << int(onlineupdate::Idle);
+    QTest::newRow("waiting for the drive") << int(onlineupdate::WaitForDrive);
+    QTest::newRow("firmware written") << int(onlineupdate::WaitForModule);
+}
+
+void TestOnlineUpdate::cancelEndsOnce()
+{
+    QFETCH(int, stage);
+    TinyServer server;
+    server.firmwarePath = QStringLiteral("/drip");
+    QVERIFY(server.listen());
+    onlineupdate updater;
+    QSignalSpy ended(&updater, &onlineupdate::updateEnded);
+    QSignalSpy got(&updater, &onlineupdate::gotFirmware);
+    if (stage == onlineupdate::Idle) {
+        updater.setServerUrl(server.url(QStringLiteral("/index")));
+        QVERIFY(fetchIndex(updater));
+        updater.downloadFirmware(QStringLiteral("68924"));
+        QTest::qWait(200);
+    } else {
+        if (stage == onlineupdate::WaitForModule)
+            addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 0, true);
+        updater.setFirmware(QByteArray(100, 'x'));
+        updater.startInstallation();
+        QTRY_COMPARE_WITH_TIMEOUT(updater.installState(), stage, 5000);
+    }
+    QVERIFY(updater.isBusy());
+    updater.cancel();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!updater.isBusy());
+    const zvoUpdateOutcome outcome = ended.at(0).at(0).value<zvoUpdateOutcome>();
+    QCOMPARE(outcome.kind, zvoUpdateOutcome::Cancelled);
+    QCOMPARE(outcome.firmwareWritten, stage == onlineupdate::WaitForModule);
+    QCOMPARE(updater.installState(), int(onlineupdate::Idle));
+    updater.cancel();   // nothing runs any more
+    QTest::qWait(300);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(got.count(), 0);
+}

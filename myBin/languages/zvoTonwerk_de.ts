@@ -992,6 +992,38 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>%1 update drives are attached, and it cannot be told which one is this module&apos;s. Waiting until only one is left.</source>
         <translation>%1 Update-Laufwerke sind angeschlossen, und es lässt sich nicht sagen, welches zu diesem Modul gehört. Es wird gewartet, bis nur noch eines da ist.</translation>
     </message>
+    <message>
+        <source>no module model was given</source>
+        <translation>kein Modulmodell angegeben</translation>
+    </message>
+    <message>
+        <source>the update service's list of firmware has not been received</source>
+        <translation>die Firmware-Liste des Update-Dienstes wurde nicht empfangen</translation>
+    </message>
+    <message>
+        <source>the update service offers no firmware for module %1</source>
+        <translation>der Update-Dienst bietet keine Firmware für das Modul %1 an</translation>
+    </message>
+    <message>
+        <source>the update service names the address &quot;%1&quot; for the firmware, which is not allowed</source>
+        <translation>der Update-Dienst nennt für die Firmware die Adresse „%1“, die nicht zulässig ist</translation>
+    </message>
+    <message>
+        <source>the downloaded firmware was not installed; nothing was written to a module</source>
+        <translation>die heruntergeladene Firmware wurde nicht installiert; auf kein Modul wurde etwas geschrieben</translation>
+    </message>
+    <message>
+        <source>the update was cancelled before anything was written to the module</source>
+        <translation>das Update wurde abgebrochen, bevor etwas auf das Modul geschrieben wurde</translation>
+    </message>
+    <message>
+        <source>the update was cancelled after the firmware was written onto the module's update drive: the module installs it and restarts by itself; check its software version once it is back</source>
+        <translation>das Update wurde abgebrochen, nachdem die Firmware auf das Update-Laufwerk des Moduls geschrieben war: das Modul installiert sie und startet von selbst neu; prüfen Sie seine Softwareversion, sobald es wieder da ist</translation>
+    </message>
+    <message>
+        <source>the update was cancelled before a new firmware was written: the module may be in update mode (its update drive). Copy a firmware for it onto that drive as &quot;%1&quot;, or remove power from the module (USB cable and ignition)</source>
+        <translation>das Update wurde abgebrochen, bevor eine neue Firmware geschrieben war: das Modul ist womöglich im Update-Modus (sein Update-Laufwerk). Kopieren Sie eine Firmware dafür als „%1“ auf dieses Laufwerk oder machen Sie das Modul stromlos (USB-Kabel und Zündung)</translation>
+    </message>
 </context>
 <context>
     <name>BackupsDialog</name>
@@ -1785,8 +1817,8 @@ profiles; read: dir, profiles; write: profile; backup, restore: backup; update: 
 list: port, kind (module or drive), drive, label, module, identity.
 
 Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
-be used; 3 no module or port; 4 the link failed or the module did not answer in time;
-5 incompatible module or application.
+be used; 3 no module or port; 4 the link or the network failed (update service, download) or
+the module did not answer in time; 5 incompatible module or application; 6 interrupted (Ctrl+C).
 </source>
         <translation>Aufruf: %1 BEFEHL [OPTIONEN]
 Richtet Tonwerk-Soundmodule ohne Fenster ein.
@@ -1834,8 +1866,9 @@ profiles; read: dir, profiles; write: profile; backup, restore: backup; update: 
 list: port, kind (module oder drive), drive, label, module, identity.
 
 Rückgabewerte: 0 erledigt; 1 das Modul hat abgelehnt oder einen Fehler gemeldet; 2 Aufruf, oder
-eine Datei, die nicht verwendet werden kann; 3 kein Modul oder Port; 4 die Verbindung ist
-gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwendung inkompatibel.
+eine Datei, die nicht verwendet werden kann; 3 kein Modul oder Port; 4 die Verbindung
+oder das Netz ist gescheitert (Update-Dienst, Download) oder das Modul hat nicht rechtzeitig
+geantwortet; 5 Modul oder Anwendung inkompatibel; 6 unterbrochen (Strg+C).
 </translation>
     </message>
     <message>
@@ -2262,6 +2295,62 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
         <source>&quot;%1&quot; is neither true nor false.</source>
         <translation>&quot;%1&quot; ist weder true noch false.</translation>
     </message>
+    <message>
+        <source>Interrupted while waiting for %1: the last message was sent, whether the module took it is not known.</source>
+        <translation>Unterbrochen beim Warten auf %1: die letzte Nachricht war gesendet, ob das Modul sie übernommen hat, ist nicht bekannt.</translation>
+    </message>
+    <message>
+        <source>Interrupted: nothing was changed on the module.</source>
+        <translation>Unterbrochen: am Modul wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>Interrupted.</source>
+        <translation>Unterbrochen.</translation>
+    </message>
+    <message>
+        <source>Interrupted while waiting for %1.</source>
+        <translation>Unterbrochen beim Warten auf %1.</translation>
+    </message>
+    <message>
+        <source>Done before the interrupt: %1</source>
+        <translation>Vor der Unterbrechung erledigt: %1</translation>
+    </message>
+    <message>
+        <source>The firmware could not be downloaded: %1.</source>
+        <translation>Die Firmware konnte nicht heruntergeladen werden: %1.</translation>
+    </message>
+    <message>
+        <source>No firmware can be fetched for the module: %1.</source>
+        <translation>Für das Modul kann keine Firmware geholt werden: %1.</translation>
+    </message>
+    <message>
+        <source>Interrupted after the new firmware was written onto the update drive of module %1: the module installs it and restarts by itself. Check its software version with &quot;%2 info --port %3&quot; once it is back.</source>
+        <translation>Unterbrochen, nachdem die neue Firmware auf das Update-Laufwerk von Modul %1 geschrieben war: das Modul installiert sie und startet von selbst neu. Prüfen Sie seine Softwareversion mit „%2 info --port %3“, sobald es wieder da ist.</translation>
+    </message>
+    <message>
+        <source>Finish the update with &quot;%1 update FILE --yes --port %2&quot; (or &quot;update --online --yes&quot;), or remove power from the module (USB cable and ignition).</source>
+        <translation>Beenden Sie das Update mit „%1 update DATEI --yes --port %2“ (oder „update --online --yes“) oder machen Sie das Modul stromlos (USB-Kabel und Zündung).</translation>
+    </message>
+    <message>
+        <source>Interrupted before the module was asked into update mode: nothing was changed on it.</source>
+        <translation>Unterbrochen, bevor das Modul in den Update-Modus versetzt wurde: an ihm wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>Interrupted before anything was written: module %1 stays in update mode (its update drive is %2).</source>
+        <translation>Unterbrochen, bevor etwas geschrieben wurde: Modul %1 bleibt im Update-Modus (sein Update-Laufwerk ist %2).</translation>
+    </message>
+    <message>
+        <source>%1: interrupted: the module has been asked into update mode; its new firmware is written as soon as its update drive is there. Interrupt again to stop at once (the module then stays in update mode).</source>
+        <translation>%1: unterbrochen: das Modul wurde in den Update-Modus versetzt; seine neue Firmware wird geschrieben, sobald sein Update-Laufwerk da ist. Erneut unterbrechen, um sofort aufzuhören (das Modul bleibt dann im Update-Modus).</translation>
+    </message>
+    <message>
+        <source>Stopped before a new firmware was written: module %1 was asked into update mode and its update drive has not appeared yet; it may still appear.</source>
+        <translation>Beendet, bevor eine neue Firmware geschrieben war: Modul %1 wurde in den Update-Modus versetzt, und sein Update-Laufwerk ist noch nicht erschienen; es kann noch erscheinen.</translation>
+    </message>
+    <message>
+        <source>Stopped before a new firmware was written: module %1 is in update mode (its update drive is %2).</source>
+        <translation>Beendet, bevor eine neue Firmware geschrieben war: Modul %1 ist im Update-Modus (sein Update-Laufwerk ist %2).</translation>
+    </message>
 </context>
 <context>
     <name>zvoSetupSheet</name>
@@ -2331,6 +2420,33 @@ gescheitert oder das Modul hat nicht rechtzeitig geantwortet; 5 Modul oder Anwen
     <message>
         <source>%1, %2</source>
         <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>zvoConfiguration</name>
+    <message>
+        <source>it does not exist</source>
+        <translation>sie existiert nicht</translation>
+    </message>
+    <message>
+        <source>it is not a regular file of at most 1 MiB</source>
+        <translation>sie ist keine gewöhnliche Datei von höchstens 1 MiB</translation>
+    </message>
+    <message>
+        <source>it may not be read (no permission)</source>
+        <translation>sie darf nicht gelesen werden (keine Berechtigung)</translation>
+    </message>
+    <message>
+        <source>The service settings %1 cannot be read (%2): the built-in update service address is used.</source>
+        <translation>Die Diensteinstellungen %1 können nicht gelesen werden (%2): die eingebaute Adresse des Update-Dienstes wird verwendet.</translation>
+    </message>
+    <message>
+        <source>it is not an INI file</source>
+        <translation>sie ist keine INI-Datei</translation>
+    </message>
+    <message>
+        <source>it may not be read</source>
+        <translation>sie darf nicht gelesen werden</translation>
     </message>
 </context>
 </TS>

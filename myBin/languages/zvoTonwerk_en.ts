@@ -1493,6 +1493,38 @@ Restore its profile %3 into the page anyway?</translation>
         <source>%1 update drives are attached, and it cannot be told which one is this module&apos;s. Waiting until only one is left.</source>
         <translation>%1 update drives are attached, and it cannot be told which one is this module&apos;s. Waiting until only one is left.</translation>
     </message>
+    <message>
+        <source>no module model was given</source>
+        <translation>no module model was given</translation>
+    </message>
+    <message>
+        <source>the update service's list of firmware has not been received</source>
+        <translation>the update service's list of firmware has not been received</translation>
+    </message>
+    <message>
+        <source>the update service offers no firmware for module %1</source>
+        <translation>the update service offers no firmware for module %1</translation>
+    </message>
+    <message>
+        <source>the update service names the address &quot;%1&quot; for the firmware, which is not allowed</source>
+        <translation>the update service names the address &quot;%1&quot; for the firmware, which is not allowed</translation>
+    </message>
+    <message>
+        <source>the downloaded firmware was not installed; nothing was written to a module</source>
+        <translation>the downloaded firmware was not installed; nothing was written to a module</translation>
+    </message>
+    <message>
+        <source>the update was cancelled before anything was written to the module</source>
+        <translation>the update was cancelled before anything was written to the module</translation>
+    </message>
+    <message>
+        <source>the update was cancelled after the firmware was written onto the module's update drive: the module installs it and restarts by itself; check its software version once it is back</source>
+        <translation>the update was cancelled after the firmware was written onto the module's update drive: the module installs it and restarts by itself; check its software version once it is back</translation>
+    </message>
+    <message>
+        <source>the update was cancelled before a new firmware was written: the module may be in update mode (its update drive). Copy a firmware for it onto that drive as &quot;%1&quot;, or remove power from the module (USB cable and ignition)</source>
+        <translation>the update was cancelled before a new firmware was written: the module may be in update mode (its update drive). Copy a firmware for it onto that drive as &quot;%1&quot;, or remove power from the module (USB cable and ignition)</translation>
+    </message>
 </context>
 <context>
     <name>zvoCli</name>
@@ -1743,8 +1775,8 @@ profiles; read: dir, profiles; write: profile; backup, restore: backup; update: 
 list: port, kind (module or drive), drive, label, module, identity.
 
 Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
-be used; 3 no module or port; 4 the link failed or the module did not answer in time;
-5 incompatible module or application.
+be used; 3 no module or port; 4 the link or the network failed (update service, download) or
+the module did not answer in time; 5 incompatible module or application; 6 interrupted (Ctrl+C).
 </source>
         <translation>Usage: %1 COMMAND [OPTIONS]
 Configures Tonwerk sound-generator modules without a window.
@@ -1792,8 +1824,8 @@ profiles; read: dir, profiles; write: profile; backup, restore: backup; update: 
 list: port, kind (module or drive), drive, label, module, identity.
 
 Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
-be used; 3 no module or port; 4 the link failed or the module did not answer in time;
-5 incompatible module or application.
+be used; 3 no module or port; 4 the link or the network failed (update service, download) or
+the module did not answer in time; 5 incompatible module or application; 6 interrupted (Ctrl+C).
 </translation>
     </message>
     <message>
@@ -2220,6 +2252,62 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
         <source>&quot;%1&quot; is neither true nor false.</source>
         <translation>&quot;%1&quot; is neither true nor false.</translation>
     </message>
+    <message>
+        <source>Interrupted while waiting for %1: the last message was sent, whether the module took it is not known.</source>
+        <translation>Interrupted while waiting for %1: the last message was sent, whether the module took it is not known.</translation>
+    </message>
+    <message>
+        <source>Interrupted: nothing was changed on the module.</source>
+        <translation>Interrupted: nothing was changed on the module.</translation>
+    </message>
+    <message>
+        <source>Interrupted.</source>
+        <translation>Interrupted.</translation>
+    </message>
+    <message>
+        <source>Interrupted while waiting for %1.</source>
+        <translation>Interrupted while waiting for %1.</translation>
+    </message>
+    <message>
+        <source>Done before the interrupt: %1</source>
+        <translation>Done before the interrupt: %1</translation>
+    </message>
+    <message>
+        <source>The firmware could not be downloaded: %1.</source>
+        <translation>The firmware could not be downloaded: %1.</translation>
+    </message>
+    <message>
+        <source>No firmware can be fetched for the module: %1.</source>
+        <translation>No firmware can be fetched for the module: %1.</translation>
+    </message>
+    <message>
+        <source>Interrupted after the new firmware was written onto the update drive of module %1: the module installs it and restarts by itself. Check its software version with &quot;%2 info --port %3&quot; once it is back.</source>
+        <translation>Interrupted after the new firmware was written onto the update drive of module %1: the module installs it and restarts by itself. Check its software version with &quot;%2 info --port %3&quot; once it is back.</translation>
+    </message>
+    <message>
+        <source>Finish the update with &quot;%1 update FILE --yes --port %2&quot; (or &quot;update --online --yes&quot;), or remove power from the module (USB cable and ignition).</source>
+        <translation>Finish the update with &quot;%1 update FILE --yes --port %2&quot; (or &quot;update --online --yes&quot;), or remove power from the module (USB cable and ignition).</translation>
+    </message>
+    <message>
+        <source>Interrupted before the module was asked into update mode: nothing was changed on it.</source>
+        <translation>Interrupted before the module was asked into update mode: nothing was changed on it.</translation>
+    </message>
+    <message>
+        <source>Interrupted before anything was written: module %1 stays in update mode (its update drive is %2).</source>
+        <translation>Interrupted before anything was written: module %1 stays in update mode (its update drive is %2).</translation>
+    </message>
+    <message>
+        <source>%1: interrupted: the module has been asked into update mode; its new firmware is written as soon as its update drive is there. Interrupt again to stop at once (the module then stays in update mode).</source>
+        <translation>%1: interrupted: the module has been asked into update mode; its new firmware is written as soon as its update drive is there. Interrupt again to stop at once (the module then stays in update mode).</translation>
+    </message>
+    <message>
+        <source>Stopped before a new firmware was written: module %1 was asked into update mode and its update drive has not appeared yet; it may still appear.</source>
+        <translation>Stopped before a new firmware was written: module %1 was asked into update mode and its update drive has not appeared yet; it may still appear.</translation>
+    </message>
+    <message>
+        <source>Stopped before a new firmware was written: module %1 is in update mode (its update drive is %2).</source>
+        <translation>Stopped before a new firmware was written: module %1 is in update mode (its update drive is %2).</translation>
+    </message>
 </context>
 <context>
     <name>zvoSetupSheet</name>
@@ -2289,6 +2377,33 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
     <message>
         <source>%1, %2</source>
         <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>zvoConfiguration</name>
+    <message>
+        <source>it does not exist</source>
+        <translation>it does not exist</translation>
+    </message>
+    <message>
+        <source>it is not a regular file of at most 1 MiB</source>
+        <translation>it is not a regular file of at most 1 MiB</translation>
+    </message>
+    <message>
+        <source>it may not be read (no permission)</source>
+        <translation>it may not be read (no permission)</translation>
+    </message>
+    <message>
+        <source>The service settings %1 cannot be read (%2): the built-in update service address is used.</source>
+        <translation>The service settings %1 cannot be read (%2): the built-in update service address is used.</translation>
+    </message>
+    <message>
+        <source>it is not an INI file</source>
+        <translation>it is not an INI file</translation>
+    </message>
+    <message>
+        <source>it may not be read</source>
+        <translation>it may not be read</translation>
     </message>
 </context>
 </TS>
