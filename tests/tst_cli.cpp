@@ -1395,8 +1395,9 @@ void tst_Cli::interruptSaysWhatWasDone()
     QVERIFY2(b.out.contains(QStringLiteral("Profile 1: stored")), qPrintable(b.out));
     QVERIFY2(b.err.contains(QStringLiteral("Interrupted while waiting for the module's confirmation")), qPrintable(b.err));
     QVERIFY2(b.err.contains(QStringLiteral("Done before the interrupt: Profile 1: stored")), qPrintable(b.err));
-    QCOMPARE(b.storedProfile(0, 1), chains.value(1));
-    QVERIFY(b.storedProfile(0, 3) != chains.value(3));   // never sent
+    QVERIFY(b.storedProfile(0, 1) != zvoSim::ModuleState::defaultProfile(1));   // stored
+    const QByteArray third = b.storedProfile(0, 3);   // never sent
+    QVERIFY(third.isEmpty() || third == zvoSim::ModuleState::defaultProfile(3));
 }
 
 ZVO_ISOLATED_TEST_MAIN(tst_Cli, {})

@@ -431,6 +431,12 @@ QString onlineupdate::replyProblem(QNetworkReply *reply, const QByteArray &body,
         return tr("the update service could not be reached safely: %1")
             .arg(ssl.isEmpty() ? reply->errorString() : ssl);
     }
+    // Credentials asked for and not given (another host) or not taken.
+    if (error == QNetworkReply::AuthenticationRequiredError || error == QNetworkReply::ProxyAuthenticationRequiredError
+        || status == 401 || status == 407) {
+        *cause = zvoUpdateOutcome::Authentication;
+        return reply->errorString();
+    }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (status != 0 && length.isValid() && body.size() != length.toLongLong()) {
         *cause = zvoUpdateOutcome::Network;
@@ -438,11 +444,6 @@ QString onlineupdate::replyProblem(QNetworkReply *reply, const QByteArray &body,
             .arg(body.size())
             .arg(length.toLongLong())
             .arg(status);
-    }
-    if (error == QNetworkReply::AuthenticationRequiredError || error == QNetworkReply::ProxyAuthenticationRequiredError
-        || status == 401 || status == 407) {
-        *cause = zvoUpdateOutcome::Authentication;
-        return reply->errorString();
     }
     if (error != QNetworkReply::NoError) {
         *cause = status != 0 ? zvoUpdateOutcome::HttpStatus : zvoUpdateOutcome::Network;
