@@ -281,14 +281,28 @@ void tst_CliProcess::interruptAfterUpdateRequest()
     while (!sim.requests().contains(QStringLiteral("0x004 1 00")) && clock.elapsed() < 30000)
         sim.drain();
     QVERIFY(sim.requests().contains(QStringLiteral("0x004 1 00")));
-    for (int i = 0; i < interrupts; ++i)
+    QCOMPARE(::kill(pid_t(cli.processId()), SIGINT), 0);
+    QString err;
+    if (interrupts > 1) {
+        // signals sent at once may arrive as one: the second after the first was taken
+        clock.restart();
+        while (!err.contains(QStringLiteral("Interrupt again")) && clock.elapsed() < 10000
+               && cli.state() == QProcess::Running) {
+            cli.waitForReadyRead(20);
+            err += QString::fromLocal8Bit(cli.readAllStandardError());
+        }
+        QVERIFY2(err.contains(QStringLiteral("Interrupt again")), qPrintable(err));
         QCOMPARE(::kill(pid_t(cli.processId()), SIGINT), 0);
+    }
     QVERIFY(cli.waitForFinished(60000));
-    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    err += QString::fromLocal8Bit(cli.readAllStandardError());
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
     QVERIFY2(cli.exitCode() == 6, qPrintable(QString::number(cli.exitCode()) + err));
-    QVERIFY2(err.contains(said), qPrintable(err));
-    if (interrupts == 1) {
+    // The second interrupt may come after the firmware was written (the
+    // drive is there 300 ms after the request): then that is said.
+    const QString written = QStringLiteral("Interrupted after the new firmware was written onto the update drive");
+    QVERIFY2(err.contains(said) || (interrupts > 1 && err.contains(written)), qPrintable(err));
+    if (err.contains(written)) {
         QTRY_COMPARE_WITH_TIMEOUT(sim.installations(), 1, 15000);
     } else {
         QVERIFY2(err.contains(QStringLiteral("update mode")), qPrintable(err));
