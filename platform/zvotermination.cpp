@@ -13,9 +13,18 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Requests not yet taken by the event loop: a program that no longer gets
+// there (it hangs) still ends at the third, the system's way.
+volatile sig_atomic_t g_untaken = 0;
+const int kUntakenLimit = 3;
 
 extern "C" void zvoTerminationHandler(int sig)
 {
+    if (++g_untaken >= kUntakenLimit) {
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+        return;
+    }
     const int saved = errno;
     const unsigned char b = static_cast<unsigned char>(sig);
     if (g_pipe[1] >= 0) {
@@ -69,8 +78,10 @@ zvoTermination::~zvoTermination()
 void zvoTermination::drain()
 {
     unsigned char b = 0;
-    while (::read(g_pipe[0], &b, 1) == 1)
+    while (::read(g_pipe[0], &b, 1) == 1) {
+        g_untaken = 0;
         emit terminationRequested(b);
+    }
 }
 
 #else

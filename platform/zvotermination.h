@@ -1,6 +1,8 @@
 // Turns the system's termination requests (SIGINT, SIGTERM and SIGHUP on
 // Unix) into a Qt signal delivered in the event loop, so a program can clean
 // up before it quits. One instance per process; elsewhere nothing is caught.
+// A program that does not get back to its event loop (it hangs) still ends
+// at the third request not taken, the system's way.
 #ifndef ZVOTERMINATION_H
 #define ZVOTERMINATION_H
 
