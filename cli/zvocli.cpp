@@ -1631,7 +1631,11 @@ onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceI
             guard->fail(zvoCliRefused, outcome.text);
             break;
         }
-        if (!updater->targetDrive().isEmpty())
+        // Left in update mode (an installation that failed, or a module
+        // found as its drive whose firmware could not be fetched): said.
+        const bool installing =
+            outcome.kind == zvoUpdateOutcome::InstallFailed || outcome.kind == zvoUpdateOutcome::Cancelled;
+        if (!updater->targetDrive().isEmpty() && (installing || updater->targetModule().isKnown()))
             guard->addError(tx("Module %1: still in update mode: copy a valid firmware file onto its drive "
                                "with \"%2 update FILE --yes --port %3\", or remove power from the module.")
                                 .arg(moduleName(guard), programName(), portHint(updater)));
