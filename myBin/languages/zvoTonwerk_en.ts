@@ -513,7 +513,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     <message>
         <source>Fehler beim schreiben von %1:
 %2.</source>
-        <translation>Write error %1:%2.</translation>
+        <translation>Write error %1: %2.</translation>
     </message>
     <message>
         <source>Fehler beim lesen von %1:
