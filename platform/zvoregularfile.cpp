@@ -11,14 +11,10 @@
 
 namespace zvoFiles {
 
-namespace {
-
 QString notRegularText()
 {
     return QStringLiteral("This is not a regular file (a pipe, a device or a socket).");
 }
-
-} // namespace
 
 bool isSpecialFile(const QString &path)
 {

@@ -28,6 +28,10 @@ OpenResult openRegularFile(QFile &file, const QString &path, QString *error,
 // (nor a folder): a FIFO, a device, a socket. Links are followed.
 bool isSpecialFile(const QString &path);
 
+// The text NotRegular gives (English): for callers that refuse a special
+// file before they open it for writing, where an open would wait as well.
+QString notRegularText();
+
 } // namespace zvoFiles
 
 #endif
