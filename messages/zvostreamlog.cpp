@@ -22,10 +22,10 @@ bool zvoStreamLog::open(const QString &path)
     // The new file is opened on its own, so that a failed switch leaves the
     // running recording alone.
     m_name = path;
-    // Opening a FIFO for writing waits for a reader, a device may never
-    // take the data: only regular files (or a new one) are recorded into.
-    if (zvoFiles::isSpecialFile(path)) {
-        m_error = zvoFiles::notRegularText();
+    // Opening a FIFO for writing waits for a reader: never a pipe. A
+    // device (/dev/null) is a place to record into like a file.
+    if (zvoFiles::isPipe(path)) {
+        m_error = zvoFiles::pipeText();
         return false;
     }
     auto next = std::make_unique<QFile>(path);

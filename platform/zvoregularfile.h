@@ -32,6 +32,12 @@ bool isSpecialFile(const QString &path);
 // file before they open it for writing, where an open would wait as well.
 QString notRegularText();
 
+// Whether `path` is a FIFO or a socket (links followed): opening one for
+// writing waits for a reader. Devices are not: a writer may mean /dev/null.
+bool isPipe(const QString &path);
+// The text for a refused pipe (English).
+QString pipeText();
+
 } // namespace zvoFiles
 
 #endif

@@ -41,6 +41,7 @@ struct Reader {
     std::function<QString(const QString &dir)> place;
     std::function<Outcome(const QString &dir, const QString &path)> read;
     bool says = true;   // the refusal names the file as no regular file
+    bool devices = true;   // devices are refused too (a recording may go to /dev/null)
 };
 
 const QString kBackupFolder = QStringLiteral("/backups/64358/sn-A1/20261215-200000-000");
@@ -130,7 +131,8 @@ QMap<QString, Reader> readers()
                      [](const QString &, const QString &path) {
                          zvoStreamLog log;
                          return Outcome{ !log.open(path), log.errorString() };
-                     } });
+                     },
+                     true, false });
     r.insert(QStringLiteral("command line: write's profile file"),
              Reader{ [](const QString &dir) { return inDir(dir, QStringLiteral("p.zvp")); },
                      [](const QString &dir, const QString &path) {
@@ -170,10 +172,12 @@ void tst_SpecialFiles::readersRefuseSpecialFiles_data()
 {
     QTest::addColumn<QString>("reader");
     QTest::addColumn<QString>("special");
-    for (const QString &reader : readers().keys())
+    const QMap<QString, Reader> all = readers();
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it)
         for (const char *special : { "FIFO", "device" })
-            QTest::newRow(qPrintable(reader + QStringLiteral(" / ") + QLatin1String(special)))
-                << reader << QString::fromLatin1(special);
+            if (it.value().devices || QLatin1String(special) != QLatin1String("device"))
+                QTest::newRow(qPrintable(it.key() + QStringLiteral(" / ") + QLatin1String(special)))
+                    << it.key() << QString::fromLatin1(special);
 }
 
 void tst_SpecialFiles::readersRefuseSpecialFiles()

@@ -2220,6 +2220,18 @@ be used; 3 no module or port; 4 the link failed or the module did not answer in 
         <source>&quot;%1&quot; is neither true nor false.</source>
         <translation>&quot;%1&quot; is neither true nor false.</translation>
     </message>
+    <message>
+        <source>%1 holds no points: storing it would set every map of profile %2 to its default. Give --yes to store it anyway.</source>
+        <translation>%1 holds no points: storing it would set every map of profile %2 to its default. Give --yes to store it anyway.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was not stored: the file holds no points for the maps %2, which would become their defaults on the module. Give --yes to store it anyway.</source>
+        <translation>Profile %1 was not stored: the file holds no points for the maps %2, which would become their defaults on the module. Give --yes to store it anyway.</translation>
+    </message>
+    <message>
+        <source>profile %1: the maps %2 become their defaults.</source>
+        <translation>profile %1: the maps %2 become their defaults.</translation>
+    </message>
 </context>
 <context>
     <name>zvoSetupSheet</name>
