@@ -728,6 +728,13 @@ int zvoCli::validate(const Options &o)
         const zvoProfileFileStatus s = zvoReadProfileFile(o.args.first(), &in.chain);
         if (!s.ok())
             return usage(tx("%1 cannot be used: %2").arg(o.args.first(), s.errorString));
+        // A store replaces the module's profile at once: a file without a
+        // point of its own would leave it nothing but default maps.
+        if (!o.test && !o.yes && zvoProfileChainMaps(in.chain) == 0)
+            return usage(tx("%1 holds no points: storing it would set every map of profile %2 to its default. "
+                            "Give --yes to store it anyway.")
+                             .arg(o.args.first())
+                             .arg(o.profile));
         return zvoCliOk;
     }
     if (c == QLatin1String("set")) {
@@ -1057,14 +1064,16 @@ void zvoCli::startCommand(zvoCliModule *m, const Options &o)
             info(m, o);
         else if (c == QLatin1String("read"))
             read(m, o);
-        else if (c == QLatin1String("write"))
-            sendProfile(m, o.profile, m_input->chain, o.test ? SERIAL_CMD_WRITE : SERIAL_CMD_STORE, [guard, o] {
-                if (guard) {
-                    guard->json.insert(QStringLiteral("profile"), o.profile);
-                    guard->summary = guard->lines.join(QStringLiteral("; "));
-                    guard->succeed();
-                }
-            });
+        else if (c == QLatin1String("write")) {
+            if (mayReplaceMapsWithDefaults(m, o))
+                sendProfile(m, o.profile, m_input->chain, o.test ? SERIAL_CMD_WRITE : SERIAL_CMD_STORE, [guard, o] {
+                    if (guard) {
+                        guard->json.insert(QStringLiteral("profile"), o.profile);
+                        guard->summary = guard->lines.join(QStringLiteral("; "));
+                        guard->succeed();
+                    }
+                });
+        }
         else if (c == QLatin1String("set"))
             set(m, o);
         else if (c == QLatin1String("apply"))
@@ -1430,6 +1439,40 @@ void zvoCli::apply(zvoCliModule *m, const Options &)
         guard->summary = guard->lines.join(QStringLiteral("; "));
         guard->succeed();
     });
+}
+
+// The window's import shows such maps as their defaults and stores nothing
+// until Save; the command line stores at once, so it asks for --yes. Only
+// a store is asked about: --test keeps nothing once the ignition is off.
+// What the module cannot take at all is left to sendProfile() to refuse.
+bool zvoCli::mayReplaceMapsWithDefaults(zvoCliModule *m, const Options &o)
+{
+    if (o.test || !m->hasCapabilities())
+        return true;
+    const zvoProfile profile = zvoParseProfileChain(m_input->chain);
+    if (zvoCheckProfileForModule(profile, m->capabilities()).refused())
+        return true;
+    const quint32 missing =
+        zvoProfileDocument::mapMaskOf(m->capabilities()) & ~zvoProfileChainMaps(m_input->chain);
+    if (missing == 0)
+        return true;
+    QStringList names;
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        if (missing & (1u << type))
+            names << mapName(type);
+    const QString list = names.join(QStringLiteral(", "));
+    if (!o.yes) {
+        m->fail(zvoCliUsage, tx("Profile %1 was not stored: the file holds no points for the maps %2, which would "
+                                "become their defaults on the module. Give --yes to store it anyway.")
+                                 .arg(o.profile)
+                                 .arg(list));
+        return false;
+    }
+    m_err << programName() << ": " << moduleName(m) << ": "
+          << tx("Warning: %1").arg(tx("profile %1: the maps %2 become their defaults.").arg(o.profile).arg(list))
+          << '\n';
+    m_err.flush();
+    return true;
 }
 
 void zvoCli::backup(zvoCliModule *m)

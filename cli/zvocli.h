@@ -100,6 +100,10 @@ private:
     void set(zvoCliModule *m, const Options &o);
     void apply(zvoCliModule *m, const Options &o);
     void backup(zvoCliModule *m);
+    // Whether write may store the file's profile on `m`: maps the module
+    // offers that the file holds no points for would become their
+    // defaults, which needs --yes (then said on standard error).
+    bool mayReplaceMapsWithDefaults(zvoCliModule *m, const Options &o);
     void restore(zvoCliModule *m, const Options &o);
     void factoryDefaults(zvoCliModule *m, const Options &o);
     void update(zvoCliModule *m, const Options &o);

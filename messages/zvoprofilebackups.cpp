@@ -43,14 +43,33 @@ bool isIdentityFolderName(const QString &name)
            || name == QLatin1String("unknown");
 }
 
+// A symbolic link, or on Windows a junction (or a shortcut file): it may
+// lead anywhere, out of the backups.
+bool isLink(const QFileInfo &info)
+{
+    return info.isSymLink() || info.isJunction();
+}
+
 // A folder below the root the tool may enter or make: a real folder, or
 // nothing yet (`mayBeMissing`). A link may lead anywhere.
 bool isRealFolder(const QString &path, bool mayBeMissing = false)
 {
     const QFileInfo info(path);
-    if (info.isSymLink())
+    if (isLink(info))
         return false;
     return info.isDir() || (mayBeMissing && !info.exists());
+}
+
+// Why the tool does not enter or make `path` below the root; empty when it may.
+QString folderProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (isLink(info))
+        return QStringLiteral("%1 is a link; backups are never written, read or removed through a link")
+            .arg(QDir::toNativeSeparators(path));
+    if (info.exists() && !info.isDir())
+        return QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(path));
+    return QString();
 }
 
 // The backup folders (by their names) directly in `dir`, read; a valid one
@@ -129,7 +148,7 @@ void removeOwnFolder(const QString &folder, const QStringList &files)
 {
     for (const QString &name : files) {
         const QString path = folder + QLatin1Char('/') + name;
-        if (!QFileInfo(path).isSymLink() && QFileInfo(path).isFile())
+        if (!isLink(QFileInfo(path)) && QFileInfo(path).isFile())
             QFile::remove(path);
     }
     QDir().rmdir(folder);
@@ -164,6 +183,34 @@ QString zvoBackupEntry::profileFile(int number) const
 zvoProfileBackups::zvoProfileBackups(const QString &root)
     : m_root(root.isEmpty() ? defaultRoot() : root)
 {
+}
+
+// The root itself may be a link: a user may put the backups on another disk
+// that way, and the root is where the data location (or the caller) says,
+// not a folder the tool made. It is resolved once per operation, and
+// everything below it is reached from the resolved path: every level under
+// it (article folder, module folder, backup folder, files) must be real and
+// is checked before anything is written, read or removed, so no link below
+// the root is ever followed and nothing outside the resolved root is
+// removed. Empty (with `error`) when there is no root (yet, or it could not
+// be made when `create`).
+QString zvoProfileBackups::resolvedRoot(bool create, QString *error) const
+{
+    if (create && !QDir().mkpath(m_root)) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be created").arg(QDir::toNativeSeparators(m_root));
+        return QString();
+    }
+    const QFileInfo info(m_root);
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isDir()) {
+        if (error)
+            *error = info.exists() || isLink(info)
+                         ? QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(m_root))
+                         : QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(m_root));
+        return QString();
+    }
+    return canonical;
 }
 
 QString zvoProfileBackups::defaultRoot()
@@ -212,18 +259,27 @@ bool zvoProfileBackups::write(const zvoDeviceIdentity &module, const QMap<int, Q
         return false;
     }
 
-    // The root is where the user's data location puts it; below it every
-    // level is a real folder made by the tool, never a link.
-    const QString articleDir = m_root + QLatin1Char('/') + moduleFolderName(article);
+    // The root is where the user's data location puts it (resolved once,
+    // see resolvedRoot()); below it every level is a real folder made by the
+    // tool, never a link.
+    QString rootProblem;
+    const QString root = resolvedRoot(true, &rootProblem);
+    if (root.isEmpty()) {
+        if (error)
+            *error = rootProblem;
+        return false;
+    }
+    const QString articleDir = root + QLatin1Char('/') + moduleFolderName(article);
     const QString moduleDir = articleDir + QLatin1Char('/') + module.folderName();
     for (const QString &dir : { articleDir, moduleDir }) {
-        if (!isRealFolder(dir, true)) {
+        const QString problem = folderProblem(dir);
+        if (!problem.isEmpty()) {
             if (error)
-                *error = QStringLiteral("%1 is a link or no folder").arg(QDir::toNativeSeparators(dir));
+                *error = problem;
             return false;
         }
     }
-    if (!QDir().mkpath(m_root) || (!QFileInfo(articleDir).isDir() && !QDir().mkdir(articleDir))
+    if ((!QFileInfo(articleDir).isDir() && !QDir().mkdir(articleDir))
         || (!QFileInfo(moduleDir).isDir() && !QDir().mkdir(moduleDir))) {
         if (error)
             *error = QStringLiteral("%1 cannot be created").arg(QDir::toNativeSeparators(moduleDir));
@@ -296,8 +352,8 @@ bool zvoProfileBackups::write(const zvoDeviceIdentity &module, const QMap<int, Q
     }
     // Kept whatever the others say about their time: the backup just written
     // is the one the user may need next.
-    prune(module, kKeepPerModule, utc, finalDir);
-    pruneOldLayout(article, kKeepPerModule, utc);
+    pruneEntries(root, listIn(root, module), kKeepPerModule, utc, finalDir);
+    pruneEntries(root, oldLayoutIn(root, article), kKeepPerModule, utc, QString());
     return true;
 }
 
@@ -307,12 +363,12 @@ zvoBackupEntry zvoProfileBackups::readEntry(const QString &folder)
     e.folder = folder;
     // Only what the tool wrote is read: a real folder, real files in it. A
     // link may lead anywhere, a FIFO would never end the read.
-    if (QFileInfo(folder).isSymLink()) {
+    if (isLink(QFileInfo(folder))) {
         e.error = QStringLiteral("the folder is a link, not a backup this tool wrote");
         return e;
     }
     const QString indexPath = folder + QLatin1Char('/') + QLatin1String(kIndexName);
-    if (QFileInfo(indexPath).isSymLink()) {
+    if (isLink(QFileInfo(indexPath))) {
         e.error = QStringLiteral("index.json is a link, not a file this tool wrote");
         return e;
     }
@@ -375,7 +431,7 @@ zvoBackupEntry zvoProfileBackups::readEntry(const QString &folder)
             return e;
         }
         const QFileInfo info(e.profileFile(number));
-        if (info.isSymLink() || !info.isFile()
+        if (isLink(info) || !info.isFile()
             || info.size() != v.toObject().value(QStringLiteral("size")).toInt(-1)) {
             e.error = QStringLiteral("%1 is missing or has another size").arg(profileFileName(number));
             e.profiles.clear();
@@ -389,14 +445,17 @@ zvoBackupEntry zvoProfileBackups::readEntry(const QString &folder)
 
 QList<zvoBackupEntry> zvoProfileBackups::list(const QString &article) const
 {
+    const QString root = resolvedRoot(false);
+    if (root.isEmpty())
+        return {};
     QStringList articles;
     if (article.isEmpty())
-        articles = QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        articles = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     else
         articles << moduleFolderName(article);
     QList<zvoBackupEntry> entries;
     for (const QString &name : articles) {
-        const QString articleDir = m_root + QLatin1Char('/') + name;
+        const QString articleDir = root + QLatin1Char('/') + name;
         if (!isRealFolder(articleDir))
             continue;
         const QDir dir(articleDir);
@@ -410,11 +469,25 @@ QList<zvoBackupEntry> zvoProfileBackups::list(const QString &article) const
 
 QList<zvoBackupEntry> zvoProfileBackups::list(const zvoDeviceIdentity &module) const
 {
-    const QString articleDir = m_root + QLatin1Char('/') + moduleFolderName(module.article);
+    const QString root = resolvedRoot(false);
+    return root.isEmpty() ? QList<zvoBackupEntry>() : listIn(root, module);
+}
+
+QList<zvoBackupEntry> zvoProfileBackups::listIn(const QString &root, const zvoDeviceIdentity &module) const
+{
+    const QString articleDir = root + QLatin1Char('/') + moduleFolderName(module.article);
     const QString moduleDir = articleDir + QLatin1Char('/') + module.folderName();
     if (!isRealFolder(articleDir) || !isRealFolder(moduleDir))
         return {};
     return newestFirst(readBackupFolders(QDir(moduleDir), module.article, module.folderName()));
+}
+
+QList<zvoBackupEntry> zvoProfileBackups::oldLayoutIn(const QString &root, const QString &article) const
+{
+    const QString articleDir = root + QLatin1Char('/') + moduleFolderName(article);
+    if (!isRealFolder(articleDir))
+        return {};
+    return newestFirst(readBackupFolders(QDir(articleDir), article, QString()));
 }
 
 QList<zvoBackupEntry> zvoProfileBackups::find(const QString &id) const
@@ -433,7 +506,7 @@ bool zvoProfileBackups::isPlainBackup(const zvoBackupEntry &entry)
     if (!entry.isValid())
         return false;
     const QFileInfo folder(entry.folder);
-    if (folder.isSymLink() || !folder.isDir() || !isBackupFolderName(folder.fileName()))
+    if (isLink(folder) || !folder.isDir() || !isBackupFolderName(folder.fileName()))
         return false;
     QStringList expected{ QLatin1String(kIndexName) };
     for (int number : entry.profiles)
@@ -446,7 +519,7 @@ bool zvoProfileBackups::isPlainBackup(const zvoBackupEntry &entry)
         return false;
     for (const QString &name : expected) {
         const QFileInfo file(entry.folder + QLatin1Char('/') + name);
-        if (file.isSymLink() || !file.isFile())
+        if (isLink(file) || !file.isFile())
             return false;
     }
     return true;
@@ -455,15 +528,14 @@ bool zvoProfileBackups::isPlainBackup(const zvoBackupEntry &entry)
 int zvoProfileBackups::prune(const zvoDeviceIdentity &module, int keep, const QDateTime &now,
                              const QString &keepFolder)
 {
-    return pruneEntries(list(module), keep, now, keepFolder);
+    const QString root = resolvedRoot(false);
+    return root.isEmpty() ? 0 : pruneEntries(root, listIn(root, module), keep, now, keepFolder);
 }
 
 int zvoProfileBackups::pruneOldLayout(const QString &article, int keep, const QDateTime &now)
 {
-    const QString articleDir = m_root + QLatin1Char('/') + moduleFolderName(article);
-    if (!isRealFolder(articleDir))
-        return 0;
-    return pruneEntries(newestFirst(readBackupFolders(QDir(articleDir), article, QString())), keep, now, QString());
+    const QString root = resolvedRoot(false);
+    return root.isEmpty() ? 0 : pruneEntries(root, oldLayoutIn(root, article), keep, now, QString());
 }
 
 bool zvoProfileBackups::isSpared(const QString &folder) const
@@ -476,8 +548,8 @@ bool zvoProfileBackups::isSpared(const QString &folder) const
     return false;
 }
 
-int zvoProfileBackups::pruneEntries(const QList<zvoBackupEntry> &entries, int keep, const QDateTime &now,
-                                    const QString &keepFolder)
+int zvoProfileBackups::pruneEntries(const QString &root, const QList<zvoBackupEntry> &entries, int keep,
+                                    const QDateTime &now, const QString &keepFolder)
 {
     const QDateTime utcNow = now.toUTC();
     int good = 0;
@@ -494,6 +566,10 @@ int zvoProfileBackups::pruneEntries(const QList<zvoBackupEntry> &entries, int ke
         if (folderStamp(e.folder).time > utcNow)
             continue;
         if (++good <= keep || e.folder == keepFolder || isSpared(e.folder))
+            continue;
+        // Only inside the resolved root, through real folders all the way.
+        if (!e.folder.startsWith(root + QLatin1Char('/')) || !isRealFolder(QFileInfo(e.folder).path())
+            || !isRealFolder(QFileInfo(QFileInfo(e.folder).path()).path()))
             continue;
         QStringList files{ QLatin1String(kIndexName) };
         for (int number : e.profiles)

@@ -32,7 +32,11 @@
 // whose index is missing, does not parse or does not fit its files, or that
 // is a link, is listed with an error and never used or removed. An article
 // or identity folder that is a link is neither entered (its backups are not
-// listed), nor written into, nor pruned through. Backups are ordered by
+// listed), nor written into, nor pruned through: write() refuses with an
+// error naming it. The root itself may be a link (backups put on another
+// disk): it is resolved once per operation (canonical path) and nothing
+// below it is reached through a link; entries' folders are given under the
+// resolved root. "Link" includes a Windows junction. Backups are ordered by
 // their folder names, which the tool's clock gave them when it wrote them.
 // Of the plain automatic backups of one module (a real folder holding
 // nothing but its index and the profile files it lists) the newest
@@ -166,8 +170,11 @@ public:
     static zvoBackupEntry readEntry(const QString &folder);
 
 private:
+    QString resolvedRoot(bool create, QString *error = nullptr) const;
+    QList<zvoBackupEntry> listIn(const QString &root, const zvoDeviceIdentity &module) const;
+    QList<zvoBackupEntry> oldLayoutIn(const QString &root, const QString &article) const;
     bool isSpared(const QString &folder) const;
-    int pruneEntries(const QList<zvoBackupEntry> &entries, int keep, const QDateTime &now,
+    int pruneEntries(const QString &root, const QList<zvoBackupEntry> &entries, int keep, const QDateTime &now,
                      const QString &keepFolder);
 
     QString m_root;

@@ -150,7 +150,10 @@ QMap<double, double> zvoProfileDefaultMap(int type)
     return m;
 }
 
-zvoProfile zvoParseProfileChain(const QByteArray &chain)
+namespace {
+
+// The maps as the chain holds them, without the defaults filled in.
+zvoProfile parseChainAsGiven(const QByteArray &chain)
 {
     zvoProfile p;
     const qint64 size = chain.size();
@@ -175,10 +178,28 @@ zvoProfile zvoParseProfileChain(const QByteArray &chain)
         // The type of the next record is read from that record, not from byte 1.
         pos = next;
     }
+    return p;
+}
+
+} // namespace
+
+zvoProfile zvoParseProfileChain(const QByteArray &chain)
+{
+    zvoProfile p = parseChainAsGiven(chain);
     for (int t = zvoMapTypeFirst; t <= zvoMapTypeLast; ++t)
         if (p.maps[t].isEmpty())
             p.maps[t] = zvoProfileDefaultMap(t);
     return p;
+}
+
+quint32 zvoProfileChainMaps(const QByteArray &chain)
+{
+    const zvoProfile p = parseChainAsGiven(chain);
+    quint32 maps = 0;
+    for (int t = zvoMapTypeFirst; t <= zvoMapTypeLast; ++t)
+        if (!p.maps[t].isEmpty())
+            maps |= 1u << t;
+    return maps;
 }
 
 bool zvoBuildProfileChain(const zvoProfile &p, QByteArray &out, QString *error)

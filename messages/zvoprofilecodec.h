@@ -81,6 +81,11 @@ QMap<double, double> zvoProfileDefaultMap(int type);
 // and 7 then take their defaults (zvoProfileDefaultMap).
 zvoProfile zvoParseProfileChain(const QByteArray &chain);
 
+// The map types (bit 1 << type) for which `chain`, read as
+// zvoParseProfileChain reads it, gives points of its own: the maps a
+// reader does not fill with their defaults. 0 for a chain without points.
+quint32 zvoProfileChainMaps(const QByteArray &chain);
+
 // Writes the chain of a profile: one record per non-empty map, in the order
 // 1, 2, 3, 4, 6, 7, 5, entries in ascending x. Each value is truncated toward
 // zero and stored in its field; a value below 0 (or not a number) is stored

@@ -1,5 +1,7 @@
 #include "zvostreamlog.h"
 
+#include "zvoregularfile.h"
+
 #include <memory>
 
 QString zvoStreamLog::streamFileName(const QString &chosen)
@@ -20,6 +22,12 @@ bool zvoStreamLog::open(const QString &path)
     // The new file is opened on its own, so that a failed switch leaves the
     // running recording alone.
     m_name = path;
+    // Opening a FIFO for writing waits for a reader: never a pipe. A
+    // device (/dev/null) is a place to record into like a file.
+    if (zvoFiles::isPipe(path)) {
+        m_error = zvoFiles::pipeText();
+        return false;
+    }
     auto next = std::make_unique<QFile>(path);
     if (!next->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         m_error = next->errorString();

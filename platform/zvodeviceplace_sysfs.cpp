@@ -2,6 +2,7 @@
 // everywhere; only Linux asks it about the system (zvodeviceplace_linux.cpp),
 // tests ask it about trees of their own.
 #include "zvodeviceplace.h"
+#include "zvoregularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +12,12 @@ namespace {
 // Serial numbers are short; a file longer than this is cut.
 constexpr qint64 kMaxAttributeSize = 256;
 
+// sysfs attributes are regular files; anything else in a tree given to
+// the lookup (a FIFO) is not one and is not opened.
 QString attribute(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (zvoFiles::openRegularFile(file, path, nullptr) != zvoFiles::OpenResult::Opened)
         return {};
     return QString::fromUtf8(file.read(kMaxAttributeSize)).trimmed();
 }

@@ -1,5 +1,6 @@
 #include "zvodevices.h"
 #include "zvodeviceplace.h"
+#include "zvoregularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,14 +43,16 @@ QStringList descriptionFiles(const QString &subfolder)
 
 bool readObject(const QString &path, QJsonObject &out)
 {
-    QFile file(path);
+    // Only a regular file: a FIFO in the folder would never end the read.
+    QFile file;
+    QString why;
+    if (zvoFiles::openRegularFile(file, path, &why) != zvoFiles::OpenResult::Opened) {
+        qWarning("zvoDevices: %s skipped: %s", qPrintable(path), qPrintable(why));
+        return false;
+    }
     if (file.size() > kMaxDescriptionSize) {
         qWarning("zvoDevices: %s skipped: larger than %lld bytes", qPrintable(path),
                  static_cast<long long>(kMaxDescriptionSize));
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("zvoDevices: %s skipped: %s", qPrintable(path), qPrintable(file.errorString()));
         return false;
     }
     QJsonParseError error;

@@ -11,19 +11,32 @@
 
 namespace zvoFiles {
 
-namespace {
-
 QString notRegularText()
 {
     return QStringLiteral("This is not a regular file (a pipe, a device or a socket).");
 }
 
-} // namespace
-
 bool isSpecialFile(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() && !info.isFile() && !info.isDir();
+}
+
+bool isPipe(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+#else
+    // Named pipes live outside the file system's folders here.
+    Q_UNUSED(path)
+    return false;
+#endif
+}
+
+QString pipeText()
+{
+    return QStringLiteral("This is not a regular file but a pipe or a socket.");
 }
 
 OpenResult openRegularFile(QFile &file, const QString &path, QString *error, QIODevice::OpenMode flags)
@@ -36,6 +49,17 @@ OpenResult openRegularFile(QFile &file, const QString &path, QString *error, QIO
         return OpenResult::NotRegular;
     }
 #ifdef Q_OS_UNIX
+    // A file built into the program (":/...") is no file of the system and
+    // never anything but a regular file.
+    if (path.startsWith(QLatin1Char(':'))) {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly | flags)) {
+            if (error)
+                *error = file.errorString();
+            return OpenResult::Failed;
+        }
+        return OpenResult::Opened;
+    }
     // O_NONBLOCK: opening a FIFO without a writer (or a device that waits
     // for its line) returns at once instead of waiting.
     int fd = -1;

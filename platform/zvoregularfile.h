@@ -28,6 +28,16 @@ OpenResult openRegularFile(QFile &file, const QString &path, QString *error,
 // (nor a folder): a FIFO, a device, a socket. Links are followed.
 bool isSpecialFile(const QString &path);
 
+// The text NotRegular gives (English): for callers that refuse a special
+// file before they open it for writing, where an open would wait as well.
+QString notRegularText();
+
+// Whether `path` is a FIFO or a socket (links followed): opening one for
+// writing waits for a reader. Devices are not: a writer may mean /dev/null.
+bool isPipe(const QString &path);
+// The text for a refused pipe (English).
+QString pipeText();
+
 } // namespace zvoFiles
 
 #endif

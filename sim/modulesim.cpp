@@ -5,6 +5,7 @@
 #include "zvodevices.h"
 #include "zvomemoryline.h"
 #include "zvopty.h"
+#include "zvoregularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -425,16 +426,19 @@ void ModuleSim::pollFirmware()
         return;
     m_checked = stamp;
 
-    QFile f(path);
-    if (info.size() > kFirmwareMaxFileSize || !f.open(QIODevice::ReadOnly)) {
-        log(QStringLiteral("firmware refused: %1")
-                    .arg(info.size() > kFirmwareMaxFileSize ? QStringLiteral("larger than the drive")
-                                                            : f.errorString()));
+    // Only a regular file: a FIFO put onto the drive would never end the read.
+    QFile f;
+    QString why;
+    if (info.size() > kFirmwareMaxFileSize)
+        why = QStringLiteral("larger than the drive");
+    else if (zvoFiles::openRegularFile(f, path, &why) != zvoFiles::OpenResult::Opened && why.isEmpty())
+        why = QStringLiteral("not readable");
+    if (!why.isEmpty()) {
+        log(QStringLiteral("firmware refused: %1").arg(why));
         return;
     }
     const QByteArray file = f.read(kFirmwareMaxFileSize + 1);
     FirmwareInfo fw;
-    QString why;
     if (!parseFirmwareFile(file, fw, why)) {
         log(QStringLiteral("firmware refused: %1; staying in update mode").arg(why));
         return;

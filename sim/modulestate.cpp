@@ -4,6 +4,7 @@
 #include "zvo_protocol.h"
 #include "zvoobjectcodec.h"
 #include "zvoprofilecodec.h"
+#include "zvoregularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,9 +200,12 @@ void ModuleState::load(QStringList &messages)
         restart();
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a FIFO given as the state file would never end
+    // the read (and never be written either).
+    QString why;
+    if (zvoFiles::openRegularFile(file, m_stateFile, &why) != zvoFiles::OpenResult::Opened) {
         messages << QStringLiteral("state file %1 not readable: %2; starting from factory settings")
-                        .arg(m_stateFile, file.errorString());
+                        .arg(m_stateFile, why);
         restart();
         return;
     }

@@ -54,6 +54,10 @@ set_target_properties(tst_onlineupdateflow PROPERTIES AUTOUIC OFF)
 target_compile_definitions(tst_onlineupdateflow PRIVATE ZVO_MODULE_SIM="$<TARGET_FILE:zvo-module-sim>")
 add_dependencies(tst_onlineupdateflow zvo-module-sim zvo_datasettool zvo_dataset_rcc)
 
+# Every reader of a file a user can name, against FIFOs and devices.
+zvo_add_qtest(tst_specialfiles zvotestmain.h fifo.h)
+target_link_libraries(tst_specialfiles PRIVATE zvo_cli zvo_simcore)
+
 # Profile backups on disk: content, listing, how many are kept, damaged folders.
 zvo_add_qtest(tst_profilebackups zvotestmain.h)
 target_link_libraries(tst_profilebackups PRIVATE zvo_messages)

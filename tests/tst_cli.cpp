@@ -15,12 +15,14 @@
 #include "zvoprofiledocument.h"
 #include "zvotestmain.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -197,7 +199,8 @@ struct Bench {
     }
 };
 
-// A profile with `points` points in its volume map.
+// A profile with `points` points in its volume map, and points in every
+// other map the emulator offers.
 QByteArray profileChain(int points, quint8 options = zvoOptionProfileActive)
 {
     zvoProfile p;
@@ -206,9 +209,32 @@ QByteArray profileChain(int points, quint8 options = zvoOptionProfileActive)
         p.maps[zvoMapVolume].insert(700 + i * 100, 10 + i);
     p.maps[zvoMapRpmTranslation].insert(800, 900);
     p.maps[zvoMapRpmTranslation].insert(6000, 6500);
+    p.maps[zvoMapIrregularRun].insert(600, 40);
+    p.maps[zvoMapIrregularRun].insert(2500, 0);
+    // every map the emulator offers: the other maps as their defaults, given
+    for (int type = zvoMapSpeedVolume; type <= zvoMapTypeLast; ++type)
+        p.maps[type] = zvoProfileDefaultMap(type);
     QByteArray chain;
     zvoBuildProfileChain(p, chain);
     return chain;
+}
+
+// The names in a tree, with the size of each file, links not followed.
+QStringList treeOf(const QString &root)
+{
+    QStringList names;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        names << QStringLiteral("%1 %2 %3")
+                     .arg(QDir(root).relativeFilePath(it.filePath()))
+                     .arg(info.isSymLink() ? QStringLiteral("link") : info.isDir() ? QStringLiteral("dir") : QStringLiteral("file"))
+                     .arg(info.isSymLink() || info.isDir() ? 0 : info.size());
+    }
+    names.sort();
+    return names;
 }
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -252,6 +278,8 @@ private slots:
     void writeTest();
     void writeRefusedBeforeSending_data();
     void writeRefusedBeforeSending();
+    void writeOfMissingMapsNeedsYes_data();
+    void writeOfMissingMapsNeedsYes();
     void storeRefusedByModule();
     void profileForModule_data();
     void profileForModule();
@@ -266,6 +294,8 @@ private slots:
     void applyRefusesBadSettings();
     void backupAndRestore();
     void backupsPerModule();
+    void backupNeverThroughLinks_data();
+    void backupNeverThroughLinks();
     void restoreAllKeepsItsSource();
     void factoryDefaults();
     void allModules();
@@ -559,6 +589,67 @@ void tst_Cli::writeRefusedBeforeSending()
     QVERIFY2(b.err.contains(message), qPrintable(b.err));
     QVERIFY(b.state(0).isEmpty());
     QVERIFY(zvoProfileBackups(b.backupRoot()).list().isEmpty());
+}
+
+void tst_Cli::writeOfMissingMapsNeedsYes_data()
+{
+    QTest::addColumn<QByteArray>("chain");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("code");
+    // what standard error says; with code 2 the refusal, with --yes the maps named
+    QTest::addColumn<QString>("said");
+    zvoProfile onePoint;
+    onePoint.maps[zvoMapVolume].insert(800, 50);
+    QByteArray onePointChain;
+    QVERIFY(zvoBuildProfileChain(onePoint, onePointChain));
+    const QString allButVolume = QStringLiteral("rpm translation, irregular run, speed-dependent volume, engine roar, "
+                                                "load fluctuation, throttle-dependent volume");
+    // the file of four bytes: the checksum of an empty chain
+    QTest::newRow("empty profile") << QByteArray() << false << int(zvoCliUsage) << "holds no points";
+    QTest::newRow("empty profile, --yes") << QByteArray() << true << int(zvoCliOk)
+                                          << "volume, " + allButVolume + " become their defaults";
+    QTest::newRow("one point") << onePointChain << false << int(zvoCliUsage) << "maps " + allButVolume + ", which";
+    QTest::newRow("one point, --yes") << onePointChain << true << int(zvoCliOk) << allButVolume + " become";
+    QTest::newRow("every map") << profileChain(5) << false << int(zvoCliOk) << QString();
+    QTest::newRow("every map, --yes") << profileChain(5) << true << int(zvoCliOk) << QString();
+}
+
+// write stores at once: a file that leaves maps the module offers to their
+// defaults is stored only with --yes, which names them. Refused, nothing is
+// sent and no backup taken.
+void tst_Cli::writeOfMissingMapsNeedsYes()
+{
+    QFETCH(QByteArray, chain);
+    QFETCH(bool, yes);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(chain));
+    QStringList arguments{ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("2"), path };
+    if (yes)
+        arguments << QStringLiteral("--yes");
+    QCOMPARE(b.run(arguments), code);
+    if (said.isEmpty())
+        QVERIFY2(!b.err.contains(QStringLiteral("default")), qPrintable(b.err));
+    else
+        QVERIFY2(b.err.contains(said), qPrintable(b.err));
+    if (code != zvoCliOk) {
+        QVERIFY2(b.err.contains(QStringLiteral("--yes")), qPrintable(b.err));
+        QVERIFY(b.state(0).isEmpty());
+        QVERIFY(zvoProfileBackups(b.backupRoot()).list().isEmpty());
+        return;
+    }
+    // what is stored: the file's maps, the others at their defaults
+    const zvoProfile stored = zvoParseProfileChain(b.storedProfile(0, 2));
+    const zvoProfile file = zvoParseProfileChain(chain);
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        QCOMPARE(stored.maps[type], file.maps[type]);
+    // --test keeps nothing: it is not asked about
+    QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--test"), QStringLiteral("--profile"), QStringLiteral("3"),
+                     path }),
+             int(zvoCliOk));
 }
 
 // The module answers the store with "could not store": code 1, the reason.
@@ -907,6 +998,98 @@ void tst_Cli::backupsPerModule()
     QVERIFY2(b.err.contains(QStringLiteral("Warning")) && b.err.contains(QStringLiteral("serial A1")), qPrintable(b.err));
     for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
         QCOMPARE(b.storedProfile(1, n), zvoSim::ModuleState::defaultProfile(n));
+}
+
+void tst_Cli::backupNeverThroughLinks_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("code");
+    // the backups folder itself may lead elsewhere (another disk): taken
+    QTest::newRow("backups folder is a link") << "root" << int(zvoCliOk);
+    QTest::newRow("article folder is a link") << "article" << int(zvoCliUsage);
+    QTest::newRow("module folder is a link") << "module" << int(zvoCliUsage);
+    QTest::newRow("backup folders are links") << "entry" << int(zvoCliOk);
+}
+
+// The user's folder holds 52 folders laid out as this module's automatic
+// backups, two more than are kept. A link to it (or into it) at any level
+// below the backups folder is never written into or pruned through: the
+// user's folder stays as it was.
+void tst_Cli::backupNeverThroughLinks()
+{
+    QFETCH(QString, level);
+    QFETCH(int, code);
+    Bench b;
+    b.add();
+    b.identities.back().serialNumber = QStringLiteral("A1");
+    QVERIFY(b.start());
+    QTemporaryDir user;
+    const QString mine = user.filePath(QStringLiteral("mine"));
+    const QString mineModule = mine + QStringLiteral("/64358/sn-A1");
+    QVERIFY(QDir().mkpath(mineModule));
+    // written one by one elsewhere (a write keeps only 50) and moved in
+    const QDateTime first(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
+    for (int i = 0; i < zvoProfileBackups::kKeepPerModule + 2; ++i) {
+        zvoBackupEntry e;
+        QVERIFY(zvoProfileBackups(b.dir.filePath(QStringLiteral("staging"))).write(
+            b.identity(0), { { 1, profileChain(3) } }, zvoProfileBackups::reasonStore(), &e, nullptr, first.addSecs(i)));
+        QVERIFY(QDir().rename(e.folder, mineModule + QLatin1Char('/') + QFileInfo(e.folder).fileName()));
+    }
+    const QStringList before = treeOf(user.path());
+    QCOMPARE(QDir(mineModule).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), zvoProfileBackups::kKeepPerModule + 2);
+
+    const QString root = b.backupRoot();
+    QString linked;   // the link the program must not go through
+    const QString disk = user.filePath(QStringLiteral("disk"));
+    if (level == QLatin1String("root")) {
+        QVERIFY(QDir().mkpath(disk));
+        if (!QFile::link(disk, root))
+            QSKIP("no symbolic links here");
+    } else if (level == QLatin1String("article")) {
+        QVERIFY(QDir().mkpath(root));
+        linked = root + QStringLiteral("/64358");
+        if (!QFile::link(mine + QStringLiteral("/64358"), linked))
+            QSKIP("no symbolic links here");
+    } else if (level == QLatin1String("module")) {
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/64358")));
+        linked = root + QStringLiteral("/64358/sn-A1");
+        if (!QFile::link(mineModule, linked))
+            QSKIP("no symbolic links here");
+    } else {
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/64358/sn-A1")));
+        for (const QString &name : QDir(mineModule).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!QFile::link(mineModule + QLatin1Char('/') + name, root + QStringLiteral("/64358/sn-A1/") + name))
+                QSKIP("no symbolic links here");
+    }
+    const QStringList withLinks = treeOf(user.path());
+
+    QCOMPARE(b.run({ QStringLiteral("backup") }), code);
+    if (code != zvoCliOk) {
+        QVERIFY2(b.err.contains(linked) && b.err.contains(QStringLiteral("link")), qPrintable(b.err));
+    } else if (level == QLatin1String("root")) {
+        // written where the link leads, beside the user's folder
+        const QList<zvoBackupEntry> written = zvoProfileBackups(root).list(b.identity(0));
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.first().folder.startsWith(QFileInfo(disk).canonicalFilePath() + QLatin1Char('/')),
+                 qPrintable(written.first().folder));
+    } else {
+        // written beside the links, which are listed as no backups of ours
+        const QList<zvoBackupEntry> listed = zvoProfileBackups(root).list(b.identity(0));
+        QCOMPARE(listed.size(), zvoProfileBackups::kKeepPerModule + 3);
+        QCOMPARE(std::count_if(listed.begin(), listed.end(), [](const zvoBackupEntry &e) { return e.isValid(); }), 1);
+    }
+    // the user's folder: not a name added, changed or removed
+    QStringList after = treeOf(user.path());
+    if (level == QLatin1String("root"))
+        after = after.filter(QRegularExpression(QStringLiteral("^mine")));
+    QCOMPARE(after, level == QLatin1String("root") ? before : withLinks);
+    QCOMPARE(withLinks.filter(QRegularExpression(QStringLiteral("^mine"))), before);
+
+    // the routine backup of a store prunes: still nothing of the user's goes
+    const QString path = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(profileChain(4)));
+    QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("4"), path }), int(zvoCliOk));
+    after = treeOf(user.path()).filter(QRegularExpression(QStringLiteral("^mine")));
+    QCOMPARE(after, before);
 }
 
 // restore --all with a backup that the next backup of its own module would

@@ -1431,7 +1431,7 @@ void TestMessageHandlers::profileFileTextsInEnglish()
     QVERIFY2(boxes[1][2].toString().startsWith(QStringLiteral("Error reading %1: ").arg(dir.filePath("gone.zvp"))),
              qPrintable(boxes[1][2].toString()));
     QCOMPARE(boxes[2][1].toString(), QStringLiteral("Export profile data"));
-    QVERIFY2(boxes[2][2].toString().startsWith(QStringLiteral("Write error %1:").arg(unwritable)),
+    QVERIFY2(boxes[2][2].toString().startsWith(QStringLiteral("Write error %1: ").arg(unwritable)),
              qPrintable(boxes[2][2].toString()));
     QVERIFY(!boxes[2][2].toString().contains(QLatin1Char('\n')));
 }

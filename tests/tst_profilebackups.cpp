@@ -42,6 +42,7 @@ private slots:
     void prunedPerModule();
     void linkedFolderIsNeverWrittenOrPruned_data();
     void linkedFolderIsNeverWrittenOrPruned();
+    void linkedRootIsFollowedOnly();
     void findAcrossModulesAndSpareIt();
 };
 
@@ -591,6 +592,55 @@ void TestProfileBackups::linkedFolderIsNeverWrittenOrPruned()
     // another module of the article beside a linked module folder is its own
     if (!articleLevel)
         QVERIFY(backups.write(kModuleB, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr, nullptr, at(10)));
+}
+
+// The backups folder itself may be a link (the backups put on another
+// disk): written and pruned where it leads, by that folder's real path; a
+// link below it is refused there as anywhere, and nothing beside the
+// folder the link leads to is touched.
+void TestProfileBackups::linkedRootIsFollowedOnly()
+{
+    QTemporaryDir base;
+    const QString disk = base.filePath(QStringLiteral("disk"));
+    const QString root = base.filePath(QStringLiteral("backups"));
+    QVERIFY(QDir().mkpath(disk));
+    if (!QFile::link(disk, root))
+        QSKIP("no symbolic links here");
+    // the user's folders beside it, laid out like backups of another article
+    const QString user = base.filePath(QStringLiteral("user"));
+    zvoProfileBackups elsewhere(user);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(elsewhere.write(kOtherArticle, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), nullptr, nullptr,
+                                at(i)));
+    const QString userModule = user + QStringLiteral("/70000/sn-C3");
+    const QStringList before = namesIn(userModule);
+
+    zvoProfileBackups backups(root);
+    QCOMPARE(backups.root(), root);
+    zvoBackupEntry first, second;
+    QString error;
+    QVERIFY2(backups.write(kModuleA, { { 1, kChainA } }, zvoProfileBackups::reasonStore(), &first, &error, at(10)),
+             qPrintable(error));
+    const QString real = QFileInfo(disk).canonicalFilePath();
+    QCOMPARE(first.folder, real + QStringLiteral("/64358/sn-A1/") + QFileInfo(first.folder).fileName());
+    QVERIFY(backups.write(kModuleA, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), &second, nullptr, at(11)));
+    QCOMPARE(backups.list(kModuleA).size(), 2);
+    QCOMPARE(backups.prune(kModuleA, 1, at(100)), 1);
+    QCOMPARE(backups.list(kModuleA).size(), 1);
+    QCOMPARE(backups.list(kModuleA).first().folder, second.folder);
+
+    // below the resolved folder a link is refused, naming it
+    const QString linked = disk + QStringLiteral("/70000");
+    QVERIFY(QFile::link(user + QStringLiteral("/70000"), linked));
+    QVERIFY(!backups.write(kOtherArticle, { { 1, kChainB } }, zvoProfileBackups::reasonStore(), nullptr, &error, at(12)));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(real + QStringLiteral("/70000"))) && error.contains(QStringLiteral("link")),
+             qPrintable(error));
+    QVERIFY(backups.list(kOtherArticle).isEmpty());
+    QCOMPARE(backups.prune(kOtherArticle, 0, at(100)), 0);
+    QCOMPARE(backups.pruneOldLayout(QStringLiteral("70000"), 0, at(100)), 0);
+    QCOMPARE(namesIn(userModule), before);
+    QCOMPARE(before.size(), 3);
+    QCOMPARE(namesIn(base.path()), (QStringList{ QStringLiteral("backups"), QStringLiteral("disk"), QStringLiteral("user") }));
 }
 
 // A backup is found by its folder name over every article and module; two

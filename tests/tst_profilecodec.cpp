@@ -70,6 +70,8 @@ private slots:
     void readingRules_data();
     void readingRules();
     void emptyChainGivesTheDefaults();
+    void mapsTheChainGives_data();
+    void mapsTheChainGives();
     void writtenBytes_data();
     void writtenBytes();
     void roundTrip_data();
@@ -165,6 +167,28 @@ void TestProfileCodec::emptyChainGivesTheDefaults()
     QCOMPARE(p.maps[zvoMapEngineRoar], points({{100, 50}, {200, 2100}, {2000, 0}, {10000, 0}}));
     QCOMPARE(p.maps[zvoMapLoadFluctuation], points({{600, 0}, {7200, 0}}));
     QCOMPARE(p.maps[zvoMapThrottleVolume], points({{0, 100}, {100, 100}}));
+}
+
+void TestProfileCodec::mapsTheChainGives_data()
+{
+    QTest::addColumn<QByteArray>("chain");
+    QTest::addColumn<quint32>("maps");
+    QTest::newRow("empty chain") << QByteArray() << quint32(0);
+    QTest::newRow("one point of the volume map") << rec(1, 0xFF, 1, "025832") << quint32(1u << 1);
+    // a record whose entries are all skipped gives no point: its default is shown
+    QTest::newRow("only a skipped entry") << rec(6, 0xFF, 1, "000000") << quint32(0);
+    QTest::newRow("a default given as it is") << rec(4, 0xFF, 0, "000064" "015464") << quint32(1u << 4);
+    QTest::newRow("ignored engine roar record")
+        << header(5, 0xFF, 3, 64) + QByteArray(64, '\x01') + rec(1, 0xFF, 1, "025832") << quint32(1u << 1);
+    QTest::newRow("two records") << rec(1, 7, 1, "025832") + rec(7, 0xFF, 1, "0A0A") << quint32((1u << 1) | (1u << 7));
+}
+
+// The maps a file holds of its own, as against those a reader fills in.
+void TestProfileCodec::mapsTheChainGives()
+{
+    QFETCH(QByteArray, chain);
+    QFETCH(quint32, maps);
+    QCOMPARE(zvoProfileChainMaps(chain), maps);
 }
 
 void TestProfileCodec::writtenBytes_data()

@@ -1,5 +1,7 @@
 #include "listofcarsdataset.h"
 
+#include "zvoregularfile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
@@ -20,6 +22,9 @@ namespace {
 const int kRandomBytes = 1;
 const int kChecksumBytes = 2;
 const int kHashBytes = 20;
+// A car list file is read up to this size: far more than any list holds
+// (the payload is at most datasetScrambler::MaxPayloadSize).
+const qint64 kMaxDatasetFileBytes = 64 * 1024 * 1024;
 
 quint16 crc16x25(const QByteArray &bytes)
 {
@@ -235,10 +240,12 @@ QJsonObject decodeDatasetText(listOfCarsDataset &dataset, const QString &text)
 
 QJsonObject decodeDatasetFile(listOfCarsDataset &dataset, const QString &path)
 {
+    // Only a regular file (a FIFO would never end the read); a file that
+    // cannot be read decodes as nothing, as a damaged one does.
     QByteArray bytes;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    QFile file;
+    if (zvoFiles::openRegularFile(file, path, nullptr) == zvoFiles::OpenResult::Opened)
+        bytes = file.read(kMaxDatasetFileBytes);
     return decodeDatasetBytes(dataset, bytes);
 }
 

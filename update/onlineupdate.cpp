@@ -4,6 +4,7 @@
 #include "updateindex.h"
 #include "zvo_protocol.h"
 #include "zvodevices.h"
+#include "zvoregularfile.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -116,10 +117,11 @@ void onlineupdate::addCaCertificates(const QList<QSslCertificate> &certificates)
 
 bool onlineupdate::addCaCertificatesFromFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString why;
+    if (zvoFiles::openRegularFile(file, path, &why) != zvoFiles::OpenResult::Opened) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
     const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.read(kMaxIndexBytes), QSsl::Pem);
@@ -719,10 +721,8 @@ bool onlineupdate::installFile(const QString &path, QString *error)
     } else if (info.size() > kMaxFirmwareBytes) {
         why = tr("the file is larger than the update drive (%1 bytes)").arg(kMaxFirmwareBytes);
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            why = file.errorString();
-        } else {
+        QFile file;
+        if (zvoFiles::openRegularFile(file, path, &why) == zvoFiles::OpenResult::Opened) {
             image = file.read(kMaxFirmwareBytes + 1);
             if (image.isEmpty())
                 why = tr("the file is empty");
@@ -881,6 +881,8 @@ bool onlineupdate::writeFirmware(const QString &drive)
     QString failure;
     if (m_firmwareData.isEmpty()) {
         failure = tr("There is no firmware to write.");
+    } else if (zvoFiles::isSpecialFile(path)) {
+        failure = zvoFiles::notRegularText();   // opening a FIFO for writing would wait for a reader
     } else if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         failure = file.errorString();
     } else {

@@ -2351,6 +2351,18 @@ geantwortet; 5 Modul oder Anwendung inkompatibel; 6 unterbrochen (Strg+C).
         <source>Stopped before a new firmware was written: module %1 is in update mode (its update drive is %2).</source>
         <translation>Beendet, bevor eine neue Firmware geschrieben war: Modul %1 ist im Update-Modus (sein Update-Laufwerk ist %2).</translation>
     </message>
+    <message>
+        <source>%1 holds no points: storing it would set every map of profile %2 to its default. Give --yes to store it anyway.</source>
+        <translation>%1 enthält keine Punkte: das Speichern setzte jedes Kennfeld von Profil %2 auf seine Vorgabe. Mit --yes wird es trotzdem gespeichert.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was not stored: the file holds no points for the maps %2, which would become their defaults on the module. Give --yes to store it anyway.</source>
+        <translation>Profil %1 wurde nicht gespeichert: die Datei enthält keine Punkte für die Kennfelder %2, die im Modul auf ihre Vorgaben gesetzt würden. Mit --yes wird es trotzdem gespeichert.</translation>
+    </message>
+    <message>
+        <source>profile %1: the maps %2 become their defaults.</source>
+        <translation>Profil %1: die Kennfelder %2 werden auf ihre Vorgaben gesetzt.</translation>
+    </message>
 </context>
 <context>
     <name>zvoSetupSheet</name>

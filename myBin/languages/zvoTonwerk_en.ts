@@ -513,7 +513,7 @@ Please check the USB cable and the ignition, then search for the module and conn
     <message>
         <source>Fehler beim schreiben von %1:
 %2.</source>
-        <translation>Write error %1:%2.</translation>
+        <translation>Write error %1: %2.</translation>
     </message>
     <message>
         <source>Fehler beim lesen von %1:
@@ -2307,6 +2307,18 @@ the module did not answer in time; 5 incompatible module or application; 6 inter
     <message>
         <source>Stopped before a new firmware was written: module %1 is in update mode (its update drive is %2).</source>
         <translation>Stopped before a new firmware was written: module %1 is in update mode (its update drive is %2).</translation>
+    </message>
+    <message>
+        <source>%1 holds no points: storing it would set every map of profile %2 to its default. Give --yes to store it anyway.</source>
+        <translation>%1 holds no points: storing it would set every map of profile %2 to its default. Give --yes to store it anyway.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was not stored: the file holds no points for the maps %2, which would become their defaults on the module. Give --yes to store it anyway.</source>
+        <translation>Profile %1 was not stored: the file holds no points for the maps %2, which would become their defaults on the module. Give --yes to store it anyway.</translation>
+    </message>
+    <message>
+        <source>profile %1: the maps %2 become their defaults.</source>
+        <translation>profile %1: the maps %2 become their defaults.</translation>
     </message>
 </context>
 <context>
