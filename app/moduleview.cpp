@@ -126,8 +126,12 @@ void MainWindow::connectModuleViews()
     // One update at a time: neither update starts while one runs.
     connect(m, &zvoRemoteMessage::updateBusyChanged, this, [this](bool busy) {
         if (busy) {
+            m_lastFirmwareText.clear();
             ui->OnlineUpdate_Button->setEnabled(false);
             ui->Update_Button->setEnabled(false);
+        } else if (!m_lastFirmwareText.isEmpty()) {
+            // how the update ended, also when its status window was closed
+            statusBar()->showMessage(m_lastFirmwareText.section(QLatin1Char('\n'), 0, 0));
         }
     });
     connect(m, &zvoRemoteMessage::firmwareFileRequested, this, &MainWindow::askFirmwareFile);
@@ -135,6 +139,10 @@ void MainWindow::connectModuleViews()
     connect(m, &zvoRemoteMessage::firmwareStatusText, this, [this](const QString &text) {
         if (auto *browser = findChild<QTextBrowser *>(QStringLiteral("HRStatusMessages")))
             browser->append(text);
+        m_lastFirmwareText = text;
+        // a text after the end of the update is its final word
+        if (!m_messages->updater()->isBusy())
+            statusBar()->showMessage(text.section(QLatin1Char('\n'), 0, 0));
     });
     connect(m, &zvoRemoteMessage::firmwareProgress, this, [this](qint64 received, qint64 total) {
         auto *bar = findChild<QProgressBar *>(QStringLiteral("FirmwareProgress"));

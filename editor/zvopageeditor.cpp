@@ -1186,7 +1186,9 @@ bool zvoPageEditor::pastePoints(QInteractivePlot *plot, const QString &text, QSt
 {
     QString why;
     const zvoPointText parsed = zvoParsePointText(text);
-    if (!parsed.errors.isEmpty()) {
+    if (parsed.tooLarge) {
+        why = parsed.errors.join(QLatin1Char('\n'));
+    } else if (!parsed.errors.isEmpty()) {
         why = tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing was pasted. Each line must be \"x<Tab>y\" with two "
                                                  "numbers:"))
               + QLatin1Char('\n') + parsed.errors.join(QLatin1Char('\n'));
