@@ -525,7 +525,7 @@ void TestProfileFiles::changedOnDisk()
     }
     QCOMPARE(plot->points(), pageShows == QLatin1String("other") ? otherVolume : edited);
     QCOMPARE(tabTextOf(*w, page), tab);
-    if (answer == QLatin1String("Save &as…")) {
+    if (answer == QStringLiteral("Save &as…")) {
         zvoProfile read;
         QVERIFY(zvoReadProfileFile(b, &read).ok());
         QCOMPARE(read.maps[zvoMapVolume], edited);
