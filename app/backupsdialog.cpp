@@ -29,6 +29,10 @@ BackupsDialog::BackupsDialog(zvoRemoteMessage *messages, const PageExists &pageE
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     ui->backupList->setTextElideMode(Qt::ElideMiddle);
     ui->backupList->setWordWrap(false);
+    // "Back up now" beside "Close": the restore row alone fits 800 pixels.
+    ui->buttonBox->addButton(ui->backUpButton, QDialogButtonBox::ActionRole);
+    ui->profileBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ui->pageBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ui->folderLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ui->folderLabel->setMinimumWidth(0);
     // Never larger than the screen's free area, 800 x 600 included.

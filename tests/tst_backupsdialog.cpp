@@ -428,7 +428,10 @@ void TestBackupsDialog::fitsTheScreen()
     QVERIFY2(dialog.frameGeometry().width() <= free.width(), qPrintable(QString::number(dialog.width())));
     QVERIFY2(dialog.minimumSizeHint().width() <= 640, qPrintable(QString::number(dialog.minimumSizeHint().width())));
     auto *folder = dialog.findChild<QLabel *>(QStringLiteral("folderLabel"));
-    QVERIFY(folder->toolTip().contains(module.serialNumber));
+    const QString path = QDir::toNativeSeparators(dialog.entries().first().folder);
+    QVERIFY2(path.size() > 100, qPrintable(path));
+    QVERIFY(folder->toolTip().startsWith(path));
+    QVERIFY(folder->text().contains(QChar(0x2026)));
     QVERIFY(folder->fontMetrics().horizontalAdvance(folder->text().section(QLatin1Char('\n'), 0, 0))
             <= folder->contentsRect().width());
     dialog.resize(500, 400);
