@@ -129,10 +129,22 @@ void MainWindow::connectModuleViews()
             m_lastFirmwareText.clear();
             ui->OnlineUpdate_Button->setEnabled(false);
             ui->Update_Button->setEnabled(false);
-        } else if (!m_lastFirmwareText.isEmpty()) {
+        } else {
             // how the update ended, also when its status window was closed
-            statusBar()->showMessage(m_lastFirmwareText.section(QLatin1Char('\n'), 0, 0));
+            if (!m_lastFirmwareText.isEmpty())
+                statusBar()->showMessage(m_lastFirmwareText.section(QLatin1Char('\n'), 0, 0));
         }
+    });
+    // The final word of an installation or a failed download (said once the
+    // updater is no longer busy) replaces it.
+    const auto finalWord = [this](const QString &text) {
+        statusBar()->showMessage(text.section(QLatin1Char('\n'), 0, 0));
+    };
+    connect(m->updater(), &onlineupdate::installationEnded, this,
+            [finalWord](bool, const QString &text) { finalWord(text); });
+    connect(m->updater(), &onlineupdate::gotFirmware, this, [finalWord](downloadState_t state, const QString &text) {
+        if (state == DownloadFailed)
+            finalWord(text);
     });
     connect(m, &zvoRemoteMessage::firmwareFileRequested, this, &MainWindow::askFirmwareFile);
     connect(m, &zvoRemoteMessage::firmwareStatusStarted, this, &MainWindow::showFirmwareStatus);
@@ -140,9 +152,6 @@ void MainWindow::connectModuleViews()
         if (auto *browser = findChild<QTextBrowser *>(QStringLiteral("HRStatusMessages")))
             browser->append(text);
         m_lastFirmwareText = text;
-        // a text after the end of the update is its final word
-        if (!m_messages->updater()->isBusy())
-            statusBar()->showMessage(text.section(QLatin1Char('\n'), 0, 0));
     });
     connect(m, &zvoRemoteMessage::firmwareProgress, this, [this](qint64 received, qint64 total) {
         auto *bar = findChild<QProgressBar *>(QStringLiteral("FirmwareProgress"));
