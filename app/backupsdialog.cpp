@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <algorithm>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidgetItem>
@@ -18,7 +20,28 @@ BackupsDialog::BackupsDialog(zvoRemoteMessage *messages, const PageExists &pageE
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("BackupsDialog"));
-    ui->backupList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Date, reason and profile numbers are short and shown whole; the
+    // module's name takes the room left and is elided (whole in its tool
+    // tip), so no entry makes the dialog wider than the screen.
+    QHeaderView *header = ui->backupList->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    ui->backupList->setTextElideMode(Qt::ElideMiddle);
+    ui->backupList->setWordWrap(false);
+    // "Back up now" beside "Close": the restore row alone fits 800 pixels.
+    ui->buttonBox->addButton(ui->backUpButton, QDialogButtonBox::ActionRole);
+    ui->profileBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ui->pageBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ui->folderLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui->folderLabel->setMinimumWidth(0);
+    // Never larger than the screen's free area, 800 x 600 included.
+    QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect free = screen->availableGeometry();
+        setMaximumSize(free.size());
+        resize(qMin(width(), free.width() * 9 / 10), qMin(height(), free.height() * 9 / 10));
+    }
     connect(ui->backupList, &QTableWidget::itemSelectionChanged, this, &BackupsDialog::showSelection);
     connect(ui->profileBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
         // the page of the same number, when there is one
@@ -87,8 +110,11 @@ void BackupsDialog::reload()
         const QStringList cells{ when, e.isValid() ? moduleText(e) : e.article,
                                  e.isValid() ? reasonText(e.reason) : tr("damaged"),
                                  numbers.join(QStringLiteral(", ")) };
-        for (int column = 0; column < cells.size(); ++column)
-            list->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+        for (int column = 0; column < cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(cells.at(column));
+            item->setToolTip(cells.at(column));
+            list->setItem(row, column, item);
+        }
     }
     ui->pageBox->clear();
     for (int index = 0; index < 6; ++index)
@@ -100,23 +126,46 @@ void BackupsDialog::reload()
     showSelection();
 }
 
+void BackupsDialog::setFolderText(const QString &text)
+{
+    m_folderText = text;
+    ui->folderLabel->setToolTip(text);
+    elideFolderText();
+}
+
+void BackupsDialog::elideFolderText()
+{
+    const QFontMetrics metrics = ui->folderLabel->fontMetrics();
+    const int width = qMax(ui->folderLabel->contentsRect().width(), 40);
+    QStringList lines = m_folderText.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideMiddle, width);
+    ui->folderLabel->setText(lines.join(QLatin1Char('\n')));
+}
+
+void BackupsDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    elideFolderText();
+}
+
 void BackupsDialog::showSelection()
 {
     const int row = ui->backupList->currentRow();
     const bool selected = row >= 0 && row < m_entries.size() && !ui->backupList->selectedItems().isEmpty();
     ui->profileBox->clear();
     if (!selected) {
-        ui->folderLabel->setText(m_entries.isEmpty() ? tr("No backups yet.") : QString());
+        setFolderText(m_entries.isEmpty() ? tr("No backups yet.") : QString());
         ui->restoreButton->setEnabled(false);
         return;
     }
     const zvoBackupEntry &e = m_entries.at(row);
-    ui->folderLabel->setText(e.isValid() ? QDir::toNativeSeparators(e.folder)
-                                         : tr("%1: this backup cannot be used (%2).")
-                                               .arg(QDir::toNativeSeparators(e.folder), e.error));
+    QString folder = e.isValid() ? QDir::toNativeSeparators(e.folder)
+                                 : tr("%1: this backup cannot be used (%2).")
+                                       .arg(QDir::toNativeSeparators(e.folder), e.error);
     if (e.isValid() && ui->pageBox->count() == 0)
-        ui->folderLabel->setText(ui->folderLabel->text() + QLatin1Char('\n')
-                                 + tr("Connect to the module to restore a profile into its page."));
+        folder += QLatin1Char('\n') + tr("Connect to the module to restore a profile into its page.");
+    setFolderText(folder);
     for (int n : e.profiles)
         ui->profileBox->addItem(tr("Profile %1").arg(n), n);
     ui->restoreButton->setEnabled(e.isValid() && ui->profileBox->count() > 0 && ui->pageBox->count() > 0);

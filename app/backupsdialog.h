@@ -41,7 +41,15 @@ public:
     // be told apart, as before modules were known, it is not asked).
     static bool isOtherModule(const zvoBackupEntry &entry, const zvoDeviceIdentity &connected);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The folder line(s) under the list, each elided in the middle to the
+    // label's width (the whole text in its tool tip): a long path never
+    // widens the dialog.
+    void setFolderText(const QString &text);
+    void elideFolderText();
     void showSelection();
     void restore();
     void backUpNow();
@@ -50,6 +58,7 @@ private:
     zvoRemoteMessage *m_messages = nullptr;
     PageExists m_pageExists;
     QList<zvoBackupEntry> m_entries;
+    QString m_folderText;
 };
 
 #endif

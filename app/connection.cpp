@@ -143,8 +143,9 @@ void MainWindow::showConnection(const zvoConnectionController::Report &report)
     if (report.reason == Connection::OpenFailed) {
         const zvoDevices::PortAccess access =
             m_testDevice ? zvoDevices::PortAccess() : zvoDevices::portAccess(report.port);
-        // What the user has to do stays until the next message.
-        statusBar()->showMessage(connectFailureText(report.port, access), lacksGroup(access) ? 0 : 1000);
+        // What the user has to do, and why it failed, stay until the next message.
+        statusBar()->showMessage(connectFailureText(report.port, access, report.openFailure),
+                                 lacksGroup(access) || !report.openFailure.isEmpty() ? 0 : 1000);
         return;
     }
     if (open(report.from) && !open(report.to))
@@ -171,8 +172,11 @@ void MainWindow::showConnection(const zvoConnectionController::Report &report)
         on_Rescan_Button_clicked();
     schedulePump();
     const QString box = report.boxText();
-    if (!box.isEmpty())
+    if (!box.isEmpty()) {
+        // the reason stays in the status bar once the box is closed
+        statusBar()->showMessage(QString(box).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         QMessageBox::warning(this, QStringLiteral("zvoTonwerk"), box);
+    }
 }
 
 void MainWindow::connectionOpened()
@@ -193,14 +197,16 @@ void MainWindow::connectionOpened()
     updateBusyIndicator();
 }
 
-QString MainWindow::connectFailureText(const QString &portName, const zvoDevices::PortAccess &access)
+QString MainWindow::connectFailureText(const QString &portName, const zvoDevices::PortAccess &access,
+                                      const QString &reason)
 {
     if (lacksGroup(access)) {
         return tr("No permission to open %1: it belongs to the group \"%2\". Join the group with "
                   "\"sudo usermod -aG %2 $USER\", then log out and in again.")
             .arg(access.path, access.group);
     }
-    return tr("Verbindung zu %1 fehlgeschlagen!").arg(portName);
+    const QString failed = tr("Verbindung zu %1 fehlgeschlagen!").arg(portName);
+    return reason.isEmpty() ? failed : failed + QLatin1Char(' ') + reason;
 }
 
 void MainWindow::resetControls()

@@ -56,7 +56,8 @@ public:
 
     // The status-bar text when the port `portName` does not open: the group
     // to join and how, when the device file's permissions are the cause.
-    static QString connectFailureText(const QString &portName, const zvoDevices::PortAccess &access);
+    static QString connectFailureText(const QString &portName, const zvoDevices::PortAccess &access,
+                                      const QString &reason = QString());
 
     // The bundled help page of `language` (the English one when it has none).
     static QString helpPageFile(const QString &language);
@@ -225,6 +226,9 @@ private:
     zvoSheetFacts *m_sheetFacts = nullptr;
     // The online update's status window, created at the first update.
     QMessageBox *m_firmwareBox = nullptr;
+    // The last line of the update's status window: once the update is over
+    // it stays in the status bar, for a status window closed meanwhile.
+    QString m_lastFirmwareText;
     SaveFileQuestion m_saveFileQuestion;
     FirmwareFileQuestion m_firmwareFileQuestion;
     bool m_firmwareUpToDate = false;

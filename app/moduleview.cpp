@@ -126,15 +126,32 @@ void MainWindow::connectModuleViews()
     // One update at a time: neither update starts while one runs.
     connect(m, &zvoRemoteMessage::updateBusyChanged, this, [this](bool busy) {
         if (busy) {
+            m_lastFirmwareText.clear();
             ui->OnlineUpdate_Button->setEnabled(false);
             ui->Update_Button->setEnabled(false);
+        } else {
+            // how the update ended, also when its status window was closed
+            if (!m_lastFirmwareText.isEmpty())
+                statusBar()->showMessage(m_lastFirmwareText.section(QLatin1Char('\n'), 0, 0));
         }
+    });
+    // The final word of an installation or a failed download (said once the
+    // updater is no longer busy) replaces it.
+    const auto finalWord = [this](const QString &text) {
+        statusBar()->showMessage(text.section(QLatin1Char('\n'), 0, 0));
+    };
+    connect(m->updater(), &onlineupdate::installationEnded, this,
+            [finalWord](bool, const QString &text) { finalWord(text); });
+    connect(m->updater(), &onlineupdate::gotFirmware, this, [finalWord](downloadState_t state, const QString &text) {
+        if (state == DownloadFailed)
+            finalWord(text);
     });
     connect(m, &zvoRemoteMessage::firmwareFileRequested, this, &MainWindow::askFirmwareFile);
     connect(m, &zvoRemoteMessage::firmwareStatusStarted, this, &MainWindow::showFirmwareStatus);
     connect(m, &zvoRemoteMessage::firmwareStatusText, this, [this](const QString &text) {
         if (auto *browser = findChild<QTextBrowser *>(QStringLiteral("HRStatusMessages")))
             browser->append(text);
+        m_lastFirmwareText = text;
     });
     connect(m, &zvoRemoteMessage::firmwareProgress, this, [this](qint64 received, qint64 total) {
         auto *bar = findChild<QProgressBar *>(QStringLiteral("FirmwareProgress"));

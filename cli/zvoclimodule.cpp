@@ -106,8 +106,11 @@ void zvoCliModule::start(std::function<void()> ready)
     m_pump.start();
     arm(tx("the port to open"));
     if (!m_connection.connectTo(m_port)) {
-        if (!m_finished)
-            fail(zvoCliNoModule, tx("The port %1 could not be opened.").arg(m_port));
+        if (!m_finished) {
+            zvoConnectionController::Report r;
+            r.port = m_port;
+            fail(zvoCliNoModule, openFailureText(r));
+        }
         return;
     }
     startExchange();
@@ -120,6 +123,19 @@ void zvoCliModule::onDeviceOpened(QIODevice *device)
     m_device = device;
     m_session.setDevice(device);
     connect(device, &QIODevice::readyRead, this, &zvoCliModule::onData);
+}
+
+// "could not be opened", why, and the modules that are attached instead.
+QString zvoCliModule::openFailureText(const zvoConnectionController::Report &report) const
+{
+    QString text = tx("The port %1 could not be opened.").arg(report.port);
+    if (!report.openFailure.isEmpty())
+        text += QLatin1Char(' ') + report.openFailure;
+    const QStringList attached = m_lister ? m_lister() : QStringList();
+    text += QLatin1Char(' ')
+            + (attached.isEmpty() ? tx("No module is attached.")
+                                  : tx("Modules attached: %1.").arg(attached.join(QStringLiteral(", "))));
+    return text;
 }
 
 void zvoCliModule::onReport(const zvoConnectionController::Report &report)
@@ -139,7 +155,7 @@ void zvoCliModule::onReport(const zvoConnectionController::Report &report)
                                     "\"sudo usermod -aG %2 $USER\", then log out and in again.")
                                      .arg(access.path, access.group));
         else
-            fail(zvoCliNoModule, tx("The port %1 could not be opened.").arg(report.port));
+            fail(zvoCliNoModule, openFailureText(report));
         return;
     }
     if (report.to == C::Lost && !restarting && m_phase != Closing && m_phase != Detached)

@@ -167,6 +167,7 @@ private:
     void readObject(quint16 object);
     void onDeviceOpened(QIODevice *device);
     void onReport(const zvoConnectionController::Report &report);
+    QString openFailureText(const zvoConnectionController::Report &report) const;
     void onData();
     void onMessage(int objectId, uint8_t *message);
     void onMessageFailed(int objectId, int command);

@@ -741,8 +741,8 @@ QWidget *zvoEditSession::openProfileFile(const QString &path, QString *error)
             return page;
         }
     }
-    zvoProfile profile;
-    const zvoProfileFileStatus s = zvoReadProfileFile(path, &profile);
+    QByteArray chain;
+    const zvoProfileFileStatus s = zvoReadProfileFile(path, &chain);
     if (!s.ok()) {
         if (error)
             *error = s.isFileSystemError()
@@ -751,6 +751,7 @@ QWidget *zvoEditSession::openProfileFile(const QString &path, QString *error)
                 : QCoreApplication::translate("zvoRemoteMessage", "Fehlerhafte oder inkompatible Datei!");
         return nullptr;
     }
+    const zvoProfile profile = zvoParseProfileChain(chain);
     zvoProfilePage::Options options;
     options.supportMail = m_layer->configuration().supportMail;
     // Built under a name no module page has, then named as a file page.
@@ -766,6 +767,7 @@ QWidget *zvoEditSession::openProfileFile(const QString &path, QString *error)
         roar->setMaxPoints(kMaxEngineRoarEntries);
     zvoPageEditor *editor = zvoPageEditor::of(page);
     auto *document = zvoProfileDocument::forFile(path, profile, editor);
+    stampFile(document, path, zvoProfileFileBytes(chain));
     editor->setDocument(document);
     adopt(editor);
     keepWithoutModule(page);
@@ -786,6 +788,22 @@ bool zvoEditSession::savePage(QWidget *page, bool saveAs)
     zvoProfileDocument *document = editor->document();
     const bool filePage = document && document->isFileDocument();
     QString path = filePage && !saveAs ? document->filePath() : QString();
+    // Another program may have written the file since this page read or
+    // saved it: its contents are not replaced without asking.
+    if (!path.isEmpty() && m_fileStamps.value(document).compare(path, kMaxProfileFileSize + 1) == zvoFileStamp::Changed) {
+        switch (askChangedOnDisk(path)) {
+        case DiskOverwrite:
+            break;
+        case DiskSaveAs:
+            path.clear();
+            break;
+        case DiskReload:
+            reloadFilePage(editor);
+            return false;
+        case DiskCancel:
+            return false;
+        }
+    }
     if (path.isEmpty()) {
         const QString answer = m_profileFileQuestion
             ? m_profileFileQuestion(true)
@@ -797,7 +815,8 @@ bool zvoEditSession::savePage(QWidget *page, bool saveAs)
         path = zvoProfileFileName(answer);
     }
     // The bytes "File Export" writes: the page's profile as a chain.
-    const zvoProfileFileStatus s = zvoWriteProfileFile(path, editor->profile());
+    const zvoProfile profile = editor->profile();
+    const zvoProfileFileStatus s = zvoWriteProfileFile(path, profile);
     if (!s.ok()) {
         QMessageBox::warning(m_window, zvoRemoteMessage::profileFileTitle(true),
                              QCoreApplication::translate("zvoRemoteMessage", "Fehler beim schreiben von %1:\n%2.")
@@ -805,6 +824,9 @@ bool zvoEditSession::savePage(QWidget *page, bool saveAs)
         return false;
     }
     if (filePage) {
+        QByteArray chain;
+        zvoBuildProfileChain(profile, chain);
+        stampFile(document, path, zvoProfileFileBytes(chain));
         document->savedToFile(path);
         editor->setTitle(fileTitle(path));
     }
@@ -813,6 +835,68 @@ bool zvoEditSession::savePage(QWidget *page, bool saveAs)
                                        zvoRemoteMessage::kProfileFileStatusMs);
     showMarkers();
     return true;
+}
+
+zvoEditSession::DiskAnswer zvoEditSession::askChangedOnDisk(const QString &path)
+{
+    QMessageBox box(m_window);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tx(QT_TRANSLATE_NOOP("zvoEditing", "File changed")));
+    box.setText(tx(QT_TRANSLATE_NOOP("zvoEditing", "%1 was changed by another program since this page read or "
+                                                   "saved it."))
+                    .arg(QDir::toNativeSeparators(path)));
+    box.setInformativeText(tx(QT_TRANSLATE_NOOP("zvoEditing",
+                                                "Reload shows the file as it is now (the changes on this page "
+                                                "are lost). Overwrite replaces the file with this page. Save as "
+                                                "writes this page to another file.")));
+    QPushButton *reload = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Reload")), QMessageBox::ActionRole);
+    QPushButton *overwrite =
+        box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Overwrite")), QMessageBox::DestructiveRole);
+    QPushButton *saveAs = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "Save &as…")), QMessageBox::ActionRole);
+    QPushButton *cancel = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Cancel")), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == reload)
+        return DiskReload;
+    if (box.clickedButton() == overwrite)
+        return DiskOverwrite;
+    if (box.clickedButton() == saveAs)
+        return DiskSaveAs;
+    return DiskCancel;
+}
+
+bool zvoEditSession::reloadFilePage(zvoPageEditor *editor)
+{
+    zvoProfileDocument *document = editor ? editor->document() : nullptr;
+    if (!document || !document->isFileDocument())
+        return false;
+    const QString path = document->filePath();
+    QByteArray chain;
+    const zvoProfileFileStatus s = zvoReadProfileFile(path, &chain);
+    if (!s.ok()) {
+        QMessageBox::warning(m_window, zvoRemoteMessage::profileFileTitle(false),
+                             s.isFileSystemError()
+                                 ? QCoreApplication::translate("zvoRemoteMessage", "Fehler beim lesen von %1:\n%2.")
+                                       .arg(QDir::toNativeSeparators(path), s.errorString)
+                                 : QCoreApplication::translate("zvoRemoteMessage",
+                                                               "Fehlerhafte oder inkompatible Datei!"));
+        return false;
+    }
+    stampFile(document, path, zvoProfileFileBytes(chain));
+    document->load(zvoParseProfileChain(chain), zvoProfileDocument::FromFile, path);
+    m_window->statusBar()->showMessage(tx(QT_TRANSLATE_NOOP("zvoEditing", "%1 read again"))
+                                           .arg(QDir::toNativeSeparators(path)),
+                                       zvoRemoteMessage::kProfileFileStatusMs);
+    showMarkers();
+    return true;
+}
+
+void zvoEditSession::stampFile(zvoProfileDocument *document, const QString &path, const QByteArray &bytes)
+{
+    if (!m_fileStamps.contains(document))
+        connect(document, &QObject::destroyed, this, [this, document] { m_fileStamps.remove(document); });
+    m_fileStamps.insert(document, zvoFileStamp::of(path, bytes));
 }
 
 bool zvoEditSession::saveFiles(const QList<zvoPageEditor *> &pages)

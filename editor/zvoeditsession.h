@@ -22,8 +22,10 @@
 #define ZVO_EDITOR_ZVOEDITSESSION_H
 
 #include "zvodeviceidentity.h"
+#include "zvofilestamp.h"
 #include "zvoprofilecodec.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -128,6 +130,16 @@ private:
     Answer ask(QList<zvoPageEditor *> &pages, bool saveToModuleOffered = true, bool saveFilesOffered = false);
     Answer askBox(const QStringList &titles, bool saveToModuleOffered, bool saveFilesOffered);
     bool saveFiles(const QList<zvoPageEditor *> &pages);
+    // A file page's file was changed by another program since the page read
+    // or wrote it: what Save does now. Cancel is the default (Enter never
+    // overwrites).
+    enum DiskAnswer { DiskReload, DiskOverwrite, DiskSaveAs, DiskCancel };
+    DiskAnswer askChangedOnDisk(const QString &path);
+    // Reads the page's file again into its page (the page's edits go); false
+    // with a message when the file cannot be read.
+    bool reloadFilePage(zvoPageEditor *editor);
+    // What the file of `document` holds now that it was read or written as `bytes`.
+    void stampFile(zvoProfileDocument *document, const QString &path, const QByteArray &bytes);
     void openFromMenu();
     void updateFileActions();
     void retranslateFileActions();
@@ -167,6 +179,8 @@ private:
     QAction *m_saveAs = nullptr;
     bool m_moduleConnected = false;
     int m_filePages = 0;
+    // Per file page: its file as last read or written by the page.
+    QHash<const zvoProfileDocument *, zvoFileStamp> m_fileStamps;
     ProfileFileQuestion m_profileFileQuestion;
     // The user ended the connection (after the question): the module's
     // pages go with it.

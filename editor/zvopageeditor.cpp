@@ -1186,7 +1186,9 @@ bool zvoPageEditor::pastePoints(QInteractivePlot *plot, const QString &text, QSt
 {
     QString why;
     const zvoPointText parsed = zvoParsePointText(text);
-    if (!parsed.errors.isEmpty()) {
+    if (parsed.tooLarge) {
+        why = parsed.errors.join(QLatin1Char('\n'));
+    } else if (!parsed.errors.isEmpty()) {
         why = tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing was pasted. Each line must be \"x<Tab>y\" with two "
                                                  "numbers:"))
               + QLatin1Char('\n') + parsed.errors.join(QLatin1Char('\n'));
@@ -1267,7 +1269,10 @@ bool zvoPageEditor::pasteProfile(const QMimeData *data, QString *error)
         return false;
     };
     const QByteArray chain = data ? data->data(profileMimeType()) : QByteArray();
-    if (chain.isEmpty() || !zvoCheckProfileChain(chain, std::numeric_limits<int>::max()).ok())
+    // What "Copy profile" puts there is never above kMaxProfileChain bytes:
+    // anything bigger is refused unread.
+    if (chain.isEmpty() || chain.size() > kMaxProfileChain
+        || !zvoCheckProfileChain(chain, std::numeric_limits<int>::max()).ok())
         return fail(tx(QT_TRANSLATE_NOOP("zvoEditing", "The clipboard holds no profile. Copy one with "
                                                        "\"Profile\" → \"Copy profile\" first.")));
     const zvoProfile source = zvoParseProfileChain(chain);

@@ -234,17 +234,25 @@ zvoPointResult zvoApplyPointOperation(const QVector<QPointF> &points, const QVec
 zvoPointText zvoParsePointText(const QString &text)
 {
     zvoPointText out;
+    if (text.size() > zvoMostPasteCharacters) {
+        out.tooLarge = true;
+        out.errors << tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing was pasted: the clipboard holds %1 characters of "
+                                                         "text, points are pasted from at most %2."))
+                          .arg(QLocale().toString(qlonglong(text.size())),
+                               QLocale().toString(zvoMostPasteCharacters));
+        return out;
+    }
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
     QVector<int> lineOf;
-    const int mostErrors = 10;
+    // Every bad line is counted, only the first ones are kept as texts.
     int errorCount = 0;
-    const auto fail = [&](const QString &message) {
-        if (++errorCount <= mostErrors)
-            out.errors << message;
+    const auto fail = [&](const std::function<QString()> &message) {
+        if (++errorCount <= zvoMostPasteErrors)
+            out.errors << message();
     };
     for (int l = 0; l < lines.size(); ++l) {
-        QString line = lines.at(l);
+        QString line = lines.at(l).toString();
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.trimmed().isEmpty())
@@ -258,16 +266,16 @@ zvoPointText zvoParsePointText(const QString &text)
             fields = line.trimmed().split(blanks);
         double x = 0, y = 0;
         if (fields.size() != 2 || !parseNumber(fields.at(0), &x) || !parseNumber(fields.at(1), &y)) {
-            fail(tx(QT_TRANSLATE_NOOP("zvoEditing", "Line %1: \"%2\" is not two numbers x and y."))
-                     .arg(l + 1)
-                     .arg(shortLine(line.trimmed())));
+            fail([&] {
+                return tx(QT_TRANSLATE_NOOP("zvoEditing", "Line %1: \"%2\" is not two numbers x and y."))
+                    .arg(l + 1)
+                    .arg(shortLine(line.trimmed()));
+            });
             continue;
         }
         out.points.append(QPointF(x, y));
         lineOf.append(l + 1);
     }
-    if (errorCount > mostErrors)
-        out.errors << tx(QT_TRANSLATE_NOOP("zvoEditing", "… and %1 more lines.")).arg(errorCount - mostErrors);
 
     // Ascending x, each x once (as whole numbers, the way they are pasted).
     QVector<int> order(out.points.size());
@@ -282,16 +290,20 @@ zvoPointText zvoParsePointText(const QString &text)
         if (k > 0) {
             const int prev = order.at(k - 1);
             if (roundHalfUp(out.points.at(i).x()) == roundHalfUp(out.points.at(prev).x())) {
-                out.errors << tx(QT_TRANSLATE_NOOP("zvoEditing", "Line %1: x %2 was already given in line %3."))
-                                  .arg(std::max(lineOf.at(i), lineOf.at(prev)))
-                                  .arg(roundHalfUp(out.points.at(i).x()))
-                                  .arg(std::min(lineOf.at(i), lineOf.at(prev)));
+                fail([&] {
+                    return tx(QT_TRANSLATE_NOOP("zvoEditing", "Line %1: x %2 was already given in line %3."))
+                        .arg(std::max(lineOf.at(i), lineOf.at(prev)))
+                        .arg(roundHalfUp(out.points.at(i).x()))
+                        .arg(std::min(lineOf.at(i), lineOf.at(prev)));
+                });
                 continue;
             }
         }
         sorted.append(out.points.at(i));
     }
     out.points = sorted;
+    if (errorCount > zvoMostPasteErrors)
+        out.errors << tx(QT_TRANSLATE_NOOP("zvoEditing", "… and %1 more lines.")).arg(errorCount - zvoMostPasteErrors);
     return out;
 }
 

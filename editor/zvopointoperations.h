@@ -75,10 +75,17 @@ zvoPointResult zvoApplyPointOperation(const QVector<QPointF> &points, const QVec
 // Interpolate: 3, the others 1).
 int zvoPointsNeeded(zvoPointOperation::Kind kind);
 
-// Clipboard text.
+// Clipboard text. A map holds at most a few hundred points ("x<Tab>y", some
+// ten characters a line), so a paste of points is read from at most 1 MiB of
+// text (1,048,576 characters); a longer text is refused at once, unread, and
+// its size named. Of the bad lines, at most zvoMostPasteErrors are listed,
+// then "… and K more lines." (so a message box never lays out thousands).
+constexpr int zvoMostPasteCharacters = 1 << 20;
+constexpr int zvoMostPasteErrors = 10;
 struct zvoPointText {
     QVector<QPointF> points;   // ascending x
-    QStringList errors;        // one per bad line, naming it
+    QStringList errors;        // one per bad line, naming it (at most zvoMostPasteErrors + 1)
+    bool tooLarge = false;     // longer than zvoMostPasteCharacters: `errors` holds only the reason
     bool ok() const { return errors.isEmpty() && !points.isEmpty(); }
 };
 zvoPointText zvoParsePointText(const QString &text);

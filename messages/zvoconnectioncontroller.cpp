@@ -33,8 +33,10 @@ QString zvoConnectionController::Report::statusText() const
     switch (reason) {
     case ConnectedByUser:
         return tx(QT_TRANSLATE_NOOP("MainWindow", "Verbunden!"));
-    case OpenFailed:
-        return tx(QT_TRANSLATE_NOOP("MainWindow", "Verbindung zu %1 fehlgeschlagen!")).arg(port);
+    case OpenFailed: {
+        const QString failed = tx(QT_TRANSLATE_NOOP("MainWindow", "Verbindung zu %1 fehlgeschlagen!")).arg(port);
+        return openFailure.isEmpty() ? failed : failed + QLatin1Char(' ') + openFailure;
+    }
     case DisconnectedByUser:
     case ClosedAfterSend:
     case ModuleRemoved:
@@ -80,6 +82,29 @@ QString zvoConnectionController::Report::boxText() const
                   seconds);
     default:
         return QString();
+    }
+}
+
+QString zvoConnectionController::openFailureText(int serialPortError, const zvoDevices::PortAccess &access,
+                                                 const QString &systemText)
+{
+    switch (serialPortError) {
+    case QSerialPort::NoError:
+        return QString();
+    case QSerialPort::DeviceNotFoundError:
+        return tx(QT_TRANSLATE_NOOP("MainWindow", "The port is not there (any more)."));
+    case QSerialPort::PermissionError:
+        if (access.known && !access.allowed)
+            return tx(QT_TRANSLATE_NOOP("MainWindow", "You have no permission to open it."));
+        // The user may open the file: another program holds the port
+        // (its lock, or an exclusive open).
+        return tx(QT_TRANSLATE_NOOP("MainWindow", "The port is busy: another program has it open."));
+    case QSerialPort::OpenError:   // open already
+        return tx(QT_TRANSLATE_NOOP("MainWindow", "The port is busy: another program has it open."));
+    default:
+        if (systemText.isEmpty())
+            return QString();
+        return tx(QT_TRANSLATE_NOOP("MainWindow", "The system says: %1.")).arg(systemText);
     }
 }
 
@@ -160,6 +185,8 @@ void zvoConnectionController::report(State to, Reason reason, const QString &por
     r.reason = reason;
     r.port = port;
     r.detail = detail;
+    if (reason == OpenFailed)
+        r.openFailure = m_openFailure;
     r.seconds = seconds;
     const bool changed = m_state != to;
     m_state = to;
@@ -191,8 +218,10 @@ bool zvoConnectionController::openDevice(const QString &port)
         serial->setStopBits(QSerialPort::OneStop);
         serial->setFlowControl(QSerialPort::NoFlowControl);
         opened = serial->open(QIODevice::ReadWrite);
-        if (!opened)
+        if (!opened) {
+            m_openFailure = openFailureText(serial->error(), zvoDevices::portAccess(port), serial->errorString());
             serial->clearError();
+        }
     } else {
         opened = device->open(QIODevice::ReadWrite);
     }
@@ -238,6 +267,7 @@ bool zvoConnectionController::connectTo(const QString &port)
         return false;
     // The user's own connect ends any wait for a restarting module.
     stopWait();
+    m_openFailure.clear();
     if (!openDevice(port)) {
         report(Closed, OpenFailed, port);
         return false;

@@ -55,6 +55,7 @@
 #define ZVO_CONNECTIONCONTROLLER_H
 
 #include "zvodevices.h"
+#include "zvoportaccess.h"
 
 #include <QObject>
 #include <QPointer>
@@ -102,6 +103,7 @@ public:
         Reason reason = NoReason;
         QString port;
         QString detail;   // the cause of a loss
+        QString openFailure;   // OpenFailed: why, in a sentence (empty when not known)
         int seconds = 0;  // RestartTimedOut: the wait in seconds
 
         // The status-bar text (empty: nothing to show) and its time-out
@@ -155,6 +157,13 @@ public:
     // A port with the module's USB ids, and the module ports among `ports`.
     static bool isModulePort(const zvoDevices::SerialPortEntry &port);
     static QStringList modulePortNames(const QList<zvoDevices::SerialPortEntry> &ports);
+    // Why a port did not open, in a sentence for the user, from the serial
+    // port's error (QSerialPort::SerialPortError) and what the device file
+    // allows: busy (another program has it open; the system refused it
+    // although the user may open the file), no permission, not there, or the
+    // system's own text. Empty when nothing is known.
+    static QString openFailureText(int serialPortError, const zvoDevices::PortAccess &access,
+                                   const QString &systemText);
 
     State state() const { return m_state; }
     // Opening, Connected or ClosingAfterSend: the device is open.
@@ -245,6 +254,7 @@ private:
     QPointer<QIODevice> m_device;
     QSerialPort *m_ownPort = nullptr;
     QString m_port;
+    QString m_openFailure;   // why the last open by the user failed
     QStringList m_knownPorts;
     QStringList m_others;
     qint64 m_waitStart = 0;

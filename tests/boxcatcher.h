@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 struct CaughtBox {
@@ -15,6 +16,7 @@ struct CaughtBox {
     QString informativeText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    QString defaultButton;   // the text of the button Enter presses
 };
 
 class BoxCatcher : public QObject
@@ -42,6 +44,8 @@ private:
         c.text = box->text();
         c.informativeText = box->informativeText();
         c.icon = box->icon();
+        if (box->defaultButton())
+            c.defaultButton = box->defaultButton()->text();
         QAbstractButton *chosen = nullptr;
         for (QAbstractButton *b : box->buttons()) {
             c.buttons << b->text();

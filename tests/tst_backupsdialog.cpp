@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@ private slots:
     void backUpNow();
     void restoreFromAnotherModuleAsks_data();
     void restoreFromAnotherModuleAsks();
+    void fitsTheScreen();
 };
 
 namespace {
@@ -397,6 +400,44 @@ void TestBackupsDialog::brokenBackupLeavesThePage()
     QCOMPARE(volumePlot(window, 4)->points(), before);
     QCOMPARE(layer->queueCount(0), 0);
     QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
+}
+
+// A backup of a module with a very long serial number (a long folder path,
+// a long module name): the dialog still fits the screen's free area (the
+// offscreen screen is 800 x 600) and can be made narrow; the folder is
+// shortened in the middle, whole in its tool tip.
+void TestBackupsDialog::fitsTheScreen()
+{
+    resetStore(QStringLiteral("en"));
+    QDir(zvoProfileBackups::defaultRoot()).removeRecursively();
+    std::unique_ptr<MainWindow> window = windowIn(QStringLiteral("en"));
+    zvoDeviceIdentity module;
+    module.article = QStringLiteral("64358");
+    module.serialNumber = QString(150, QLatin1Char('7'));
+    zvoProfile profile;
+    profile.maps[zvoMapVolume] = { { 600, 20 }, { 7200, 90 } };
+    QByteArray chain;
+    QVERIFY(zvoBuildProfileChain(profile, chain));
+    QVERIFY(zvoProfileBackups().write(module, { { 1, chain } }, zvoProfileBackups::reasonStore()));
+
+    BackupsDialog dialog(window->messageLayer(), [](int) { return false; }, window.get());
+    QCOMPARE(dialog.entries().size(), 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(dialog.frameGeometry().width() <= free.width(), qPrintable(QString::number(dialog.width())));
+    QVERIFY2(dialog.minimumSizeHint().width() <= 640, qPrintable(QString::number(dialog.minimumSizeHint().width())));
+    auto *folder = dialog.findChild<QLabel *>(QStringLiteral("folderLabel"));
+    const QString path = QDir::toNativeSeparators(dialog.entries().first().folder);
+    QVERIFY2(path.size() > 100, qPrintable(path));
+    QVERIFY(folder->toolTip().startsWith(path));
+    QVERIFY(folder->text().contains(QChar(0x2026)));
+    QVERIFY(folder->fontMetrics().horizontalAdvance(folder->text().section(QLatin1Char('\n'), 0, 0))
+            <= folder->contentsRect().width());
+    dialog.resize(500, 400);
+    QTRY_VERIFY(folder->fontMetrics().horizontalAdvance(folder->text().section(QLatin1Char('\n'), 0, 0))
+                <= folder->contentsRect().width());
+    dialog.reject();
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestBackupsDialog, )

@@ -386,6 +386,16 @@ void tst_Cli::noModule()
     // a port that does not open
     QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("nowhere") }), int(zvoCliNoModule));
     QVERIFY2(b.err.contains(QStringLiteral("nowhere")), qPrintable(b.err));
+    QVERIFY2(b.err.contains(QStringLiteral("could not be opened. No module is attached.")), qPrintable(b.err));
+    // with a module attached elsewhere, its port is named
+    {
+        Bench other;
+        other.add();
+        QVERIFY(other.start());
+        QCOMPARE(other.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("nowhere") }),
+                 int(zvoCliNoModule));
+        QVERIFY2(other.err.contains(QStringLiteral("could not be opened. Modules attached: ")), qPrintable(other.err));
+    }
     // list says so and succeeds
     QCOMPARE(b.run({ QStringLiteral("list") }), int(zvoCliOk));
     QVERIFY(b.out.contains(QStringLiteral("No module")));

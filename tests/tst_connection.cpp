@@ -366,6 +366,8 @@ void TestConnection::moduleKilledWhileConnected()
     QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 10000);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("zvoTonwerk"));
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("Communication error The module was removed."));
+    // the reason stays in the status bar after the box
+    QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Communication error The module was removed."));
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("&Connect"));
     QVERIFY(w<QPushButton>("Rescan_Button")->isEnabled());
     QCOMPARE(w<QLabel>("label_sw_info")->text(), QString());

@@ -128,6 +128,9 @@ private slots:
     void transitions();
     void texts_data();
     void texts();
+    void openFailureTexts_data();
+    void openFailureTexts();
+    void busyPortSaysSo();
     void lookCadenceAndDeadline();
     void otherModulesAreNeverTaken();
     void restartedModuleFoundByIdentity_data();
@@ -488,6 +491,71 @@ void tst_ConnectionController::serialPortSettings()
     controller.disconnectByUser();
     QVERIFY(!port.isOpen());
     QCOMPARE(port.parent(), nullptr);   // the caller's, never taken over
+}
+
+// Why a port did not open, from the serial port's error and what the
+// device file allows; the status text keeps its first sentence and adds it.
+void tst_ConnectionController::openFailureTexts_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<QString>("expected");
+
+    const QString busy = QStringLiteral("The port is busy: another program has it open.");
+    QTest::newRow("refused although the file may be opened: busy")
+        << int(QSerialPort::PermissionError) << true << true << busy;
+    QTest::newRow("refused, nothing known of the file (Windows): busy")
+        << int(QSerialPort::PermissionError) << false << true << busy;
+    QTest::newRow("refused, the file's mode forbids it")
+        << int(QSerialPort::PermissionError) << true << false << "You have no permission to open it.";
+    QTest::newRow("open already") << int(QSerialPort::OpenError) << true << true << busy;
+    QTest::newRow("missing") << int(QSerialPort::DeviceNotFoundError) << false << true
+                             << "The port is not there (any more).";
+    QTest::newRow("anything else: the system's text")
+        << int(QSerialPort::ResourceError) << true << true << "The system says: Input/output error.";
+    QTest::newRow("no error") << int(QSerialPort::NoError) << true << true << "";
+}
+
+void tst_ConnectionController::openFailureTexts()
+{
+    QFETCH(int, error);
+    QFETCH(bool, known);
+    QFETCH(bool, allowed);
+    QFETCH(QString, expected);
+    zvoDevices::PortAccess access;
+    access.known = known;
+    access.allowed = allowed;
+    const QString reason = Controller::openFailureText(error, access, QStringLiteral("Input/output error"));
+    QCOMPARE(reason, expected);
+    Controller::Report r;
+    r.reason = Controller::OpenFailed;
+    r.port = QStringLiteral("COM5");
+    r.openFailure = reason;
+    QCOMPARE(r.statusText(), expected.isEmpty() ? QStringLiteral("Verbindung zu COM5 fehlgeschlagen!")
+                                                : QStringLiteral("Verbindung zu COM5 fehlgeschlagen! ") + expected);
+}
+
+// A port another program holds open: the failed connect says it is busy.
+void tst_ConnectionController::busyPortSaysSo()
+{
+    if (!zvoPty::isSupported())
+        QSKIP("no pseudo-terminals here");
+    zvoPty pty;
+    QVERIFY2(pty.open(), qPrintable(pty.errorString()));
+    QSerialPort other;
+    other.setPortName(pty.portName());
+    QVERIFY2(other.open(QIODevice::ReadWrite), qPrintable(other.errorString()));
+    Controller controller;
+    controller.setClock([] { return qint64(0); });
+    controller.setPortLister([&] { return QStringList{ pty.portName() }; });
+    QSignalSpy reports(&controller, &Controller::reported);
+    QVERIFY(!controller.connectTo(pty.portName()));
+    QCOMPARE(reports.size(), 1);
+    const auto r = reports.first().first().value<Controller::Report>();
+    QCOMPARE(r.reason, Controller::OpenFailed);
+    QCOMPARE(r.openFailure, QStringLiteral("The port is busy: another program has it open."));
+    QVERIFY2(r.statusText().endsWith(r.openFailure), qPrintable(r.statusText()));
 }
 
 ZVO_TEST_MAIN(tst_ConnectionController)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextBrowser>
 #include <QMessageBox>
 #include <QProcess>
@@ -156,6 +157,9 @@ void TestOnlineUpdateFlow::wholeUpdate()
     };
     QCOMPARE(statusLines().mid(0, expected.size()), expected);
     QCOMPARE(m_sim.requests().filter(QStringLiteral("0x004 ")).size(), 1);
+    // the final word also in the status bar, for a status window closed meanwhile
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->statusBar()->currentMessage(), QStringLiteral("Update successfull. Done."),
+                              5000);
 
     // The module is back with the new software, and the tool connected to
     // it by itself; the update drive on the way gave no notice.

@@ -671,6 +671,9 @@ void TestPageEditor::pasteText_data()
                return t;
            }()
         << volume << QStringList{ "at most 32" };
+    const QString huge = QStringLiteral("2000\t30\n").repeated(200000);
+    QTest::newRow("over the size limit") << huge << volume
+                                         << QStringList{ QLocale().toString(qlonglong(huge.size())) };
 }
 
 void TestPageEditor::pasteText()

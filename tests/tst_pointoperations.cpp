@@ -54,6 +54,8 @@ private slots:
     void operations();
     void parseText_data();
     void parseText();
+    void pasteSizes_data();
+    void pasteSizes();
     void paste_data();
     void paste();
     void copiedTextPastesBack();
@@ -183,6 +185,63 @@ void TestPointOperations::parseText()
         QCOMPARE(parsed.points, points);
     else
         QVERIFY(!parsed.ok());
+}
+
+// Big clipboard texts: the listed errors stay at most ten plus one line
+// counting the rest, whatever the kind of error; a text over the limit is
+// refused unread, naming its size.
+void TestPointOperations::pasteSizes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("listed");   // error lines before the "… and K more" line
+    QTest::addColumn<int>("more");     // K; 0: no such line
+    QTest::addColumn<bool>("tooLarge");
+
+    const auto repeat = [](const QString &line, int times) {
+        QString t;
+        t.reserve(line.size() * times);
+        for (int i = 0; i < times; ++i)
+            t += line;
+        return t;
+    };
+    QTest::newRow("100000 lines of the same x") << repeat(QStringLiteral("600\t1\n"), 100000) << 10 << 99989 << false;
+    QTest::newRow("50000 bad lines") << repeat(QStringLiteral("abc\n"), 50000) << 10 << 49990 << false;
+    QTest::newRow("bad lines and repeated x together")
+        << repeat(QStringLiteral("abc\n"), 5) + repeat(QStringLiteral("600\t1\n"), 11) << 10 << 5 << false;
+    QTest::newRow("exactly ten errors") << repeat(QStringLiteral("700\t1\n"), 11) << 10 << 0 << false;
+    QTest::newRow("eleven errors") << repeat(QStringLiteral("700\t1\n"), 12) << 10 << 1 << false;
+    const QString point = QStringLiteral("600\t1\n");
+    QTest::newRow("exactly the limit")
+        << point + QString(zvoMostPasteCharacters - point.size(), QLatin1Char(' ')) << 0 << 0 << false;
+    QTest::newRow("one character over the limit")
+        << point + QString(zvoMostPasteCharacters - point.size() + 1, QLatin1Char(' ')) << 1 << 0 << true;
+    QTest::newRow("10 MB of repeated x") << repeat(QStringLiteral("600\t1\n"), 10 * 1024 * 1024 / 6) << 1 << 0
+                                         << true;
+}
+
+void TestPointOperations::pasteSizes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, listed);
+    QFETCH(int, more);
+    QFETCH(bool, tooLarge);
+
+    const zvoPointText parsed = zvoParsePointText(text);
+    QCOMPARE(parsed.tooLarge, tooLarge);
+    QCOMPARE(parsed.errors.size(), listed + (more ? 1 : 0));
+    if (more)
+        QCOMPARE(parsed.errors.last(), QStringLiteral("… and %1 more lines.").arg(more));
+    if (tooLarge) {
+        QVERIFY(parsed.points.isEmpty());
+        const QString size = QLocale().toString(qlonglong(text.size()));
+        QVERIFY2(parsed.errors.first().contains(size), qPrintable(parsed.errors.first()));
+        QVERIFY2(parsed.errors.first().contains(QLocale().toString(zvoMostPasteCharacters)),
+                 qPrintable(parsed.errors.first()));
+    } else if (listed == 0) {
+        QCOMPARE(parsed.points, (Points{ { 600, 1 } }));
+    } else {
+        QVERIFY(!parsed.ok());
+    }
 }
 
 void TestPointOperations::paste_data()

@@ -8,6 +8,7 @@
 #include "connectedwindow.h"
 #include "soakround.h"
 #include "tst_mainwindow_fixture.h"
+#include "boxcatcher.h"
 #include "zvoeditsession.h"
 #include "zvopageeditor.h"
 #include "zvoprofiledocument.h"
@@ -16,6 +17,7 @@
 #include "zvoprofilepage.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -76,6 +78,8 @@ private slots:
     void sendStoresIntoTheSlot();
     void closingAsksAboutFiles_data();
     void closingAsksAboutFiles();
+    void changedOnDisk_data();
+    void changedOnDisk();
 };
 
 // A file opened without a module, saved, opened again and saved again: the
@@ -426,6 +430,115 @@ void TestProfileFiles::closingAsksAboutFiles()
     buttons.sort();
     QCOMPARE(buttons, (QStringList{ "&Cancel", "&Discard", "&Save" }));
     QCOMPARE(bytesOf(path) != before, written);
+}
+
+// Another program writes a page's file after the page read it: Save (Ctrl+S)
+// notices and asks (Cancel the default, so Enter never overwrites), and each
+// answer does what it says; a file only written again with the same bytes
+// is no change. After the answer the page knows the file again: only
+// Cancel asks again on the next Save.
+void TestProfileFiles::changedOnDisk_data()
+{
+    QTest::addColumn<QString>("change");   // "other": other bytes and size; "sameSize": same size and time
+                                           // as before; "sameBytes": the same bytes written again
+    QTest::addColumn<QString>("answer");   // the button pressed; empty: no question
+    QTest::addColumn<QString>("fileHolds");   // "other", "page"
+    QTest::addColumn<QString>("pageShows");   // "other", "page"
+    QTest::addColumn<QString>("tab");
+
+    QTest::newRow("reload") << "other" << "&Reload" << "other" << "other" << "a.zvp";
+    QTest::newRow("overwrite") << "other" << "&Overwrite" << "page" << "page" << "a.zvp";
+    QTest::newRow("cancel") << "other" << "&Cancel" << "other" << "page" << "a.zvp *";
+    QTest::newRow("save as") << "other" << "Save &as…" << "other" << "page" << "b.zvp";
+    QTest::newRow("same size and time, other bytes: cancel")
+        << "sameSize" << "&Cancel" << "other" << "page" << "a.zvp *";
+    QTest::newRow("same bytes written again: no question") << "sameBytes" << "" << "page" << "page" << "a.zvp";
+}
+
+void TestProfileFiles::changedOnDisk()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, answer);
+    QFETCH(QString, fileHolds);
+    QFETCH(QString, pageShows);
+    QFETCH(QString, tab);
+
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.zvp"));
+    const QString b = dir.filePath(QStringLiteral("b.zvp"));
+    zvoProfile profile;
+    profile.maps[zvoMapVolume] = { { 600, 20 }, { 4000, 50 }, { 7200, 90 } };
+    QVERIFY(zvoWriteProfileFile(a, profile).ok());
+    const QDateTime written = QFileInfo(a).lastModified();
+
+    std::unique_ptr<MainWindow> w = windowIn(QStringLiteral("en"));
+    BoxCatcher catcher(answer);
+    zvoEditSession *session = sessionOf(*w);
+    session->setProfileFileQuestion([&](bool) { return b; });
+    QCOMPARE(w->openProfileFiles({ a }), 1);
+    QWidget *page = session->pagesWithoutModule().value(0);
+    QVERIFY(page);
+    QInteractivePlot *plot = plotOf(page);
+    plot->movePoint(1, 4000, 60);
+    const Map edited = plot->points();
+
+    // The other program.
+    zvoProfile other = profile;
+    if (change == QLatin1String("other"))
+        other.maps[zvoMapVolume] = { { 600, 35 }, { 2000, 40 }, { 4000, 45 }, { 7200, 60 } };
+    else if (change == QLatin1String("sameSize"))
+        other.maps[zvoMapVolume] = { { 600, 21 }, { 4000, 51 }, { 7200, 91 } };
+    const QByteArray before = bytesOf(a);
+    QVERIFY(zvoWriteProfileFile(a, other).ok());
+    if (change == QLatin1String("sameSize")) {
+        QFile f(a);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(written, QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(QFileInfo(a).size(), qint64(before.size()));
+        QCOMPARE(QFileInfo(a).lastModified(), written);
+    }
+    const QByteArray otherBytes = bytesOf(a);
+    QCOMPARE(otherBytes != before, change != QLatin1String("sameBytes"));
+
+    soak::child<QTabWidget>(*w, "tabWidget")->setCurrentWidget(page);
+    session->saveAction()->trigger();
+    if (answer.isEmpty()) {
+        QCOMPARE(catcher.boxes.size(), 0);
+    } else {
+        QCOMPARE(catcher.boxes.size(), 1);
+        const CaughtBox box = catcher.boxes.first();
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(a)), qPrintable(box.text));
+        QCOMPARE(box.buttons.size(), 4);
+        QVERIFY2(box.buttons.contains(answer), qPrintable(box.buttons.join(QLatin1Char('|'))));
+        QCOMPARE(box.defaultButton, QStringLiteral("&Cancel"));
+    }
+
+    const Map otherVolume = other.maps[zvoMapVolume];
+    QByteArray fileNow = bytesOf(a);
+    if (fileHolds == QLatin1String("other")) {
+        QCOMPARE(fileNow, otherBytes);
+    } else {
+        zvoProfile read;
+        QVERIFY(zvoReadProfileFile(a, &read).ok());
+        QCOMPARE(read.maps[zvoMapVolume], edited);
+    }
+    QCOMPARE(plot->points(), pageShows == QLatin1String("other") ? otherVolume : edited);
+    QCOMPARE(tabTextOf(*w, page), tab);
+    if (answer == QStringLiteral("Save &as…")) {
+        zvoProfile read;
+        QVERIFY(zvoReadProfileFile(b, &read).ok());
+        QCOMPARE(read.maps[zvoMapVolume], edited);
+    } else {
+        QVERIFY(!QFileInfo::exists(b));
+    }
+
+    // The next Save: only after Cancel is the file still another's.
+    plot->movePoint(1, plot->pointAt(1).x(), 70);
+    catcher.setAnswer(QStringLiteral("&Cancel"));
+    const int boxes = catcher.boxes.size();
+    session->saveAction()->trigger();
+    QCOMPARE(catcher.boxes.size(), boxes + (answer == QLatin1String("&Cancel") ? 1 : 0));
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestProfileFiles, )

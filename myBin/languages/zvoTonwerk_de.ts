@@ -4,6 +4,22 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The port is not there (any more).</source>
+        <translation>Der Port ist nicht (mehr) vorhanden.</translation>
+    </message>
+    <message>
+        <source>You have no permission to open it.</source>
+        <translation>Sie haben keine Berechtigung, ihn zu öffnen.</translation>
+    </message>
+    <message>
+        <source>The port is busy: another program has it open.</source>
+        <translation>Der Port ist belegt: ein anderes Programm hat ihn geöffnet.</translation>
+    </message>
+    <message>
+        <source>The system says: %1.</source>
+        <translation>Das System meldet: %1.</translation>
+    </message>
+    <message>
         <source>MainWindow</source>
         <translation>zvoTonwerk Pro</translation>
     </message>
@@ -1131,6 +1147,38 @@ Ihr Profil %3 trotzdem in die Seite wiederherstellen?</translation>
 <context>
     <name>zvoEditing</name>
     <message>
+        <source>Nothing was pasted: the clipboard holds %1 characters of text, points are pasted from at most %2.</source>
+        <translation>Nichts wurde eingefügt: die Zwischenablage enthält %1 Zeichen Text, Punkte werden aus höchstens %2 eingefügt.</translation>
+    </message>
+    <message>
+        <source>File changed</source>
+        <translation>Datei geändert</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program since this page read or saved it.</source>
+        <translation>%1 wurde von einem anderen Programm geändert, seit diese Seite sie gelesen oder gespeichert hat.</translation>
+    </message>
+    <message>
+        <source>Reload shows the file as it is now (the changes on this page are lost). Overwrite replaces the file with this page. Save as writes this page to another file.</source>
+        <translation>Neu laden zeigt die Datei, wie sie jetzt ist (die Änderungen auf dieser Seite gehen verloren). Überschreiben ersetzt die Datei durch diese Seite. Speichern unter schreibt diese Seite in eine andere Datei.</translation>
+    </message>
+    <message>
+        <source>&amp;Reload</source>
+        <translation>&amp;Neu laden</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>Ü&amp;berschreiben</translation>
+    </message>
+    <message>
+        <source>Save &amp;as…</source>
+        <translation>Speichern &amp;unter…</translation>
+    </message>
+    <message>
+        <source>%1 read again</source>
+        <translation>%1 neu gelesen</translation>
+    </message>
+    <message>
         <source>&amp;Edit</source>
         <translation>&amp;Bearbeiten</translation>
     </message>
@@ -1570,6 +1618,10 @@ Ihr Profil %3 trotzdem in die Seite wiederherstellen?</translation>
 </context>
 <context>
     <name>zvoCli</name>
+    <message>
+        <source>Modules attached: %1.</source>
+        <translation>Angeschlossene Module: %1.</translation>
+    </message>
     <message>
         <source>the port to open</source>
         <translation>das Öffnen des Ports</translation>

@@ -4,6 +4,22 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The port is not there (any more).</source>
+        <translation>The port is not there (any more).</translation>
+    </message>
+    <message>
+        <source>You have no permission to open it.</source>
+        <translation>You have no permission to open it.</translation>
+    </message>
+    <message>
+        <source>The port is busy: another program has it open.</source>
+        <translation>The port is busy: another program has it open.</translation>
+    </message>
+    <message>
+        <source>The system says: %1.</source>
+        <translation>The system says: %1.</translation>
+    </message>
+    <message>
         <source>MainWindow</source>
         <translation>zvoTonwerk Pro</translation>
     </message>
@@ -946,6 +962,38 @@ Restore its profile %3 into the page anyway?</translation>
 <context>
     <name>zvoEditing</name>
     <message>
+        <source>Nothing was pasted: the clipboard holds %1 characters of text, points are pasted from at most %2.</source>
+        <translation>Nothing was pasted: the clipboard holds %1 characters of text, points are pasted from at most %2.</translation>
+    </message>
+    <message>
+        <source>File changed</source>
+        <translation>File changed</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program since this page read or saved it.</source>
+        <translation>%1 was changed by another program since this page read or saved it.</translation>
+    </message>
+    <message>
+        <source>Reload shows the file as it is now (the changes on this page are lost). Overwrite replaces the file with this page. Save as writes this page to another file.</source>
+        <translation>Reload shows the file as it is now (the changes on this page are lost). Overwrite replaces the file with this page. Save as writes this page to another file.</translation>
+    </message>
+    <message>
+        <source>&amp;Reload</source>
+        <translation>&amp;Reload</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>&amp;Overwrite</translation>
+    </message>
+    <message>
+        <source>Save &amp;as…</source>
+        <translation>Save &amp;as…</translation>
+    </message>
+    <message>
+        <source>%1 read again</source>
+        <translation>%1 read again</translation>
+    </message>
+    <message>
         <source>&amp;Edit</source>
         <translation>&amp;Edit</translation>
     </message>
@@ -1528,6 +1576,10 @@ Restore its profile %3 into the page anyway?</translation>
 </context>
 <context>
     <name>zvoCli</name>
+    <message>
+        <source>Modules attached: %1.</source>
+        <translation>Modules attached: %1.</translation>
+    </message>
     <message>
         <source>the port to open</source>
         <translation>the port to open</translation>
