@@ -73,8 +73,8 @@
 //    never longer than SERIAL_TRANSPORT_TIMEOUT_MAX_MS: an answer that late
 //    counts as lost everywhere else too, and a module that was off the line
 //    after a store answers the copies it buffered back to back. (Copies of
-//    the first frame after a store go out 2.5 s apart; a wait as long as
-//    their spread held the next frame for up to 9 s.)
+//    the first frame after a store go out 2.5 s apart: their spread may
+//    come close to the give-up time.)
 //
 // The peer-incomplete flag (the peer sent a fragment with more to come)
 // holds back every data frame, as the module expects; when it stays set for
@@ -224,12 +224,12 @@ int serial_transport_busy(const _zvo_transport_t *t);
 
 // Milliseconds from `now_ms` until the next step has something to do on its
 // own (a time-out, a give-up, the end of a hold); 0 when a step is due now,
-// 0xFFFFFFFF when nothing waits. With a frame in flight it is at most that
-// send's time-out (wait_ms: at most timeout_max_ms, or
+// 0xFFFFFFFF when nothing waits. It is never longer than one of: the
+// time-out of the frame in flight (wait_ms: at most timeout_max_ms, or
 // SERIAL_TRANSPORT_TIMEOUT_BUSY_MS for the first frame after a store);
-// otherwise at most SERIAL_TRANSPORT_PEER_HOLD_MS while the peer's message
-// is unfinished, and at most timeout_max_ms while late answers to earlier
-// copies are awaited.
+// SERIAL_TRANSPORT_PEER_HOLD_MS while the peer's unfinished message holds
+// the next frame or a repeat; timeout_max_ms while late answers to earlier
+// copies of the last frame are awaited.
 uint32_t serial_transport_due_in(const _zvo_transport_t *t, uint32_t now_ms);
 
 #endif
