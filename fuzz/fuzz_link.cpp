@@ -10,7 +10,8 @@
 //   send         flags, object, command, length; data from the input
 //   collect      serial_collect into a buffer of 0..79 bytes
 //   reset        transport reset, queue reset or link state reset
-//   due          serial_transport_due_in / serial_transport_busy
+//   due          serial_transport_due_in / serial_transport_busy, and the
+//                longest wait it may report
 // Invariants that no input may break end the run with a trap; the
 // sanitizers catch reads and writes past a buffer.
 #include "fuzz_link.h"
@@ -218,8 +219,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 FUZZ_CHECK(due == 0 && busy);
             if (!busy)
                 FUZZ_CHECK(due == 0xFFFFFFFFu || due == 0);
-            if (due != 0xFFFFFFFFu && due != 0)
-                FUZZ_CHECK(due <= SERIAL_TRANSPORT_PEER_HOLD_MS || due <= e->t.timeout_ms);
+            // The longest a step is not due while something waits: the
+            // time-out of the frame in flight (the longest time-out, or
+            // the flash write's after a store), the peer's unfinished
+            // message (it holds a repeat too), the late answers to earlier
+            // copies of a frame.
+            if (due != 0xFFFFFFFFu && due != 0) {
+                if (e->t.in_flight) {
+                    FUZZ_CHECK(due <= e->t.wait_ms || due <= SERIAL_TRANSPORT_PEER_HOLD_MS);
+                    FUZZ_CHECK(e->t.wait_ms <= SERIAL_TRANSPORT_TIMEOUT_MAX_MS
+                               || (e->t.peer_busy && e->t.wait_ms <= SERIAL_TRANSPORT_TIMEOUT_BUSY_MS));
+                } else {
+                    FUZZ_CHECK(due <= SERIAL_TRANSPORT_PEER_HOLD_MS || due <= SERIAL_TRANSPORT_TIMEOUT_MAX_MS);
+                }
+            }
             break;
         }
         }

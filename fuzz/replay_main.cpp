@@ -1,6 +1,9 @@
-// Runs every file of the given directories (or the given files) through the
-// fuzz entry once: the seed corpus, and any input that once found a fault,
-// stay tested in the ordinary build.
+// Runs every file of the given directories and of their subdirectories (or
+// the given files) through the fuzz entry once: the seed corpus, and any
+// input that once found a fault (kept in a subdirectory such as found/),
+// stay tested in the ordinary build. A directory without a single file is
+// an error: a corpus moved away must not leave a test that passes on
+// nothing.
 #include "fuzz_link.h"
 
 #include <algorithm>
@@ -19,9 +22,14 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const fs::path arg(argv[i]);
         if (fs::is_directory(arg)) {
-            for (const auto &entry : fs::directory_iterator(arg))
+            const size_t before = files.size();
+            for (const auto &entry : fs::recursive_directory_iterator(arg))
                 if (entry.is_regular_file())
                     files.push_back(entry.path());
+            if (files.size() == before) {
+                std::fprintf(stderr, "no input in %s\n", arg.c_str());
+                return 2;
+            }
         } else {
             files.push_back(arg);
         }

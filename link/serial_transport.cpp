@@ -66,15 +66,24 @@ inline bool started(const _zvo_transport_t *t)
 
 inline uint32_t srtt_ms(const _zvo_transport_t *t) { return t->srtt8 / 8u; }
 
+// The longest time-out of one send (timeout_ms when an owner set it above
+// timeout_max_ms): also the longest wait for late answers to earlier copies.
+inline uint32_t longest_wait(const _zvo_transport_t *t)
+{
+    return t->timeout_max_ms > t->timeout_ms ? t->timeout_max_ms : t->timeout_ms;
+}
+
 // The time-out of a first send: four times the smoothed round trip, at
 // least timeout_ms, doubled for every repeat since the last clean sample,
-// at most timeout_max_ms.
+// at most the longest time-out. A long round trip does not lift that cap: a
+// single first sample taken as it is (a caller that stood still on the
+// link's first frame) must not make every frame wait seconds for its ACK.
 uint32_t current_wait(const _zvo_transport_t *t)
 {
+    const uint32_t cap = longest_wait(t);
     uint32_t w = t->srtt8 / 2u;   // 4 x srtt
     if (w < t->timeout_ms)
         w = t->timeout_ms;
-    const uint32_t cap = t->timeout_max_ms > w ? t->timeout_max_ms : w;
     for (uint8_t k = 0; k < t->backoff && w < cap; ++k)
         w *= 2u;
     return w < cap ? w : cap;
@@ -99,7 +108,7 @@ uint32_t base_wait(const _zvo_transport_t *t)
     uint32_t w = t->srtt8 / 2u;
     if (w < t->timeout_ms)
         w = t->timeout_ms;
-    return w < t->timeout_max_ms ? w : t->timeout_max_ms;
+    return w < longest_wait(t) ? w : longest_wait(t);
 }
 
 inline uint32_t give_up_limit(const _zvo_transport_t *t)
@@ -138,8 +147,23 @@ void acknowledged(_zvo_transport_t *t, uint32_t now)
         t->backoff = 0;
     } else {
         if (late) {
+            // A peer that answers a frame d after it came answers the last
+            // copy by sent_at + d. The ACK just in answers one of the
+            // copies, the first at the earliest, so d <= now - first_sent_at
+            // and the last answer is due within the spread of the copies
+            // after now; and, as the last copy went out before now, within
+            // d. An answer later than the longest time-out is one this end
+            // takes for lost anyway (it would have sent the frame again),
+            // and a peer that was off the line (writing its flash) answers
+            // the copies it buffered meanwhile back to back. So the wait is
+            // the spread, at most the longest time-out: copies spread over
+            // seconds after a store, or by a caller that stood still
+            // between its steps, never hold the next frame longer.
+            uint32_t wait = (t->sent_at - t->first_sent_at) + SERIAL_TRANSPORT_STALE_MARGIN_MS;
+            if (wait > longest_wait(t))
+                wait = longest_wait(t);
             t->stale_left = (uint16_t)(t->copies - 1u);
-            t->stale_until = now + (t->sent_at - t->first_sent_at) + SERIAL_TRANSPORT_STALE_MARGIN_MS;
+            t->stale_until = now + wait;
         }
         if (!t->srtt8)
             take_sample(t, since_first);
@@ -383,7 +407,7 @@ int serial_transport_step(_zvo_transport_t *t, uint32_t now_ms)
             if (nak) {
                 if (++t->naked >= t->max_attempts)
                     return events | give_up(t, L);
-            } else if (current_wait(t) < t->timeout_max_ms && t->backoff < 31) {
+            } else if (current_wait(t) < longest_wait(t) && t->backoff < 31) {
                 ++t->backoff;   // a time-out: wait longer for the repeat
             }
             if (nak && t->next > 0 && t->repeated) {

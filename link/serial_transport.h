@@ -40,7 +40,8 @@
 //    than nothing while a slow module makes every first send time out.
 //  - The time-out of a first send is four times the smoothed round trip,
 //    never below SERIAL_TRANSPORT_TIMEOUT_MS (25 ms, the fixed time-out of
-//    old: a clean, fast line recovers as quickly as before). Each repeat of
+//    old: a clean, fast line recovers as quickly as before) and never above
+//    SERIAL_TRANSPORT_TIMEOUT_MAX_MS, however long the round trip. Each repeat of
 //    the same frame after a time-out doubles it, up to
 //    SERIAL_TRANSPORT_TIMEOUT_MAX_MS; the doubled time-out stays for the
 //    next frames until one is acknowledged after its first send. A slow
@@ -68,7 +69,12 @@
 //    of a repeated frame came later after its last copy than the round trip
 //    explains (more than twice the smoothed round trip plus 5 ms), the next
 //    data frame waits until one answer per further copy has come, at most
-//    the spread of the copies plus SERIAL_TRANSPORT_STALE_MARGIN_MS.
+//    the spread of the copies plus SERIAL_TRANSPORT_STALE_MARGIN_MS, and
+//    never longer than SERIAL_TRANSPORT_TIMEOUT_MAX_MS: an answer that late
+//    counts as lost everywhere else too, and a module that was off the line
+//    after a store answers the copies it buffered back to back. (Copies of
+//    the first frame after a store go out 2.5 s apart: their spread may
+//    come close to the give-up time.)
 //
 // The peer-incomplete flag (the peer sent a fragment with more to come)
 // holds back every data frame, as the module expects; when it stays set for
@@ -218,7 +224,12 @@ int serial_transport_busy(const _zvo_transport_t *t);
 
 // Milliseconds from `now_ms` until the next step has something to do on its
 // own (a time-out, a give-up, the end of a hold); 0 when a step is due now,
-// 0xFFFFFFFF when nothing waits.
+// 0xFFFFFFFF when nothing waits. It is never longer than one of: the
+// time-out of the frame in flight (wait_ms: at most timeout_max_ms, or
+// SERIAL_TRANSPORT_TIMEOUT_BUSY_MS for the first frame after a store);
+// SERIAL_TRANSPORT_PEER_HOLD_MS while the peer's unfinished message holds
+// the next frame or a repeat; timeout_max_ms while late answers to earlier
+// copies of the last frame are awaited.
 uint32_t serial_transport_due_in(const _zvo_transport_t *t, uint32_t now_ms);
 
 #endif

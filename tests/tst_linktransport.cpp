@@ -163,6 +163,7 @@ struct Pair {
     Line ab, ba;
     End a{&ab}, b{&ba};
     uint32_t now = 0;
+    uint32_t stepMs = 10;   // the callers step both ends this often
     int tick = 0;
     bool oldPath = false;
     // B takes a store and then serves the line only this much later: it
@@ -192,7 +193,7 @@ struct Pair {
         }
         ba.release(now);
         a.deliver(ba);
-        now += 10;
+        now += stepMs;
         ++tick;
     }
     bool busy(End &e) const
@@ -238,6 +239,8 @@ private slots:
     void slowPeerIsNotFlooded();
     void busyPeerAfterStore_data();
     void busyPeerAfterStore();
+    void longestWaitIsBounded_data();
+    void longestWaitIsBounded();
     void staleMessageIsForgotten_data();
     void staleMessageIsForgotten();
     void peerIncompleteHolds_data();
@@ -570,6 +573,90 @@ void TestLinkTransport::busyPeerAfterStore()
              (QVector<QByteArray>{expectedMessage(2, 7, 0x106, SERIAL_CMD_STORE), expectedMessage(3, 5, 0x107, SERIAL_CMD_STORE),
                                   expectedMessage(4, 5, 0x109, SERIAL_CMD_STORE), expectedMessage(5, 1, 0x104, SERIAL_CMD_READ)}));
     QVERIFY(p->now >= uint32_t(3 * busy));   // B really was busy after each store
+}
+
+// The longest time the transport keeps its next frame back, on a stepped
+// clock: a read whose copies went out far apart (2.5 s apart while B writes
+// its flash after a store, or by a caller that steps rarely) and whose ACK
+// came late. The next frame waits for the late answers to the other copies,
+// but never longer than the longest time-out, even when one of those
+// copies was lost and its answer never comes (before, such a wait lasted as
+// long as the copies' spread: 7.5 s after a store). Neither does the
+// time-out of a frame in flight exceed its cap, however long the first
+// round trip. serial_transport_due_in() says so before every step, and
+// every message arrives, in order, none given up.
+void TestLinkTransport::longestWaitIsBounded_data()
+{
+    QTest::addColumn<int>("busy");         // B is off the line this long after a store
+    QTest::addColumn<int>("delay");        // B's ACKs are this late
+    QTest::addColumn<int>("stepMs");       // both ends are stepped this often
+    QTest::addColumn<int>("loseFrame");    // A's n-th data frame is lost (0: none)
+    QTest::addColumn<int>("leastHold");    // the hold the scenario must show at least
+    // A's data frames: the first read, the store, then the copies of the read
+    QTest::newRow("store, module off the line 9 s, a copy lost") << 9000 << 0 << 10 << 4 << 1500;
+    QTest::newRow("store, module off the line 9 s, every copy answered") << 9000 << 0 << 10 << 0 << 0;
+    QTest::newRow("ACKs 1.4 s late, a copy of the first frame lost") << 0 << 1400 << 10 << 2 << 780;
+    QTest::newRow("ACKs 1.4 s late, stepped every 800 ms") << 0 << 1400 << 800 << 0 << 1500;
+}
+
+void TestLinkTransport::longestWaitIsBounded()
+{
+    QFETCH(int, busy);
+    QFETCH(int, delay);
+    QFETCH(int, stepMs);
+    QFETCH(int, loseFrame);
+    QFETCH(int, leastHold);
+    auto p = std::make_unique<Pair>();
+    p->busyAfterStore = uint32_t(busy);
+    p->ba.ackDelay = uint32_t(delay);
+    p->stepMs = uint32_t(stepMs);
+    int dataFrames = 0;
+    p->ab.rule = [&](const QByteArray &f) { return isData(f) && ++dataFrames == loseFrame ? Drop : Pass; };
+    const QVector<QVector<int>> messages{{1, 0x001, SERIAL_CMD_READ}, {7, 0x106, SERIAL_CMD_STORE},
+                                         {1, 0x104, SERIAL_CMD_READ}, {1, 0x105, SERIAL_CMD_READ}};
+    QVector<QByteArray> expected;
+    for (int i = 0; i < messages.size(); ++i) {
+        const QVector<int> &m = messages[i];
+        QVERIFY(p->a.send(i + 1, m[0], 0, uint16_t(m[1]), uint8_t(m[2])));
+        expected << expectedMessage(i + 1, m[0], uint16_t(m[1]), uint8_t(m[2]));
+    }
+    const _zvo_transport_t &t = p->a.t;
+    uint32_t longestHold = 0;
+    int64_t heldSince = -1;   // A took an ACK and has sent no frame since
+    for (int i = 0; i < 20000 && !p->idle(); ++i) {
+        const uint32_t now = p->now;
+        const uint32_t due = serial_transport_due_in(&t, now);
+        if (due != 0xFFFFFFFFu) {
+            if (t.in_flight)
+                QVERIFY2(due <= (t.peer_busy ? SERIAL_TRANSPORT_TIMEOUT_BUSY_MS : SERIAL_TRANSPORT_TIMEOUT_MAX_MS),
+                         qPrintable(QString("a frame in flight waits %1 ms at %2 ms").arg(due).arg(now)));
+            else
+                QVERIFY2(due <= SERIAL_TRANSPORT_TIMEOUT_MAX_MS,
+                         qPrintable(QString("the next frame waits %1 ms at %2 ms").arg(due).arg(now)));
+        }
+        const bool inFlight = t.in_flight;
+        const int logged = p->ab.log.size();
+        p->tickOnce();
+        bool sent = false;
+        for (int k = logged; k < p->ab.log.size(); ++k)
+            sent = sent || isData(p->ab.log[k].second);
+        if (sent && heldSince >= 0) {
+            longestHold = qMax(longestHold, uint32_t(now - heldSince));
+            heldSince = -1;
+        } else if (inFlight && !t.in_flight && !sent && serial_queue_count(&p->a.tx, 0)) {
+            heldSince = now;
+        }
+    }
+    QVERIFY(p->idle());
+    QVERIFY2(longestHold >= uint32_t(leastHold), qPrintable(QString("held %1 ms").arg(longestHold)));
+    // the hold ends at the first step after the wait
+    QVERIFY2(longestHold < SERIAL_TRANSPORT_TIMEOUT_MAX_MS + uint32_t(stepMs),
+             qPrintable(QString("held %1 ms").arg(longestHold)));
+    QCOMPARE(p->a.failed.size(), 0);
+    QCOMPARE(int(p->b.state.resets), 0);
+    QVector<QByteArray> got = p->b.received;   // a read answered twice arrives twice
+    got.erase(std::unique(got.begin(), got.end()), got.end());
+    QCOMPARE(got, expected);
 }
 
 // A is in the middle of a message when the peer resets the link (emptying
