@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>The port is busy: another program has it open.</source>
-        <translation>Der Port ist belegt: ein anderes Programm hat ihn geöffnet.</translation>
+        <translation>Port belegt: ein anderes Programm nutzt ihn.</translation>
     </message>
     <message>
         <source>The system says: %1.</source>
