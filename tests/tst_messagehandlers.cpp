@@ -3,6 +3,7 @@
 // entry, and watched through the layer's signals and its transmit queue. No
 // window: what the views make of the signals is tst_mainwindow's business.
 #include "fifo.h"
+#include "scopedenv.h"
 #include "listofcarsdataset.h"
 #include "zvo_protocol.h"
 #include "zvoprofilefile.h"
@@ -1242,13 +1243,10 @@ void TestMessageHandlers::serviceConfigurationFromFifo()
     QVERIFY(fifo.made() || !zvoTest::Fifo::available());
     if (!fifo.made())
         QSKIP("no FIFOs here");
-    const QByteArray before = qgetenv("ZVO_SERVICE_CONFIG");
-    qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(path));
-    const zvoConfiguration read = zvoConfiguration::load();
-    if (before.isNull())
-        qunsetenv("ZVO_SERVICE_CONFIG");
-    else
-        qputenv("ZVO_SERVICE_CONFIG", before);
+    const zvoConfiguration read = [&] {
+        const zvoTest::ScopedEnv config("ZVO_SERVICE_CONFIG", QFile::encodeName(path));
+        return zvoConfiguration::load();
+    }();
     QVERIFY2(!fifo.tripped(), "the configuration waited on the FIFO");
     QCOMPARE(read.serviceUrl, zvoConfiguration::defaults().serviceUrl);
     QCOMPARE(read.serviceUser, zvoConfiguration::defaults().serviceUser);
@@ -1290,13 +1288,10 @@ void TestMessageHandlers::unreadableServiceConfigurationIsSaid()
                 QSKIP("files are readable without permission here (root)");
         }
     }
-    const QByteArray before = qgetenv("ZVO_SERVICE_CONFIG");
-    qputenv("ZVO_SERVICE_CONFIG", QFile::encodeName(path));
-    const zvoConfiguration read = zvoConfiguration::load();
-    if (before.isNull())
-        qunsetenv("ZVO_SERVICE_CONFIG");
-    else
-        qputenv("ZVO_SERVICE_CONFIG", before);
+    const zvoConfiguration read = [&] {
+        const zvoTest::ScopedEnv config("ZVO_SERVICE_CONFIG", QFile::encodeName(path));
+        return zvoConfiguration::load();
+    }();
     if (reason.isEmpty()) {
         QVERIFY2(read.problem.isEmpty(), qPrintable(read.problem));
         QCOMPARE(read.serviceUrl, QStringLiteral("https://127.0.0.1:1/api/firmware/"));
