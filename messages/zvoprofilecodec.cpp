@@ -202,6 +202,32 @@ quint32 zvoProfileChainMaps(const QByteArray &chain)
     return maps;
 }
 
+int zvoProfileChainEntries(const QByteArray &chain, int type)
+{
+    const int entrySize = zvoProfileEntrySize(type);
+    if (entrySize == 0)
+        return 0;
+    int most = 0;
+    const qint64 size = chain.size();
+    qint64 pos = 0;
+    while (size - pos >= kHeaderSize) {
+        const int t = u8(chain, pos);
+        if (t < zvoMapTypeFirst || t > zvoMapTypeLast)
+            break;
+        const quint32 length = be32(chain, pos + 3);
+        if (qint64(length) > size - pos - kHeaderSize)
+            break;
+        if (t == type)
+            most = int(qMax(qint64(most), qint64(length) / entrySize));
+        const qint64 next = pos + kHeaderSize + qint64(length);
+        const bool ignored = t == zvoMapEngineRoar && qint64(length) > kMaxEngineRoarEntries * 4;
+        if (!ignored && u8(chain, pos + 1) == kLastRecord)
+            break;
+        pos = next;
+    }
+    return most;
+}
+
 bool zvoBuildProfileChain(const zvoProfile &p, QByteArray &out, QString *error)
 {
     out.clear();

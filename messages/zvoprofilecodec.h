@@ -86,6 +86,11 @@ zvoProfile zvoParseProfileChain(const QByteArray &chain);
 // reader does not fill with their defaults. 0 for a chain without points.
 quint32 zvoProfileChainMaps(const QByteArray &chain);
 
+// The entries of the record of map `type` as the chain holds them, read
+// from the start as zvoParseProfileChain reads (the most of any such record
+// reached, 0 without one), counting the records that reading ignores too.
+int zvoProfileChainEntries(const QByteArray &chain, int type);
+
 // Writes the chain of a profile: one record per non-empty map, in the order
 // 1, 2, 3, 4, 6, 7, 5, entries in ascending x. Each value is truncated toward
 // zero and stored in its field; a value below 0 (or not a number) is stored
