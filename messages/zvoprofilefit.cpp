@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -109,15 +110,15 @@ QString zvoFitProblem::text() const
     }
     case OutsidePoint:
         return tx(QT_TRANSLATE_NOOP("zvoEditing",
-                                    "%1: the point (%2, %3) lies outside the map's limits (x %4 to %5, y %6 to %7)."))
-            .arg(map, number(x), number(y), number(rules.xMin), number(rules.xMax), number(rules.yMin),
+                                    "%1: the point at x %2 lies outside the map's limits (x %3 to %4, y %5 to %6)."))
+            .arg(map, number(std::trunc(x)), number(rules.xMin), number(rules.xMax), number(rules.yMin),
                  number(rules.yMax));
     case PointsTooClose:
-        return tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: the points at x %2 and x %3 are closer than %4 apart."))
-            .arg(map, number(x), number(x2), number(rules.minSpacingX));
+        return tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: the point at x %2 and the next lie closer than %3 apart."))
+            .arg(map, number(std::trunc(x)), number(rules.minSpacingX));
     case EndMoved:
         return tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: an end point lies at x %2; the map keeps it at x %3."))
-            .arg(map, number(x), number(x2));
+            .arg(map, number(std::trunc(x)), number(x2));
     case NoPoints:
         return tx(QT_TRANSLATE_NOOP("zvoEditing", "The profile holds no points."));
     case TooLong:
@@ -178,20 +179,26 @@ QList<zvoFitProblem> zvoProfileFit(const zvoProfile &profile, const ProfileCapab
 
 QList<zvoFitProblem> zvoProfileChainFit(const QByteArray &chain, const ProfileCapabilities &caps)
 {
-    QList<zvoFitProblem> problems;
-    // Records the reading drops whole: their points would never arrive.
-    for (const zvoMapRules &rules : zvoAllMapRules()) {
-        if (rules.mapMaxPoints <= 0 || !rules.offeredBy(caps))
+    // The maps as stored, so that a value the reading would change or a
+    // record it would drop is named as it is; a map the chain does not hold
+    // is what the reading makes of it (its default).
+    QList<QPair<int, double>> repeated;
+    zvoProfile stored = zvoParseProfileChainAsStored(chain, &repeated);
+    const zvoProfile read = zvoParseProfileChain(chain);
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        if (stored.maps[type].isEmpty())
+            stored.maps[type] = read.maps[type];
+    stored.optionBits = read.optionBits;
+    QList<zvoFitProblem> problems = zvoProfileFit(stored, caps);
+    // An x stored twice: two points no distance apart, one of them lost.
+    for (const auto &r : repeated) {
+        if (!zvoMapRulesOf(r.first).offeredBy(caps))
             continue;
-        const int entries = zvoProfileChainEntries(chain, rules.mapType);
-        if (entries > rules.maxPoints(caps)) {
-            zvoFitProblem p = problem(zvoFitProblem::TooManyPoints, rules.mapType);
-            p.points = entries;
-            p.maxPoints = rules.maxPoints(caps);
-            problems << p;
-        }
+        zvoFitProblem p = problem(zvoFitProblem::PointsTooClose, r.first);
+        p.x = r.second;
+        p.x2 = r.second;
+        problems << p;
     }
-    problems << zvoProfileFit(zvoParseProfileChain(chain), caps);
     return problems;
 }
 

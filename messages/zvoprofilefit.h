@@ -31,6 +31,8 @@ struct zvoFitProblem {
     int maxPoints = 0;    // TooManyPoints: the most the map holds there
     quint8 options = 0;   // OptionsMissing: the switches set that the module lacks
     double x = 0, y = 0;  // OutsidePoint: the point; PointsTooClose: x of the first; EndMoved: x of the end
+    // (the texts name x as a chain stores it, whole: the same words for a
+    // profile in memory and for the file made of it)
     double x2 = 0;        // PointsTooClose: x of the second; EndMoved: where the end belongs
 
     // One line naming the problem with its values, in the language loaded
@@ -48,9 +50,11 @@ struct zvoFitProblem {
 QList<zvoFitProblem> zvoProfileFit(const zvoProfile &profile, const ProfileCapabilities &caps);
 
 // The same for a chain as a file holds it, checked as the module reads it:
-// zvoProfileFit of the chain read, plus the records that reading drops for
-// holding more points than their map does (an engine-roar record of more
-// than kMaxEngineRoarEntries entries).
+// the maps as stored (zvoParseProfileChainAsStored), so that what the
+// reading would change or drop (a value beyond its map, an engine-roar
+// record of more than kMaxEngineRoarEntries entries) is refused and named;
+// maps the chain lacks as the reading fills them in; an x a record stores
+// twice is two points closer than the spacing.
 QList<zvoFitProblem> zvoProfileChainFit(const QByteArray &chain, const ProfileCapabilities &caps);
 
 // Every problem's text, one per line.
