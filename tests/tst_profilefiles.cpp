@@ -10,6 +10,8 @@
 #include "tst_mainwindow_fixture.h"
 #include "boxcatcher.h"
 #include "maprulerows.h"
+#include "modulestate.h"
+#include "zvomaprules.h"
 #include "zvoeditsession.h"
 #include "zvopageeditor.h"
 #include "zvoprofiledocument.h"
@@ -77,6 +79,8 @@ private slots:
     void fit();
     void sendRefusedWhenTheModuleCannotTakeIt();
     void sendStoresIntoTheSlot();
+    void mapRules_data();
+    void mapRules();
     void sendKeepsTheMapRules_data();
     void sendKeepsTheMapRules();
     void closingAsksAboutFiles_data();
@@ -395,6 +399,40 @@ void TestProfileFiles::sendStoresIntoTheSlot()
     QCOMPARE(tabTextOf(c.w(), modulePage(c.w(), 4)), QStringLiteral("Map &4"));
     QCOMPARE(zvoParseProfileChain(layer->moduleProfiles().value(4)).maps[zvoMapVolume], profile.maps[zvoMapVolume]);
     QCOMPARE(tabTextOf(c.w(), page), QStringLiteral("fits.zvp"));
+}
+
+// Every map the codec knows has rules that its own default, the emulator's
+// factory profiles and a profile read back from its chain keep.
+void TestProfileFiles::mapRules_data()
+{
+    QTest::addColumn<int>("mapType");
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        QTest::newRow(qPrintable(QString::number(type))) << type;
+}
+
+void TestProfileFiles::mapRules()
+{
+    QFETCH(int, mapType);
+    const zvoMapRules &rules = zvoMapRulesOf(mapType);
+    QCOMPARE(rules.mapType, mapType);
+    QVERIFY(rules.offeredBy(zvoFileCapabilities()));
+    QVERIFY(!rules.shownTitle().isEmpty());
+    QCOMPARE(rules.defaultMap, zvoProfileDefaultMap(mapType));
+    const ProfileCapabilities caps = zvoFileCapabilities();
+    if (!rules.defaultMap.isEmpty()) {
+        zvoProfile p;
+        p.maps[mapType] = rules.defaultMap;
+        QVERIFY2(zvoProfileFit(p, caps).isEmpty(), qPrintable(zvoFitProblemLines(zvoProfileFit(p, caps))));
+    }
+    for (int n = 1; n <= 6; ++n) {
+        const QByteArray chain = zvoSim::ModuleState::defaultProfile(n);
+        zvoProfile p;
+        p.maps[mapType] = zvoParseProfileChain(chain).maps[mapType];
+        QVERIFY2(zvoProfileFit(p, caps).isEmpty(), qPrintable(zvoFitProblemLines(zvoProfileFit(p, caps))));
+        QVERIFY2(zvoProfileChainFit(chain, caps).isEmpty(), qPrintable(zvoFitProblemLines(zvoProfileChainFit(chain, caps))));
+    }
+    // the plots of a file page hold what the rules allow
+    QCOMPARE(rules.maxPoints(caps), mapType == zvoMapEngineRoar ? kMaxEngineRoarEntries : int(caps.maxPoints()));
 }
 
 // The rows tst_cli runs through zvotonwerk-cli write: a file page holding
