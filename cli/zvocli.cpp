@@ -8,6 +8,7 @@
 #include "zvo_version.h"
 #include "zvoconfiguration.h"
 #include "zvomodulecheck.h"
+#include "zvoprofilefit.h"
 #include "zvoprofilefile.h"
 #include "zvoregularfile.h"
 #include "zvoupdatecoordinator.h"
@@ -175,23 +176,6 @@ QString mapName(int type)
     }
 }
 
-QString refusalText(const zvoProfileRefusal &r)
-{
-    switch (r.reason) {
-    case zvoProfileRefusal::TooManyPoints:
-        return tx("the %1 map has %2 points, the module takes at most %3").arg(mapName(r.mapType)).arg(r.points).arg(r.limit);
-    case zvoProfileRefusal::MapNotOffered:
-        return tx("the file holds a %1 map, which the module does not offer").arg(mapName(r.mapType));
-    case zvoProfileRefusal::ChainTooLong:
-        return tx("the profile has too many points to be sent to the module");
-    case zvoProfileRefusal::NoPoints:
-        return tx("the profile holds no points");
-    case zvoProfileRefusal::None:
-        break;
-    }
-    return QString();
-}
-
 // The module's profile `number` as the window's Save would send it after
 // importing `fileChain`: normalised for the module's capabilities, refused
 // before anything is sent when the module cannot take it.
@@ -206,17 +190,20 @@ void sendProfile(zvoCliModule *m, int number, const QByteArray &fileChain, quint
         m->fail(zvoCliRefused, tx("Profile %1: the module did not say which maps it offers.").arg(number));
         return;
     }
-    const zvoProfile profile = zvoParseProfileChain(fileChain);
-    const zvoProfileRefusal refusal = zvoCheckProfileForModule(profile, m->capabilities());
+    // The one check the window's Send makes too, on the file as the module
+    // reads it: the same refusals, named with the same texts.
+    const QList<zvoFitProblem> problems = zvoProfileChainFit(fileChain, m->capabilities());
+    if (!problems.isEmpty()) {
+        m->fail(zvoCliRefused,
+                tx("Profile %1 was not sent. %2").arg(number).arg(zvoFitProblemLines(problems, QStringLiteral(" "))));
+        return;
+    }
     QByteArray chain;
-    if (!refusal.refused())
-        zvoBuildProfileChain(zvoScopeProfile(profile, m->capabilities()), chain);
-    const bool fits = serial_frames_needed(uint16_t(qMin(chain.size(), 0xFFFF)))
-                      <= serial_queue_free(m->session()->transmitPair(), 0);
-    if (refusal.refused() || !fits) {
-        const QString why = refusal.refused() ? refusalText(refusal)
-                                              : tx("the profile has too many points to be sent to the module");
-        m->fail(zvoCliRefused, tx("Profile %1 was not sent: %2.").arg(number).arg(why));
+    zvoBuildProfileChain(zvoScopeProfile(zvoParseProfileChain(fileChain), m->capabilities()), chain);
+    if (serial_frames_needed(uint16_t(qMin(chain.size(), 0xFFFF))) > serial_queue_free(m->session()->transmitPair(), 0)) {
+        m->fail(zvoCliRefused, tx("Profile %1 was not sent: %2.")
+                                   .arg(number)
+                                   .arg(tx("the profile has too many points to be sent to the module")));
         return;
     }
     QPointer<zvoCliModule> guard(m);
@@ -1421,7 +1408,7 @@ void zvoCli::apply(zvoCliModule *m, const Options &)
             if (guard->hasCapabilities() && guard->hasValue(zvoProfileObject(number))) {
                 const ProfileCapabilities &caps = guard->capabilities();
                 const zvoProfile p = zvoParseProfileChain(chain);
-                if (!zvoCheckProfileForModule(p, caps).refused()
+                if (zvoProfileChainFit(chain, caps).isEmpty()
                     && zvoScopeProfile(p, caps)
                            == zvoScopeProfile(zvoParseProfileChain(guard->value(zvoProfileObject(number))), caps)) {
                     next();
@@ -1449,8 +1436,7 @@ bool zvoCli::mayReplaceMapsWithDefaults(zvoCliModule *m, const Options &o)
 {
     if (o.test || !m->hasCapabilities())
         return true;
-    const zvoProfile profile = zvoParseProfileChain(m_input->chain);
-    if (zvoCheckProfileForModule(profile, m->capabilities()).refused())
+    if (!zvoProfileChainFit(m_input->chain, m->capabilities()).isEmpty())
         return true;
     const quint32 missing =
         zvoProfileDocument::mapMaskOf(m->capabilities()) & ~zvoProfileChainMaps(m_input->chain);

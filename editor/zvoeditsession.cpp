@@ -681,11 +681,6 @@ QString fileTitle(const QString &path)
     return QFileInfo(path).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-QString mapName(int type)
-{
-    return zvoProfilePage::mapTitle(type);
-}
-
 } // namespace
 
 void zvoEditSession::retranslateFileActions()
@@ -761,10 +756,9 @@ QWidget *zvoEditSession::openProfileFile(const QString &path, QString *error)
     if (!page)
         return nullptr;
     page->setObjectName(QStringLiteral("TabFILE_%1").arg(number));
-    // An engine-roar map of more entries than a profile is read with would
-    // not come back from the file.
-    if (auto *roar = page->findChild<Interactive::QInteractivePlot *>(QStringLiteral("EngineRoarMap")))
-        roar->setMaxPoints(kMaxEngineRoarEntries);
+    // The plots hold no more points than their maps' rules allow (the
+    // engine-roar map: more entries than a profile is read with would not
+    // come back from the file).
     zvoPageEditor *editor = zvoPageEditor::of(page);
     auto *document = zvoProfileDocument::forFile(path, profile, editor);
     stampFile(document, path, zvoProfileFileBytes(chain));
@@ -957,35 +951,11 @@ bool zvoEditSession::sendToModule(QWidget *page)
     // What the module cannot take is named; nothing is cut.
     const QList<zvoFitProblem> problems = zvoProfileFit(profile, m_layer->capabilities());
     if (!problems.isEmpty()) {
-        QStringList lines;
-        for (const zvoFitProblem &p : problems) {
-            switch (p.kind) {
-            case zvoFitProblem::MapMissing:
-                lines << tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: the module has no such map."))
-                             .arg(plainTitle(mapName(p.mapType)));
-                break;
-            case zvoFitProblem::TooManyPoints:
-                lines << tx(QT_TRANSLATE_NOOP("zvoEditing", "%1: %2 points, the module takes at most %3."))
-                             .arg(plainTitle(mapName(p.mapType)))
-                             .arg(p.points)
-                             .arg(p.maxPoints);
-                break;
-            case zvoFitProblem::OptionsMissing: {
-                QStringList names;
-                for (quint8 bit = 1; bit && bit <= 0x08; bit <<= 1)
-                    if (p.options & bit)
-                        names << plainTitle(zvoProfilePage::optionTitle(bit));
-                lines << tx(QT_TRANSLATE_NOOP("zvoEditing", "Switches the module does not have: %1."))
-                             .arg(names.join(QStringLiteral(", ")));
-                break;
-            }
-            }
-        }
         QMessageBox::warning(m_window, title,
                              tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing was sent. The module cannot take "
                                                                 "everything of %1:"))
                                      .arg(plainTitle(editor->title()))
-                                 + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+                                 + QLatin1Char('\n') + zvoFitProblemLines(problems));
         return false;
     }
     if (!confirmReplace(number - 1))

@@ -4,6 +4,7 @@
 #include "zvopageeditor.h"
 #include "zvowrappingrow.h"
 #include "zvoremotemessage.h"
+#include "zvomaprules.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -109,42 +110,35 @@ QString sliderText(int v)
 
 enum Help { NoHelp, VolumeHelp, SpeedHelp, ThrottleHelp, PowerStartHelp };
 
-// One plot per map the module offers, in the order of the map tabs.
+// One plot per map the module offers, in the order of the map tabs. What
+// the view alone needs is here; the map's rules (which capabilities byte
+// offers it, its point limits, fixed ends, most points, tab text) come from
+// the model's table (zvoMapRulesOf).
 struct PlotRow {
-    int capsByte;
     int mapType;
     const char *name;
     const char *title;
-    const char *tabText;
-    double limits[4];   // point limits x from-to, y from-to
     double range[4];    // axis range x from-to, y from-to
     int tickX, tickY;
     int zoomIn;
     Help help;
 };
 const PlotRow kPlots[] = {
-    { 4, zvoMapRpmTranslation, "RPMTranslation", QT_TRANSLATE_NOOP("zvoRemoteMessage", "U/min Translation"),
-      QT_TRANSLATE_NOOP("zvoRemoteMessage", "U/min Translation"), { 600, 7200, 600, 7200 }, { 0, 7500, 0, 7500 },
+    { zvoMapRpmTranslation, "RPMTranslation", QT_TRANSLATE_NOOP("zvoRemoteMessage", "U/min Translation"), { 0, 7500, 0, 7500 },
       500, 500, 5, NoHelp },
-    { 2, zvoMapVolume, "PlotVolume", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Volume"),
-      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Volume"), { 600, 7200, 0, 100 }, { 0, 7500, 0, 110 }, 500, 10, 4,
+    { zvoMapVolume, "PlotVolume", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Volume"), { 0, 7500, 0, 110 }, 500, 10, 4,
       VolumeHelp },
-    { 3, zvoMapIrregularRun, "irregularRun", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Spreizung (unrunder Leerlauf)"),
-      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Spreizung (unrunder Leerlauf)"), { 600, 7200, 0, 350 },
+    { zvoMapIrregularRun, "irregularRun", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Spreizung (unrunder Leerlauf)"),
       { 0, 7500, -25, 375 }, 500, 100, 5, NoHelp },
-    { 12, zvoMapLoadFluctuation, "irregularLoad", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Lastschwankung"),
-      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Lastschwankungen"), { 600, 7200, 0, 100 }, { 0, 7500, -10, 110 }, 500,
+    { zvoMapLoadFluctuation, "irregularLoad", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Lastschwankung"), { 0, 7500, -10, 110 }, 500,
       10, 4, NoHelp },
-    { 10, zvoMapSpeedVolume, "PlotSpeedVolume",
-      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Speed dependent volume adjustment"),
-      QT_TRANSLATE_NOOP("zvoRemoteMessage", "GALA"), { 0, 340, 0, 100 }, { -30, 360, -10, 110 }, 25, 10, 4,
+    { zvoMapSpeedVolume, "PlotSpeedVolume",
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Speed dependent volume adjustment"), { -30, 360, -10, 110 }, 25, 10, 4,
       SpeedHelp },
-    { 13, zvoMapThrottleVolume, "PlotThrottleVolume",
-      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Throttle dependent volume adjustment"),
-      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Throttle"), { 0, 100, 0, 100 }, { -10, 110, -10, 110 }, 25, 10, 4,
+    { zvoMapThrottleVolume, "PlotThrottleVolume",
+      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Throttle dependent volume adjustment"), { -10, 110, -10, 110 }, 25, 10, 4,
       ThrottleHelp },
-    { 11, zvoMapEngineRoar, "EngineRoarMap", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Engine Roar Map"),
-      QT_TRANSLATE_NOOP("zvoRemoteMessage", "Powerstart"), { 0, 10000, 0, 7200 }, { -500, 12000, 0, 7500 }, 2000,
+    { zvoMapEngineRoar, "EngineRoarMap", QT_TRANSLATE_NOOP("zvoRemoteMessage", "Engine Roar Map"), { -500, 12000, 0, 7500 }, 2000,
       1000, 4, PowerStartHelp },
 };
 
@@ -222,7 +216,7 @@ QWidget *refresh(QWidget *page, const zvoProfile &profile, const ProfileCapabili
 {
     for (const char *name : kRefreshOrder) {
         const PlotRow *row = plotRow(name);
-        if (!row || caps.bytes[row->capsByte] == 0)
+        if (!row || !zvoMapRulesOf(row->mapType).offeredBy(caps))
             continue;
         if (auto *plot = page->findChild<Interactive::QInteractivePlot *>(QLatin1String(name)))
             plot->setPoints(profile.maps[row->mapType]);
@@ -241,8 +235,9 @@ Interactive::QInteractivePlot *makePlot(const PlotRow &row, const zvoProfile &pr
 {
     auto *plot = new Interactive::QInteractivePlot;
     plot->setObjectName(QLatin1String(row.name));
-    plot->setMaxPoints(caps.maxPoints());
-    plot->setPointLimits(row.limits[0], row.limits[1], row.limits[2], row.limits[3]);
+    const zvoMapRules &rules = zvoMapRulesOf(row.mapType);
+    plot->setMaxPoints(rules.maxPoints(caps));
+    plot->setPointLimits(rules.xMin, rules.xMax, rules.yMin, rules.yMax);
     plot->setAxisRange(row.range[0], row.range[1], row.range[2], row.range[3]);
     plot->setTitle(tx(row.title));
     plot->setZoomSteps(row.zoomIn, 0);
@@ -257,7 +252,7 @@ Interactive::QInteractivePlot *makePlot(const PlotRow &row, const zvoProfile &pr
     for (const AxisTitles &axes : kAxisTitles)
         if (axes.mapType == row.mapType)
             plot->setAxisTitles(tx(axes.x), tx(axes.y));
-    plot->setEndPointsFree(false);
+    plot->setEndPointsFree(!rules.fixedEnds);
     if (row.mapType == zvoMapRpmTranslation || row.mapType == zvoMapIrregularRun) {
         plot->setMarkerSize(10);
         plot->setMarkerShape(QtCharts::QScatterSeries::MarkerShapeCircle);
@@ -375,9 +370,9 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
     }
 
     for (const PlotRow &row : kPlots) {
-        if (caps.bytes[row.capsByte] == 0)
+        if (!zvoMapRulesOf(row.mapType).offeredBy(caps))
             continue;
-        mapTabs->addTab(makePlot(row, profile, caps, options.supportMail), tx(row.tabText));
+        mapTabs->addTab(makePlot(row, profile, caps, options.supportMail), zvoMapRulesOf(row.mapType).shownTitle());
     }
 
     grid->addLayout(buttonRow, 0, 0, 1, -1);
@@ -438,7 +433,7 @@ QString mapTitle(int mapType)
 {
     for (const PlotRow &row : kPlots)
         if (row.mapType == mapType)
-            return tx(row.tabText);
+            return zvoMapRulesOf(mapType).shownTitle();
     return QString();
 }
 
@@ -560,7 +555,7 @@ void retranslatePage(QWidget *page)
         for (QTabWidget *tabs : tabWidgets) {
             const int at = tabs->indexOf(plot);
             if (at >= 0)
-                tabs->setTabText(at, tx(row.tabText));
+                tabs->setTabText(at, zvoMapRulesOf(row.mapType).shownTitle());
         }
     }
     if (auto *title = page->findChild<QLabel *>(QStringLiteral("SliderTitle")))

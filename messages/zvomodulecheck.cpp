@@ -2,6 +2,7 @@
 
 #include "zvo_version.h"
 #include "zvoprofiledocument.h"
+#include "zvoprofilefit.h"
 
 #include "serial_object.h"
 
@@ -29,36 +30,22 @@ zvoProfile zvoScopeProfile(const zvoProfile &profile, const ProfileCapabilities 
 zvoProfileRefusal zvoCheckProfileForModule(const zvoProfile &profile, const ProfileCapabilities &caps)
 {
     zvoProfileRefusal r;
-    const quint32 maps = zvoProfileDocument::mapMaskOf(caps);
-    const int limit = caps.maxPoints();
-    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type) {
-        const QMap<double, double> &map = profile.maps[type];
-        if (!(maps & (1u << type))) {
-            // Every read fills the maps 4 to 7 with their defaults: those
-            // are no content of the file's own.
-            if (!map.isEmpty() && map != zvoProfileDefaultMap(type)) {
-                r.reason = zvoProfileRefusal::MapNotOffered;
-                r.mapType = type;
-                r.points = map.size();
-                return r;
-            }
-            continue;
-        }
-        if (limit > 0 && map.size() > limit) {
-            r.reason = zvoProfileRefusal::TooManyPoints;
-            r.mapType = type;
-            r.points = map.size();
-            r.limit = limit;
-            return r;
-        }
-    }
-    QByteArray chain;
-    if (!zvoBuildProfileChain(zvoScopeProfile(profile, caps), chain)) {
-        r.reason = zvoProfileRefusal::ChainTooLong;
+    const QList<zvoFitProblem> problems = zvoProfileFit(profile, caps);
+    if (problems.isEmpty())
         return r;
+    const zvoFitProblem &p = problems.first();
+    r.mapType = p.mapType;
+    r.points = profile.maps[qBound(0, p.mapType, zvoMapTypeLast)].size();
+    switch (p.kind) {
+    case zvoFitProblem::MapMissing: r.reason = zvoProfileRefusal::MapNotOffered; break;
+    case zvoFitProblem::TooManyPoints:
+        r.reason = zvoProfileRefusal::TooManyPoints;
+        r.limit = p.maxPoints;
+        break;
+    case zvoFitProblem::TooLong: r.reason = zvoProfileRefusal::ChainTooLong; break;
+    case zvoFitProblem::NoPoints: r.reason = zvoProfileRefusal::NoPoints; break;
+    default: r.reason = zvoProfileRefusal::BreaksRules; break;
     }
-    if (chain.isEmpty())
-        r.reason = zvoProfileRefusal::NoPoints;
     return r;
 }
 

@@ -9,10 +9,12 @@
 //  - A profile goes to a module as the profile page would send it after an
 //    import: only the maps the module offers (zvoProfileDocument::mapMaskOf)
 //    and only its option switches (zvoScopeProfile).
-//  - zvoProfileRefusal names what the module cannot take: a map it offers
-//    with more points than its limit, or points in a map it does not offer
-//    (other than the map's defaults, which every read fills in); a chain too
-//    long for a profile message.
+//  - zvoProfileRefusal names the first thing zvoProfileFit finds that the
+//    module cannot take: a map it offers with more points than it holds
+//    there, points in a map it does not offer (other than the map's
+//    defaults, which every read fills in), a chain too long for a profile
+//    message, no points at all, or a point breaking its map's rules or a
+//    switch the module lacks (BreaksRules; zvoProfileFit names it).
 #ifndef ZVO_MODULECHECK_H
 #define ZVO_MODULECHECK_H
 
@@ -34,7 +36,7 @@ zvoProfile zvoScopeProfile(const zvoProfile &profile, const ProfileCapabilities 
 // file, before zvoScopeProfile); empty when it can. English, for the caller
 // to translate through zvoProfileRefusalText.
 struct zvoProfileRefusal {
-    enum Reason { None, TooManyPoints, MapNotOffered, ChainTooLong, NoPoints };
+    enum Reason { None, TooManyPoints, MapNotOffered, ChainTooLong, NoPoints, BreaksRules };
     Reason reason = None;
     int mapType = 0;     // the map at fault
     int points = 0;      // its points

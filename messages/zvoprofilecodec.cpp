@@ -202,6 +202,68 @@ quint32 zvoProfileChainMaps(const QByteArray &chain)
     return maps;
 }
 
+zvoProfile zvoParseProfileChainAsStored(const QByteArray &chain, QList<QPair<int, double>> *repeated)
+{
+    zvoProfile p;
+    const qint64 size = chain.size();
+    qint64 pos = 0;
+    while (size - pos >= kHeaderSize) {
+        const int type = u8(chain, pos);
+        if (type < zvoMapTypeFirst || type > zvoMapTypeLast)
+            break;
+        const quint32 length = be32(chain, pos + 3);
+        if (qint64(length) > size - pos - kHeaderSize)
+            break;
+        const qint64 at = pos + kHeaderSize;
+        const int entrySize = zvoProfileEntrySize(type);
+        const qint64 count = qint64(length) / entrySize;
+        QMap<double, double> record;
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 e = at + i * entrySize;
+            int x = 0;
+            int y = 0;
+            switch (type) {
+            case zvoMapVolume: case zvoMapSpeedVolume: case zvoMapLoadFluctuation:
+                x = be16(chain, e);
+                y = u8(chain, e + 2);
+                break;
+            case zvoMapRpmTranslation: case zvoMapIrregularRun:
+                x = be16(chain, e);
+                y = be16(chain, e + 2);
+                break;
+            case zvoMapEngineRoar:
+                y = be16(chain, e);
+                x = be16(chain, e + 2);
+                break;
+            case zvoMapThrottleVolume:
+                x = u8(chain, e);
+                y = u8(chain, e + 1);
+                break;
+            }
+            // The padding the reading skips.
+            const bool firstTwo = i <= 1;
+            if ((type == zvoMapSpeedVolume || type == zvoMapThrottleVolume) && x == 0 && !firstTwo)
+                continue;
+            if ((type == zvoMapVolume || type == zvoMapRpmTranslation || type == zvoMapIrregularRun
+                 || type == zvoMapLoadFluctuation)
+                && x == 0 && y == 0)
+                continue;
+            if (record.contains(x) && repeated)
+                repeated->append(qMakePair(type, double(x)));
+            record.insert(x, y);
+        }
+        for (auto it = record.constBegin(); it != record.constEnd(); ++it)
+            p.maps[type].insert(it.key(), it.value());
+        const bool ignored = type == zvoMapEngineRoar && qint64(length) > kMaxEngineRoarEntries * 4;
+        if (!ignored)
+            p.optionBits = quint8(u8(chain, pos + 2));
+        if (!ignored && u8(chain, pos + 1) == kLastRecord)
+            break;
+        pos = at + qint64(length);
+    }
+    return p;
+}
+
 bool zvoBuildProfileChain(const zvoProfile &p, QByteArray &out, QString *error)
 {
     out.clear();

@@ -16,6 +16,8 @@
 #define ZVO_PROFILECODEC_H
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QMap>
 #include <QString>
 #include <QtGlobal>
@@ -85,6 +87,16 @@ zvoProfile zvoParseProfileChain(const QByteArray &chain);
 // zvoParseProfileChain reads it, gives points of its own: the maps a
 // reader does not fill with their defaults. 0 for a chain without points.
 quint32 zvoProfileChainMaps(const QByteArray &chain);
+
+// The maps as the chain stores them, before the reading rules change
+// anything: the records zvoParseProfileChain reads, and the engine-roar
+// records it ignores for their length, with the values as stored (nothing
+// held at a maximum or set to 0) and the padding entries the reading skips
+// ((0, 0), x = 0 beyond entry 1) left out. No defaults are filled in. What
+// the reading would change shows as a difference to zvoParseProfileChain.
+// An x stored a second time in a record (the reading keeps the later
+// entry) is added to `repeated` as (map type, x).
+zvoProfile zvoParseProfileChainAsStored(const QByteArray &chain, QList<QPair<int, double>> *repeated = nullptr);
 
 // Writes the chain of a profile: one record per non-empty map, in the order
 // 1, 2, 3, 4, 6, 7, 5, entries in ascending x. Each value is truncated toward

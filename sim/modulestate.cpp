@@ -128,7 +128,7 @@ QByteArray ModuleState::defaultProfile(int n)
     return chain;
 }
 
-QByteArray ModuleState::capabilities()
+QByteArray ModuleState::capabilities() const
 {
     ProfileCapabilities caps;
     caps.bytes[0] = 1;                     // valid record
@@ -144,6 +144,16 @@ QByteArray ModuleState::capabilities()
     caps.bytes[11] = 1;                    // engine roar
     caps.bytes[12] = 1;                    // load fluctuation
     caps.bytes[13] = 1;                    // throttle-dependent volume
+    // the maps left out
+    const struct {
+        int type;
+        int byte;
+    } mapBytes[] = { { zvoMapVolume, 2 },      { zvoMapIrregularRun, 3 }, { zvoMapRpmTranslation, 4 },
+                     { zvoMapSpeedVolume, 10 }, { zvoMapEngineRoar, 11 },  { zvoMapLoadFluctuation, 12 },
+                     { zvoMapThrottleVolume, 13 } };
+    for (const auto &m : mapBytes)
+        if (!(m_config.mapsOffered & (1u << m.type)))
+            caps.bytes[m.byte] = 0;
     return zvoEncodeCapabilities(caps);
 }
 

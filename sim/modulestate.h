@@ -105,7 +105,7 @@ public:
     static int selectorModeCount(quint16 carId);
     static QByteArray defaultDriveSelect(quint16 carId);
     static QByteArray defaultProfile(int number);   // 1..6
-    static QByteArray capabilities();
+    QByteArray capabilities() const;
     // Checks a profile record chain; on failure fills the two detail codes.
     static bool checkProfile(const QByteArray &chain, quint8 &detail1, quint8 &detail2);
 

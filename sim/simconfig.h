@@ -51,6 +51,9 @@ struct SimConfig {
     quint8 connections = ZVO_CONN_ALL;    // status byte 2
     quint8 signalBits = ZVO_SIGNAL_ALL;   // status byte 5
     QString stateFile;   // empty: defaultStateFile(article)
+    // The maps the capabilities record offers, bit 1 << map type (all seven
+    // by default): a module without some of them.
+    quint32 mapsOffered = 0xFE;
     // The USB serial number and physical place the module's port and update
     // drive announce. Not set: derived from the state file (identityOf());
     // set to an empty string: none reported.

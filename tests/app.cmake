@@ -39,7 +39,7 @@ target_link_libraries(tst_twomodules PRIVATE zvo_app zvo_editor zvo_simcore zvo_
 set_target_properties(tst_twomodules PROPERTIES AUTOUIC OFF)
 # Profile files on pages of their own: round trips, sending to a module,
 # closing over unsaved files.
-zvo_add_qtest(tst_profilefiles connectedwindow.h soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+zvo_add_qtest(tst_profilefiles connectedwindow.h soakround.h boxcatcher.h tst_mainwindow_fixture.h maprulerows.h)
 target_link_libraries(tst_profilefiles PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_profilefiles PROPERTIES AUTOUIC OFF)
 # The set-up sheet as a PDF, of the module and of a file page.

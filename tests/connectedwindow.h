@@ -7,6 +7,7 @@
 #include "soakround.h"
 #include "tst_mainwindow_fixture.h"
 
+#include <functional>
 #include <memory>
 
 struct ConnectedWindow {
@@ -15,10 +16,13 @@ struct ConnectedWindow {
     BoxCatcher catcher;
     QString failure;   // empty when connected with all pages
 
-    explicit ConnectedWindow(int latencyMs = 0)
+    // `configure` changes the module's settings before it starts.
+    explicit ConnectedWindow(int latencyMs = 0, const std::function<void(zvoSim::SimConfig &)> &configure = {})
     {
         resetStore(QStringLiteral("en"));
         module.config.latencyMs = latencyMs;
+        if (configure)
+            configure(module.config);
         // a module that tells its serial number: it is known again when it
         // is plugged back
         module.config.serialNumber = QStringLiteral("TEST-A");

@@ -79,7 +79,7 @@ target_link_libraries(tst_profiledocumentflow PRIVATE zvo_messages zvo_simcore z
 
 # zvotonwerk-cli's commands in the test's process, against emulated modules
 # on in-memory lines.
-zvo_add_qtest(tst_cli zvotestmain.h)
+zvo_add_qtest(tst_cli zvotestmain.h maprulerows.h)
 target_link_libraries(tst_cli PRIVATE zvo_cli zvo_simcore zvo_updateservice_fixture)
 # zvotonwerk-cli as a program: without a display, on a pseudo-terminal with
 # the emulator, and the online update against the update service stand-in.

@@ -14,6 +14,7 @@
 #include "zvomodulecheck.h"
 #include "zvoprofiledocument.h"
 #include "zvotestmain.h"
+#include "maprulerows.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -278,6 +279,8 @@ private slots:
     void writeTest();
     void writeRefusedBeforeSending_data();
     void writeRefusedBeforeSending();
+    void writeKeepsTheMapRules_data();
+    void writeKeepsTheMapRules();
     void writeOfMissingMapsNeedsYes_data();
     void writeOfMissingMapsNeedsYes();
     void storeRefusedByModule();
@@ -599,6 +602,38 @@ void tst_Cli::writeRefusedBeforeSending()
     QVERIFY2(b.err.contains(message), qPrintable(b.err));
     QVERIFY(b.state(0).isEmpty());
     QVERIFY(zvoProfileBackups(b.backupRoot()).list().isEmpty());
+}
+
+// The rows tst_profilefiles runs through the window's Send: the file of
+// the row's profile is stored (--yes: as the window, after its question),
+// or refused before anything is sent with the same reason.
+void tst_Cli::writeKeepsTheMapRules_data()
+{
+    mapRuleRows::addColumns();
+    mapRuleRows::addRows();
+}
+
+void tst_Cli::writeKeepsTheMapRules()
+{
+    QFETCH(zvoProfile, profile);
+    QFETCH(quint32, mapsOffered);
+    QFETCH(QString, reason);
+    Bench b;
+    b.add([mapsOffered](zvoSim::SimConfig &c) { c.mapsOffered = mapsOffered; });
+    QVERIFY(b.start());
+    QByteArray chain;
+    QVERIFY(zvoBuildProfileChain(profile, chain));
+    const QString path = writeFile(b.dir, QStringLiteral("rule.zvp"), zvoProfileFileBytes(chain));
+    const int code = b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("2"),
+                             QStringLiteral("--yes"), path });
+    if (reason.isEmpty()) {
+        QCOMPARE(code, int(zvoCliOk));
+        QCOMPARE(zvoParseProfileChain(b.storedProfile(0, 2)), zvoParseProfileChain(chain));
+        return;
+    }
+    QCOMPARE(code, int(zvoCliRefused));
+    QVERIFY2(b.err.contains(QStringLiteral("Profile 2 was not sent. ") + reason), qPrintable(b.err));
+    QVERIFY(b.state(0).isEmpty());
 }
 
 void tst_Cli::writeOfMissingMapsNeedsYes_data()

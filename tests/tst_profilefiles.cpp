@@ -9,6 +9,9 @@
 #include "soakround.h"
 #include "tst_mainwindow_fixture.h"
 #include "boxcatcher.h"
+#include "maprulerows.h"
+#include "modulestate.h"
+#include "zvomaprules.h"
 #include "zvoeditsession.h"
 #include "zvopageeditor.h"
 #include "zvoprofiledocument.h"
@@ -76,6 +79,10 @@ private slots:
     void fit();
     void sendRefusedWhenTheModuleCannotTakeIt();
     void sendStoresIntoTheSlot();
+    void mapRules_data();
+    void mapRules();
+    void sendKeepsTheMapRules_data();
+    void sendKeepsTheMapRules();
     void closingAsksAboutFiles_data();
     void closingAsksAboutFiles();
     void changedOnDisk_data();
@@ -365,7 +372,8 @@ void TestProfileFiles::sendStoresIntoTheSlot()
     QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
     QTemporaryDir dir;
     zvoProfile profile = zvoPageEditor::of(modulePage(c.w(), 1))->document()->profile();
-    profile.maps[zvoMapVolume] = { { 0, 10 }, { 3000, 55 }, { 7200, 80 } };
+    // within the volume map's limits (600 to 7200 rpm)
+    profile.maps[zvoMapVolume] = { { 600, 10 }, { 3000, 55 }, { 7200, 80 } };
     const QString path = dir.filePath(QStringLiteral("fits.zvp"));
     QVERIFY(zvoWriteProfileFile(path, profile).ok());
     zvoEditSession *session = sessionOf(c.w());
@@ -391,6 +399,89 @@ void TestProfileFiles::sendStoresIntoTheSlot()
     QCOMPARE(tabTextOf(c.w(), modulePage(c.w(), 4)), QStringLiteral("Map &4"));
     QCOMPARE(zvoParseProfileChain(layer->moduleProfiles().value(4)).maps[zvoMapVolume], profile.maps[zvoMapVolume]);
     QCOMPARE(tabTextOf(c.w(), page), QStringLiteral("fits.zvp"));
+}
+
+// Every map the codec knows has rules that its own default, the emulator's
+// factory profiles and a profile read back from its chain keep.
+void TestProfileFiles::mapRules_data()
+{
+    QTest::addColumn<int>("mapType");
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        QTest::newRow(qPrintable(QString::number(type))) << type;
+}
+
+void TestProfileFiles::mapRules()
+{
+    QFETCH(int, mapType);
+    const zvoMapRules &rules = zvoMapRulesOf(mapType);
+    QCOMPARE(rules.mapType, mapType);
+    QVERIFY(rules.offeredBy(zvoFileCapabilities()));
+    QVERIFY(!rules.shownTitle().isEmpty());
+    QCOMPARE(rules.defaultMap, zvoProfileDefaultMap(mapType));
+    const ProfileCapabilities caps = zvoFileCapabilities();
+    if (!rules.defaultMap.isEmpty()) {
+        zvoProfile p;
+        p.maps[mapType] = rules.defaultMap;
+        QVERIFY2(zvoProfileFit(p, caps).isEmpty(), qPrintable(zvoFitProblemLines(zvoProfileFit(p, caps))));
+    }
+    for (int n = 1; n <= 6; ++n) {
+        const QByteArray chain = zvoSim::ModuleState::defaultProfile(n);
+        zvoProfile p;
+        p.maps[mapType] = zvoParseProfileChain(chain).maps[mapType];
+        QVERIFY2(zvoProfileFit(p, caps).isEmpty(), qPrintable(zvoFitProblemLines(zvoProfileFit(p, caps))));
+        QVERIFY2(zvoProfileChainFit(chain, caps).isEmpty(), qPrintable(zvoFitProblemLines(zvoProfileChainFit(chain, caps))));
+    }
+    // the plots of a file page hold what the rules allow
+    QCOMPARE(rules.maxPoints(caps), mapType == zvoMapEngineRoar ? kMaxEngineRoarEntries : int(caps.maxPoints()));
+}
+
+// The rows tst_cli runs through zvotonwerk-cli write: a file page holding
+// the row's profile is sent, or refused with the same reason.
+void TestProfileFiles::sendKeepsTheMapRules_data()
+{
+    mapRuleRows::addColumns();
+    mapRuleRows::addRows();
+}
+
+void TestProfileFiles::sendKeepsTheMapRules()
+{
+    QFETCH(zvoProfile, profile);
+    QFETCH(quint32, mapsOffered);
+    QFETCH(QString, reason);
+    Connected c(0, [mapsOffered](zvoSim::SimConfig &config) { config.mapsOffered = mapsOffered; });
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rule.zvp"));
+    QVERIFY(zvoWriteProfileFile(path, profile).ok());
+    zvoEditSession *session = sessionOf(c.w());
+    QWidget *page = session->openProfileFile(path);
+    QVERIFY(page);
+    // held in memory as given (a file cannot hold 500 % or x 1000.5)
+    zvoPageEditor::of(page)->document()->load(mapRuleRows::asImported(profile), zvoProfileDocument::FromFile, path);
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    QSignalSpy sent(layer, &zvoRemoteMessage::profileSent);
+    QList<int> codes;
+    connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [&](int number, int code) {
+        if (number == 2)
+            codes << code;
+    });
+    session->setSendQuestion([](int *number, bool *store) {
+        *number = 2;
+        *store = true;
+        return true;
+    });
+    const int boxes = c.catcher.boxes.size();
+    if (reason.isEmpty()) {
+        QVERIFY(session->sendToModule(page));
+        QVERIFY2(soak::runUntil(15000, [&] { return !codes.isEmpty() && !layer->isBusy(); }), "no answer 15 s later");
+        QCOMPARE(codes, QList<int>{ 5 });
+        return;
+    }
+    QVERIFY(!session->sendToModule(page));
+    QCOMPARE(c.catcher.boxes.size(), boxes + 1);
+    QCOMPARE(c.catcher.boxes.last().text,
+             QStringLiteral("Nothing was sent. The module cannot take everything of rule.zvp:\n") + reason);
+    QCOMPARE(sent.size(), 0);
 }
 
 // Closing the window over an unsaved file page: Save writes it and closes,

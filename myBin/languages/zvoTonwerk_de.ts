@@ -1545,6 +1545,26 @@ Ihr Profil %3 trotzdem in die Seite wiederherstellen?</translation>
         <translation>Schalter, die das Modul nicht hat: %1.</translation>
     </message>
     <message>
+        <source>%1: the point at x %2 lies outside the map&apos;s limits (x %3 to %4, y %5 to %6).</source>
+        <translation>%1: Der Punkt bei x %2 liegt außerhalb der Grenzen der Kennlinie (x %3 bis %4, y %5 bis %6).</translation>
+    </message>
+    <message>
+        <source>%1: the point at x %2 and the next lie closer than %3 apart.</source>
+        <translation>%1: Der Punkt bei x %2 und der nächste liegen weniger als %3 auseinander.</translation>
+    </message>
+    <message>
+        <source>%1: an end point lies at x %2; the map keeps it at x %3.</source>
+        <translation>%1: Ein Endpunkt liegt bei x %2; die Kennlinie hält ihn bei x %3.</translation>
+    </message>
+    <message>
+        <source>The profile holds no points.</source>
+        <translation>Das Profil enthält keine Punkte.</translation>
+    </message>
+    <message>
+        <source>The profile has more points than a profile message can carry.</source>
+        <translation>Das Profil hat mehr Punkte, als eine Profilnachricht tragen kann.</translation>
+    </message>
+    <message>
         <source>Nothing was sent. The module cannot take everything of %1:</source>
         <translation>Nichts wurde gesendet. Das Modul kann nicht alles von %1 übernehmen:</translation>
     </message>
@@ -1769,6 +1789,10 @@ Ihr Profil %3 trotzdem in die Seite wiederherstellen?</translation>
     <message>
         <source>Profile %1 was not sent: %2.</source>
         <translation>Profil %1 wurde nicht gesendet: %2.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was not sent. %2</source>
+        <translation>Profil %1 wurde nicht gesendet. %2</translation>
     </message>
     <message>
         <source>Profile %1: %2</source>

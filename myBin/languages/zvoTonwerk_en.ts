@@ -1360,6 +1360,26 @@ Restore its profile %3 into the page anyway?</translation>
         <translation>Switches the module does not have: %1.</translation>
     </message>
     <message>
+        <source>%1: the point at x %2 lies outside the map&apos;s limits (x %3 to %4, y %5 to %6).</source>
+        <translation>%1: the point at x %2 lies outside the map&apos;s limits (x %3 to %4, y %5 to %6).</translation>
+    </message>
+    <message>
+        <source>%1: the point at x %2 and the next lie closer than %3 apart.</source>
+        <translation>%1: the point at x %2 and the next lie closer than %3 apart.</translation>
+    </message>
+    <message>
+        <source>%1: an end point lies at x %2; the map keeps it at x %3.</source>
+        <translation>%1: an end point lies at x %2; the map keeps it at x %3.</translation>
+    </message>
+    <message>
+        <source>The profile holds no points.</source>
+        <translation>The profile holds no points.</translation>
+    </message>
+    <message>
+        <source>The profile has more points than a profile message can carry.</source>
+        <translation>The profile has more points than a profile message can carry.</translation>
+    </message>
+    <message>
         <source>Nothing was sent. The module cannot take everything of %1:</source>
         <translation>Nothing was sent. The module cannot take everything of %1:</translation>
     </message>
@@ -1727,6 +1747,10 @@ Restore its profile %3 into the page anyway?</translation>
     <message>
         <source>Profile %1 was not sent: %2.</source>
         <translation>Profile %1 was not sent: %2.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was not sent. %2</source>
+        <translation>Profile %1 was not sent. %2</translation>
     </message>
     <message>
         <source>Profile %1: %2</source>

@@ -1,0 +1,90 @@
+#pragma once
+
+// Profiles that break one rule of a map or of the module each, and a good
+// one, with the reason both front ends give (empty: taken). The window's
+// Send (tst_profilefiles) and zvotonwerk-cli write (tst_cli) run the same
+// rows: a file page holding the profile in memory, and the file made of it.
+
+#include "zvoprofilecodec.h"
+#include "zvoremotemessage.h"   // zvoProfile as a test column
+
+#include <QString>
+#include <QtTest>
+
+namespace mapRuleRows {
+
+inline zvoProfile good()
+{
+    zvoProfile p;
+    p.optionBits = zvoOptionProfileActive;
+    p.maps[zvoMapVolume] = { { 800, 30 }, { 4000, 60 }, { 7200, 80 } };
+    p.maps[zvoMapRpmTranslation] = { { 800, 800 }, { 7200, 7200 } };
+    p.maps[zvoMapIrregularRun] = { { 600, 60 }, { 2500, 0 } };
+    p.maps[zvoMapSpeedVolume] = { { 0, 100 }, { 340, 70 } };
+    p.maps[zvoMapEngineRoar] = { { 100, 50 }, { 250, 2150 }, { 3000, 0 } };
+    p.maps[zvoMapLoadFluctuation] = { { 600, 0 }, { 7200, 0 } };
+    p.maps[zvoMapThrottleVolume] = { { 0, 55 }, { 100, 100 } };
+    return p;
+}
+
+// Columns: the profile, the maps the module offers (bit 1 << type), the
+// reason (in English: the maps by the English catalogue's names).
+inline void addColumns()
+{
+    QTest::addColumn<zvoProfile>("profile");
+    QTest::addColumn<quint32>("mapsOffered");
+    QTest::addColumn<QString>("reason");
+}
+
+inline void addRows()
+{
+    const quint32 all = 0xFE;
+    QTest::newRow("good") << good() << all << QString();
+
+    zvoProfile loud = good();
+    loud.maps[zvoMapVolume][4000] = 500;
+    QTest::newRow("volume 500 %") << loud << all
+                                  << "Volume: the point at x 4000 lies outside the map's limits (x 600 to 7200, "
+                                     "y 0 to 100).";
+
+    zvoProfile wide = good();
+    wide.maps[zvoMapVolume].insert(8000, 50);
+    QTest::newRow("x outside") << wide << all
+                               << "Volume: the point at x 8000 lies outside the map's limits (x 600 to 7200, "
+                                  "y 0 to 100).";
+
+    zvoProfile close = good();
+    close.maps[zvoMapVolume].insert(1000, 40);
+    close.maps[zvoMapVolume].insert(1000.5, 41);
+    QTest::newRow("points closer than the spacing")
+        << close << all << "Volume: the point at x 1000 and the next lie closer than 1 apart.";
+
+    zvoProfile moved = good();
+    moved.maps[zvoMapSpeedVolume] = { { 10, 100 }, { 340, 70 } };
+    QTest::newRow("moved fixed end") << moved << all << "SDVA: an end point lies at x 10; the map keeps it at x 0.";
+
+    zvoProfile many = good();
+    many.maps[zvoMapEngineRoar].clear();
+    for (int i = 0; i < 16; ++i)
+        many.maps[zvoMapEngineRoar].insert(100 + 100 * i, 1000);
+    QTest::newRow("too many points") << many << all << "Powerstart: 16 points, the module takes at most 15.";
+
+    QTest::newRow("map the module lacks")
+        << good() << (all & ~(1u << zvoMapRpmTranslation)) << "rpm translation: the module has no such map.";
+
+    // read, a file without points holds the default maps: those are sent
+    QTest::newRow("no points at all") << zvoProfile() << all << QString();
+}
+
+// The profile as a page holds it once the file of `profile` is opened: the
+// maps a file without them reads as are their defaults; the rest exactly
+// as given (values no file can hold included).
+inline zvoProfile asImported(zvoProfile profile)
+{
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        if (profile.maps[type].isEmpty())
+            profile.maps[type] = zvoProfileDefaultMap(type);
+    return profile;
+}
+
+} // namespace mapRuleRows
