@@ -4,6 +4,8 @@
 #include "ui_mainwindow.h"
 
 #include "zvo_protocol.h"
+#include "onlineupdate.h"
+#include "zvoclock.h"
 #include "zvodevices.h"
 #include "zvodevicewatch.h"
 #include "zvoconnectioncontroller.h"
@@ -334,6 +336,18 @@ void MainWindow::ApplicationHasDataToSend()
 void MainWindow::transmitPending()
 {
     m_messages->session()->transmit();
+}
+
+void MainWindow::setClock(zvoClock *clock)
+{
+    clock = zvoClock::orReal(clock);
+    for (zvoTimer *t : { m_pump, m_kick, m_poll })
+        t->setClock(clock);
+    m_messages->session()->setClock(clock->function());
+    m_messages->updater()->setClock(clock);
+    m_connection->useClock(clock);
+    if (m_follow)
+        m_follow->watch->setClock(clock);
 }
 
 void MainWindow::schedulePump()

@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 #include "wholeentries.h"
 #include "zvo_version.h"
+#include "zvoclock.h"
 #include "zvodevices.h"
 #include "zvodevicewatch.h"
 #include "zvoeditsession.h"
@@ -142,22 +143,22 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     new zvoEditSession(this, ui->tabWidget, m_messages);
 
     // 10. transmit pump: ticks while the link has work (schedulePump)
-    m_pump = new QTimer(this);
+    m_pump = new zvoTimer(this);
     m_pump->setInterval(kPumpIntervalMs);
-    connect(m_pump, &QTimer::timeout, this, &MainWindow::ApplicationHasDataToSend);
+    connect(m_pump, &zvoTimer::timeout, this, &MainWindow::ApplicationHasDataToSend);
     connect(m_messages->session(), &zvoLinkSession::transmitQueued, this, &MainWindow::schedulePump);
     // A message queued outside the receive path (a button, a timer) goes out
     // as soon as the event loop is back, not at the pump's next tick; one
     // pass for everything queued meanwhile.
-    auto *kick = new QTimer(this);
+    auto *kick = m_kick = new zvoTimer(this);
     kick->setSingleShot(true);
     kick->setInterval(0);
-    connect(kick, &QTimer::timeout, this, [this] {
+    connect(kick, &zvoTimer::timeout, this, [this] {
         if (device()->isOpen())
             transmitPending();
         schedulePump();
     });
-    connect(m_messages->session(), &zvoLinkSession::transmitQueued, kick, qOverload<>(&QTimer::start));
+    connect(m_messages->session(), &zvoLinkSession::transmitQueued, kick, qOverload<>(&zvoTimer::start));
     connect(m_messages, &zvoRemoteMessage::closeRequested, this, &MainWindow::schedulePump);
     schedulePump();
 
@@ -213,9 +214,9 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     });
 
     // 11. system-state poll
-    auto *poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, &MainWindow::CheckSysState);
-    poll->start(kSysStatePollMs);
+    m_poll = new zvoTimer(this);
+    connect(m_poll, &zvoTimer::timeout, this, &MainWindow::CheckSysState);
+    m_poll->start(kSysStatePollMs);
 
     // A settings file that could not be read was moved aside, not replaced.
     if (!m_settings.setAsideFile().isEmpty()) {

@@ -22,6 +22,8 @@ class QIODevice;
 class QSerialPort;
 class QTextBrowser;
 class QTimer;
+class zvoClock;
+class zvoTimer;
 class Ui_MainWindow;
 struct MainWindowDeviceFollowing;
 namespace zvoDevices {
@@ -84,6 +86,13 @@ public:
     void useDevice(QIODevice *device, const zvoDeviceIdentity &identity);
     void useDevice(QIODevice *device);
     QIODevice *device() const;
+
+    // Where the window and everything under it take their time from: the
+    // transmit pump and the system-state poll, the link session's and the
+    // connection's time-outs, the updater and the device watch. Null: the
+    // wall clock (the default). A test steps a zvoSteppedClock instead of
+    // waiting; the clock must outlive the window.
+    void setClock(zvoClock *clock);
 
     // Profile number of a tab page named "TabMAP_<n>", 0 for any other page
     // or a number that does not fit the one-byte profile selection.
@@ -211,7 +220,9 @@ private:
     QSerialPort *m_serial = nullptr;
     QPointer<QIODevice> m_testDevice;   // cleared when the device goes first
     zvoDeviceIdentity m_testIdentity;   // what the test line stands for
-    QTimer *m_pump = nullptr;
+    zvoTimer *m_pump = nullptr;
+    zvoTimer *m_kick = nullptr;   // the pass right after a message was queued
+    zvoTimer *m_poll = nullptr;   // the system-state poll
     QTimer *m_paintHold = nullptr;
     applicationSettings m_settings;
     Ui_MainWindow *ui = nullptr;

@@ -1,6 +1,7 @@
 #include "zvoconnectioncontroller.h"
 
 #include "zvo_protocol.h"
+#include "zvoclock.h"
 #include "zvoserialline.h"
 
 #include <QCoreApplication>
@@ -115,9 +116,9 @@ zvoConnectionController::zvoConnectionController(QObject *parent)
 {
     qRegisterMetaType<zvoConnectionController::Report>();
     qRegisterMetaType<zvoConnectionController::State>();
-    m_timer = new QTimer(this);
+    m_timer = new zvoTimer(this);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &zvoConnectionController::check);
+    connect(m_timer, &zvoTimer::timeout, this, &zvoConnectionController::check);
 }
 
 zvoConnectionController::~zvoConnectionController()
@@ -132,8 +133,18 @@ zvoConnectionController::~zvoConnectionController()
 void zvoConnectionController::setClock(Clock clock)
 {
     m_clock = std::move(clock);
+    m_timerOnClock = false;
     // Time is stepped by the caller, who calls check() itself.
     m_timer->stop();
+}
+
+void zvoConnectionController::useClock(zvoClock *clock)
+{
+    clock = zvoClock::orReal(clock);
+    m_clock = clock->function();
+    m_timerOnClock = true;
+    m_timer->setClock(clock);
+    scheduleCheck();
 }
 
 qint64 zvoConnectionController::now() const
@@ -525,7 +536,7 @@ int zvoConnectionController::nextCheckInMs() const
 
 void zvoConnectionController::scheduleCheck()
 {
-    if (m_clock || !m_reconnecting) {
+    if ((m_clock && !m_timerOnClock) || !m_reconnecting) {
         if (!m_reconnecting)
             m_timer->stop();
         return;

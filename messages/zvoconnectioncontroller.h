@@ -66,7 +66,8 @@
 
 class QIODevice;
 class QSerialPort;
-class QTimer;
+class zvoClock;
+class zvoTimer;
 
 class zvoConnectionController : public QObject
 {
@@ -139,6 +140,10 @@ public:
     ~zvoConnectionController() override;
 
     void setClock(Clock clock);
+    // Time and the check timer from `clock` (the wall clock when null): a
+    // stepped clock fires the checks as it advances, no call of check()
+    // needed.
+    void useClock(zvoClock *clock);
     qint64 now() const;
     void setDeviceFactory(DeviceFactory factory);
     void setPortLister(PortLister lister);
@@ -268,7 +273,8 @@ private:
     Hold m_hold;
     IdentityOf m_identityOf;
     zvoDeviceIdentity m_identity;
-    QTimer *m_timer = nullptr;
+    zvoTimer *m_timer = nullptr;
+    bool m_timerOnClock = false;   // m_timer runs on the clock of useClock()
 };
 
 Q_DECLARE_METATYPE(zvoConnectionController::Report)

@@ -1,30 +1,41 @@
 #include "zvodevicewatch.h"
 #include "zvodevicenotifier.h"
+#include "zvoclock.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
-#include <QTimer>
 
 const int zvoDeviceWatch::kLateLooksMs[2] = {250, 1000};
 
 zvoDeviceWatch::zvoDeviceWatch(QObject *parent)
     : QObject(parent)
-    , m_fallback(new QTimer(this))
-    , m_settle(new QTimer(this))
-    , m_late(new QTimer(this))
+    , m_fallback(new zvoTimer(this))
+    , m_settle(new zvoTimer(this))
+    , m_late(new zvoTimer(this))
 {
     m_fallback->setInterval(kFallbackIntervalMs);
-    connect(m_fallback, &QTimer::timeout, this, [this] { poll(); });
+    connect(m_fallback, &zvoTimer::timeout, this, [this] { poll(); });
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSettleMs);
-    connect(m_settle, &QTimer::timeout, this, [this] { look(); });
+    connect(m_settle, &zvoTimer::timeout, this, [this] { look(); });
     m_late->setSingleShot(true);
-    connect(m_late, &QTimer::timeout, this, &zvoDeviceWatch::lateLook);
+    connect(m_late, &zvoTimer::timeout, this, &zvoDeviceWatch::lateLook);
 }
 
 zvoDeviceWatch::~zvoDeviceWatch() = default;
+
+void zvoDeviceWatch::setClock(zvoClock *clock)
+{
+    for (zvoTimer *t : { m_fallback, m_settle, m_late })
+        t->setClock(clock);
+}
+
+zvoClock *zvoDeviceWatch::clock() const
+{
+    return m_fallback->clock();
+}
 
 void zvoDeviceWatch::setInterval(int ms)
 {

@@ -40,7 +40,8 @@
 #include <functional>
 
 class QFileSystemWatcher;
-class QTimer;
+class zvoClock;
+class zvoTimer;
 class zvoDeviceNotifier;
 
 class zvoDeviceWatch : public QObject
@@ -60,6 +61,11 @@ public:
 
     explicit zvoDeviceWatch(QObject *parent = nullptr);
     ~zvoDeviceWatch() override;
+
+    // Where the settling, the late looks and the fallback look take their
+    // time from (the wall clock when null).
+    void setClock(zvoClock *clock);
+    zvoClock *clock() const;
 
     // The interval of the fallback look.
     void setInterval(int ms);
@@ -113,9 +119,9 @@ private:
     bool watchFolders();
     void updateFallback();
 
-    QTimer *m_fallback = nullptr;
-    QTimer *m_settle = nullptr;
-    QTimer *m_late = nullptr;
+    zvoTimer *m_fallback = nullptr;
+    zvoTimer *m_settle = nullptr;
+    zvoTimer *m_late = nullptr;
     int m_lateStep = 0;
     zvoDeviceNotifier *m_system = nullptr;
     QFileSystemWatcher *m_folders = nullptr;

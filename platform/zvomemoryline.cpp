@@ -137,6 +137,8 @@ qint64 zvoMemoryLine::writeData(const char *data, qint64 size)
         return size;   // nobody listens at the other end
     const qint64 taken = m_peer->receive(data, size);
     if (taken > 0)
+        emit sent(QByteArray(data, int(taken)));
+    if (taken > 0)
         post([this, taken] { emit bytesWritten(taken); });
     return taken;
 }

@@ -62,6 +62,9 @@ public:
 signals:
     void peerOpened();
     void peerClosed();
+    // The bytes a write() put on the line (what the other end got), at once,
+    // from inside write(): a tap for tests that record the traffic.
+    void sent(const QByteArray &bytes);
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

@@ -40,6 +40,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace zvoSim {
@@ -67,6 +68,7 @@ struct InProcessModule {
             return false;
         }
         sim = std::make_unique<ModuleSim>(config);
+        sim->setClock(clock);
         QObject::connect(sim.get(), &ModuleSim::logMessage, &lineOwner,
                          [this](const QString &line) { log << line; });
         return replug() != nullptr;
@@ -88,6 +90,14 @@ struct InProcessModule {
         }
         toolEnd = ends.first;
         moduleEnd = ends.second;
+        QObject::connect(toolEnd, &zvoMemoryLine::sent, &lineOwner, [this](const QByteArray &bytes) {
+            if (tap)
+                tap('T', bytes);
+        });
+        QObject::connect(moduleEnd, &zvoMemoryLine::sent, &lineOwner, [this](const QByteArray &bytes) {
+            if (tap)
+                tap('M', bytes);
+        });
         return toolEnd;
     }
 
@@ -112,6 +122,10 @@ struct InProcessModule {
     // first, then its lines, then what it logs into and its directory.
     QTemporaryDir dir;
     SimConfig config;
+    zvoClock *clock = nullptr;          // the module's time (before start()); null: the wall clock
+    // Every write on the lines, as it is made: 'T' from the tool's end, 'M'
+    // from the module's (a recorder of the traffic for tests).
+    std::function<void(char end, const QByteArray &bytes)> tap;
     QStringList log;                    // the module's log lines
     QString error;
     QObject lineOwner;                  // parent of every line end

@@ -94,16 +94,23 @@ ModuleSim::ModuleSim(const SimConfig &config, QObject *parent)
     connect(&m_link, &SimLink::lineBroken, this, &ModuleSim::onLineBroken);
     connect(&m_link, &SimLink::note, this, &ModuleSim::log);
 
-    m_clock.start();
     m_latencyTimer.setSingleShot(true);
-    connect(&m_latencyTimer, &QTimer::timeout, this, &ModuleSim::runDueMessages);
+    connect(&m_latencyTimer, &zvoTimer::timeout, this, &ModuleSim::runDueMessages);
     m_restartTimer.setInterval(5);
-    connect(&m_restartTimer, &QTimer::timeout, this, &ModuleSim::checkRestartWhenSent);
+    connect(&m_restartTimer, &zvoTimer::timeout, this, &ModuleSim::checkRestartWhenSent);
     m_firmwarePoll.setInterval(kFirmwarePollMs);
-    connect(&m_firmwarePoll, &QTimer::timeout, this, &ModuleSim::pollFirmware);
+    connect(&m_firmwarePoll, &zvoTimer::timeout, this, &ModuleSim::pollFirmware);
 }
 
 ModuleSim::~ModuleSim() { shutdown(); }
+
+void ModuleSim::setClock(zvoClock *clock)
+{
+    m_clock = zvoClock::orReal(clock);
+    for (zvoTimer *t : { &m_latencyTimer, &m_restartTimer, &m_firmwarePoll })
+        t->setClock(m_clock);
+    m_link.setClock(m_clock);
+}
 
 void ModuleSim::log(const QString &text)
 {
@@ -117,7 +124,7 @@ void ModuleSim::log(const QString &text)
 void ModuleSim::later(int ms, void (ModuleSim::*action)())
 {
     const int generation = m_generation;
-    QTimer::singleShot(ms, this, [this, generation, action] {
+    zvoClock::singleShot(m_clock, ms, this, [this, generation, action] {
         if (generation == m_generation)
             (this->*action)();
     });
@@ -170,7 +177,7 @@ bool ModuleSim::begin(QString *error)
 {
     loadState();
     if (m_config.unplugAfterMs >= 0)
-        QTimer::singleShot(m_config.unplugAfterMs, this, [this] {
+        zvoClock::singleShot(m_clock, m_config.unplugAfterMs, this, [this] {
             if (m_mode == Mode::Serial)
                 unplug();
         });
@@ -477,19 +484,19 @@ void ModuleSim::onMessage(quint16 object, quint8 command, const QByteArray &data
         process(object, command, data);
         return;
     }
-    m_pending.append(Pending{m_clock.elapsed() + m_config.latencyMs, object, command, data});
+    m_pending.append(Pending{m_clock->now() + m_config.latencyMs, object, command, data});
     if (!m_latencyTimer.isActive())
-        m_latencyTimer.start(int(std::max<qint64>(0, m_pending.first().due - m_clock.elapsed())));
+        m_latencyTimer.start(int(std::max<qint64>(0, m_pending.first().due - m_clock->now())));
 }
 
 void ModuleSim::runDueMessages()
 {
-    while (!m_pending.isEmpty() && m_pending.first().due <= m_clock.elapsed()) {
+    while (!m_pending.isEmpty() && m_pending.first().due <= m_clock->now()) {
         const Pending p = m_pending.takeFirst();
         process(p.object, p.command, p.data);
     }
     if (!m_pending.isEmpty())
-        m_latencyTimer.start(int(std::max<qint64>(0, m_pending.first().due - m_clock.elapsed())));
+        m_latencyTimer.start(int(std::max<qint64>(0, m_pending.first().due - m_clock->now())));
 }
 
 void ModuleSim::process(quint16 object, quint8 command, const QByteArray &data)
@@ -522,7 +529,7 @@ void ModuleSim::process(quint16 object, quint8 command, const QByteArray &data)
         break;
     case FollowUp::RestartWhenSent:
         m_restartWhenSent = true;
-        m_restartDeadline = m_clock.elapsed() + kRestartWhenSentLimitMs;
+        m_restartDeadline = m_clock->now() + kRestartWhenSentLimitMs;
         m_restartTimer.start();
         break;
     case FollowUp::UpdateMode:
@@ -541,7 +548,7 @@ void ModuleSim::checkRestartWhenSent()
         m_restartTimer.stop();
         return;
     }
-    if (m_link.isIdle() || m_clock.elapsed() >= m_restartDeadline)
+    if (m_link.isIdle() || m_clock->now() >= m_restartDeadline)
         softRestart();
 }
 

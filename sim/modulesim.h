@@ -23,11 +23,9 @@
 #include "simlink.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 class zvoMemoryLine;
 class zvoPty;
@@ -40,6 +38,12 @@ class ModuleSim : public QObject
 public:
     explicit ModuleSim(const SimConfig &config, QObject *parent = nullptr);
     ~ModuleSim() override;
+
+    // Where the module's delays (latency, unplugged time, restarts, flash
+    // writes, late ACKs, the firmware poll) and its link's time-outs take
+    // their time from; the wall clock when null. Set it before start().
+    void setClock(zvoClock *clock);
+    zvoClock *clock() const { return m_clock; }
 
     // Appears as the serial port on a pseudo-terminal (or, with
     // --update-mode, as the drive).
@@ -128,14 +132,14 @@ private:
     QString m_driveDir;
 
     QList<Pending> m_pending;
-    QTimer m_latencyTimer;
-    QElapsedTimer m_clock;
+    zvoClock *m_clock = zvoClock::real();
+    zvoTimer m_latencyTimer;
 
     bool m_restartWhenSent = false;
     qint64 m_restartDeadline = 0;
-    QTimer m_restartTimer;
+    zvoTimer m_restartTimer;
 
-    QTimer m_firmwarePoll;
+    zvoTimer m_firmwarePoll;
     struct FileStamp {
         qint64 size = -1;
         qint64 modified = 0;

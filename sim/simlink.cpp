@@ -31,18 +31,24 @@ SimLink::SimLink(const LinkFaults &faults, QObject *parent)
     serial_queue_setup(&m_tx, m_txData, 128, m_txControl, 16);
     m_objects.append(_zvo_object_t{SERIAL_OBJECT_END, 0, nullptr, 0});
     m_pumpTimer.setInterval(kPumpIntervalMs);
-    connect(&m_pumpTimer, &QTimer::timeout, this, &SimLink::pump);
+    connect(&m_pumpTimer, &zvoTimer::timeout, this, &SimLink::pump);
     m_lateAckTimer.setSingleShot(true);
     m_lateAckTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_lateAckTimer, &QTimer::timeout, this, &SimLink::writeLateAcks);
+    connect(&m_lateAckTimer, &zvoTimer::timeout, this, &SimLink::writeLateAcks);
     m_pauseTimer.setSingleShot(true);
     m_pauseTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_pauseTimer, &QTimer::timeout, this, &SimLink::resume);
-    m_clock.start();
+    connect(&m_pauseTimer, &zvoTimer::timeout, this, &SimLink::resume);
     reset();
 }
 
 SimLink::~SimLink() = default;
+
+void SimLink::setClock(zvoClock *clock)
+{
+    m_clock = zvoClock::orReal(clock);
+    for (zvoTimer *t : { &m_pumpTimer, &m_lateAckTimer, &m_pauseTimer })
+        t->setClock(m_clock);
+}
 
 void SimLink::setObjectTable(const QVector<_zvo_object_t> &objects)
 {
@@ -135,14 +141,14 @@ bool SimLink::isIdle() const
     return !serial_transport_busy(&m_transport) && m_out.isEmpty() && m_lateAcks.isEmpty();
 }
 
-bool SimLink::isPaused() const { return m_clock.elapsed() < m_pausedUntil; }
+bool SimLink::isPaused() const { return m_clock->now() < m_pausedUntil; }
 
 void SimLink::pauseFor(int ms)
 {
     if (ms <= 0)
         return;
-    m_pausedUntil = std::max(m_pausedUntil, m_clock.elapsed() + ms);
-    m_pauseTimer.start(int(m_pausedUntil - m_clock.elapsed()));
+    m_pausedUntil = std::max(m_pausedUntil, m_clock->now() + ms);
+    m_pauseTimer.start(int(m_pausedUntil - m_clock->now()));
 }
 
 // The line is served again: what came meanwhile is read, late ACKs and
@@ -150,7 +156,7 @@ void SimLink::pauseFor(int ms)
 void SimLink::resume()
 {
     if (isPaused()) {
-        m_pauseTimer.start(int(m_pausedUntil - m_clock.elapsed()));
+        m_pauseTimer.start(int(m_pausedUntil - m_clock->now()));
         return;
     }
     writeLateAcks();
@@ -167,7 +173,7 @@ void SimLink::writeLateAcks()
 {
     if (isPaused())
         return;   // resume() writes them
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock->now();
     while (!m_lateAcks.isEmpty() && m_lateAcks.first().due <= now) {
         if (m_port && m_port->hasClient() && m_out.size() < kMaxPendingOutput) {
             ++m_stats.framesOut;
@@ -462,9 +468,9 @@ int SimLink::writeFrame(const uint8_t *bytes, uint16_t length)
             }
             if (code == SERIAL_CODE_ACK && (m_faults.ackDelayMs > 0 || !m_lateAcks.isEmpty())) {
                 // Late, and in order behind the ACKs still held.
-                m_lateAcks.append(LateAck{m_clock.elapsed() + m_faults.ackDelayMs, frame});
+                m_lateAcks.append(LateAck{m_clock->now() + m_faults.ackDelayMs, frame});
                 if (!m_lateAckTimer.isActive())
-                    m_lateAckTimer.start(int(std::max<qint64>(0, m_lateAcks.first().due - m_clock.elapsed())));
+                    m_lateAckTimer.start(int(std::max<qint64>(0, m_lateAcks.first().due - m_clock->now())));
                 return 1;
             }
             if (code == SERIAL_CODE_NAK)
@@ -500,7 +506,7 @@ int SimLink::transmit()
     int events = 0;
     {
         serial_link_scope scope(&m_state);
-        events = serial_transport_step(&m_transport, quint32(m_clock.elapsed()));
+        events = serial_transport_step(&m_transport, quint32(m_clock->now()));
     }
     if (events & SERIAL_TX_FAILED)
         emit note(QStringLiteral("message for object 0x%1 command %2 given up: no ACK")
@@ -520,7 +526,7 @@ void SimLink::pump()
     const int generation = m_generation;
     {
         serial_link_scope scope(&m_state);
-        serial_sub_set_time(quint32(m_clock.elapsed() / kSubscriptionTickMs));
+        serial_sub_set_time(quint32(m_clock->now() / kSubscriptionTickMs));
         DispatchContext reportContext{this, 2};
         serial_sub_tick(&reportContext);
     }

@@ -32,13 +32,12 @@
 
 #include "serial_object.h"
 #include "serial_transport.h"
+#include "zvoclock.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QVector>
 
 #include <random>
@@ -79,6 +78,9 @@ public:
 
     // Objects accepted, with their command masks. Ids not listed are refused.
     void setObjectTable(const QVector<_zvo_object_t> &objects);
+    // Where the pump, the pauses, late ACKs and the transport's time-outs
+    // take their time from; the wall clock when null.
+    void setClock(zvoClock *clock);
 
     // Starts serving `port` (null: serve none); not owned. The link state is reset.
     void attach(SimPort *port);
@@ -142,8 +144,8 @@ private:
     void resume();
 
     QPointer<SimPort> m_port;
-    QTimer m_pumpTimer;
-    QElapsedTimer m_clock;
+    zvoClock *m_clock = zvoClock::real();
+    zvoTimer m_pumpTimer;
     int m_generation = 0;   // counts resets; work of an older link stops
 
     _zvo_link_t m_state;
@@ -169,9 +171,9 @@ private:
         QByteArray frame;
     };
     QList<LateAck> m_lateAcks;   // ACKs written, held back by --ack-delay
-    QTimer m_lateAckTimer;
+    zvoTimer m_lateAckTimer;
     qint64 m_pausedUntil = 0;    // m_clock time the line is served again
-    QTimer m_pauseTimer;
+    zvoTimer m_pauseTimer;
     QByteArray m_heldInput;      // received while paused
 
     LinkFaults m_faults;

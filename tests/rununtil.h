@@ -3,6 +3,8 @@
 #ifndef ZVO_TEST_RUNUNTIL_H
 #define ZVO_TEST_RUNUNTIL_H
 
+#include "zvoclock.h"
+
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -28,6 +30,23 @@ template <typename Done> bool runUntil(int ms, Done done, int intervalMs = 2)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     return held || done();
+}
+
+// The same on a stepped clock: moves `clock` on from one due timer to the
+// next (delivering the events in between) until `done` holds or `ms` of the
+// clock's time have passed. Nothing waits for the wall clock, and the same
+// steps come in the same order each run.
+template <typename Done> bool runUntil(zvoSteppedClock *clock, int ms, Done done)
+{
+    clock->settle();
+    const qint64 end = clock->now() + ms;
+    while (!done()) {
+        const qint64 next = clock->nextDue();
+        if (clock->now() >= end)
+            return false;
+        clock->advance(next < 0 || next > end ? end - clock->now() : next - clock->now());
+    }
+    return true;
 }
 
 #endif

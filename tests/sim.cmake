@@ -1,6 +1,9 @@
 # Device enumeration (real and simulated) and the module emulator.
 zvo_add_qtest(tst_devices)
 target_link_libraries(tst_devices PRIVATE zvo_platform)
+# The clocks: the stepped clock's order of timers, the wall clock's timers.
+zvo_add_qtest(tst_clock)
+target_link_libraries(tst_clock PRIVATE zvo_platform)
 # The device watch: notifications, bursts, the fallback look.
 zvo_add_qtest(tst_devicewatch)
 target_link_libraries(tst_devicewatch PRIVATE zvo_platform)

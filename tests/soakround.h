@@ -99,8 +99,14 @@ struct Round {
 class Runner
 {
 public:
-    Runner(MainWindow &window, zvoSim::InProcessModule &module) : m_w(window), m_module(module)
+    // With `clock`, the window runs on it (the module should too: set
+    // module.clock before its start()) and every wait steps it instead of
+    // waiting: a round then repeats exactly for the module's seed.
+    Runner(MainWindow &window, zvoSim::InProcessModule &module, zvoSteppedClock *clock = nullptr)
+        : m_w(window), m_module(module), m_clock(clock)
     {
+        if (m_clock)
+            m_w.setClock(m_clock);
         m_w.useDevice(m_module.toolEnd);
     }
 
@@ -120,13 +126,18 @@ public:
     }
 
 private:
+    template <typename Done> bool waitFor(int ms, Done done)
+    {
+        return m_clock ? runUntil(m_clock, ms, done) : runUntil(ms, done);
+    }
+
     QString connectAndWait(double *ms = nullptr)
     {
         QElapsedTimer t;
         t.start();
         if (!connected(m_w))
             QMetaObject::invokeMethod(&m_w, "on_Connect_Button_clicked");
-        if (!runUntil(15000, [this] { return panelComplete(m_w); }))
+        if (!waitFor(15000, [this] { return panelComplete(m_w); }))
             return QStringLiteral("no complete control panel 15 s after connecting");
         if (ms)
             *ms = t.nsecsElapsed() / 1e6;
@@ -145,7 +156,7 @@ private:
     // Waits until `n` more boxes than `before` were shown; their texts.
     QString waitBoxes(int before, int n, const QString &what)
     {
-        if (!runUntil(15000, [&] { return m_catcher.boxes.size() >= before + n; }))
+        if (!waitFor(15000, [&] { return m_catcher.boxes.size() >= before + n; }))
             return QStringLiteral("%1: %2 of %3 confirmations after 15 s")
                 .arg(what)
                 .arg(m_catcher.boxes.size() - before)
@@ -176,7 +187,7 @@ private:
         const QString carText = cars->itemText(carIndex);
         cars->setCurrentIndex(carIndex);
         QMetaObject::invokeMethod(&m_w, "on_ManualSet_Button_pressed");
-        if (!runUntil(15000, [&] {
+        if (!waitFor(15000, [&] {
                 return panelComplete(m_w) && m_w.messageLayer()->carId() == carId
                        && child<QLabel>(m_w, "label_activeCarType")->text() == carText;
             }))
@@ -255,6 +266,7 @@ private:
 
     MainWindow &m_w;
     zvoSim::InProcessModule &m_module;
+    zvoSteppedClock *m_clock;
     BoxCatcher m_catcher;
 };
 

@@ -52,8 +52,9 @@ QString tabText(MainWindow &w, int profile)
 }
 
 // The connected window with the edit session and its pages at hand.
+// On a stepped clock: the stores, reconnects and waits take no wall time.
 struct Connected : ConnectedWindow {
-    using ConnectedWindow::ConnectedWindow;
+    explicit Connected(int latencyMs = 0) : ConnectedWindow(latencyMs, Time::Stepped) {}
 
     zvoEditSession *session() { return window->findChild<zvoEditSession *>(QStringLiteral("EditSession")); }
     QLabel *note() { return window->findChild<QLabel *>(QStringLiteral("UnsavedNote")); }
@@ -68,7 +69,7 @@ struct Connected : ConnectedWindow {
         return plot->points();
     }
     int boxes() const { return catcher.boxes.size(); }
-    bool waitIdle() { return soak::runUntil(15000, [&] { return !window->messageLayer()->isBusy(); }); }
+    bool waitIdle() { return runUntil(15000, [&] { return !window->messageLayer()->isBusy(); }); }
 };
 
 } // namespace
@@ -122,7 +123,7 @@ void TestEditSession::markerAppearsAndClearsOnStore()
 
     const int before = c.boxes();
     page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
-    QVERIFY2(soak::runUntil(15000, [&] { return c.boxes() > before && !c.w().messageLayer()->isBusy(); }),
+    QVERIFY2(c.runUntil(15000, [&] { return c.boxes() > before && !c.w().messageLayer()->isBusy(); }),
              "no confirmation of the store 15 s after pressing it");
     QCOMPARE(c.catcher.boxes.last().text, QStringLiteral("All settings were stored permanently."));
     QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
@@ -149,7 +150,7 @@ void TestEditSession::storesAnsweredInTurn()
     store->click();
     c.edit(2);
     store->click();
-    QVERIFY2(soak::runUntil(15000, [&] { return seen.size() == 2 && !c.w().messageLayer()->isBusy(); }),
+    QVERIFY2(c.runUntil(15000, [&] { return seen.size() == 2 && !c.w().messageLayer()->isBusy(); }),
              "not both stores confirmed 15 s after pressing");
     QCOMPARE(seen, (QStringList{ "Map &2 *", "Map &2" }));
 }
@@ -205,7 +206,7 @@ void TestEditSession::storesInFlightAndTheBackup()
     const zvoProfile second = editor->document()->profile();
     store->click();
     QVERIFY(first != second);
-    QVERIFY2(soak::runUntil(15000, [&] { return codes.size() == 2 && !layer->isBusy(); }),
+    QVERIFY2(c.runUntil(15000, [&] { return codes.size() == 2 && !layer->isBusy(); }),
              "not both stores answered 15 s after pressing");
     QCOMPARE(codes, (QList<int>{ firstRefused ? 4 : 5, secondRefused ? 4 : 5 }));
     QCOMPARE(tabText(c.w(), 2), tab);
@@ -260,7 +261,7 @@ void TestEditSession::documentAndViewsAgree()
     const auto store = [&] {
         const int n = codes.size();
         page(c.w(), 4)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
-        return soak::runUntil(15000, [&] { return codes.size() > n && !layer->isBusy(); });
+        return c.runUntil(15000, [&] { return codes.size() > n && !layer->isBusy(); });
     };
 
     if (change == QLatin1String("drag")) {
@@ -289,7 +290,7 @@ void TestEditSession::documentAndViewsAgree()
         c.edit(4);
         c.catcher.setAnswer(QStringLiteral("&Discard"));
         page(c.w(), 4)->findChild<QPushButton *>(QStringLiteral("download"))->click();
-        QVERIFY(soak::runUntil(15000, [&] { return plot->points() == original && !layer->isBusy(); }));
+        QVERIFY(c.runUntil(15000, [&] { return plot->points() == original && !layer->isBusy(); }));
     } else if (change == QLatin1String("refused")) {
         c.edit(4);
         layer->setProfileSource([&](int, zvoProfile *p) {
@@ -359,12 +360,12 @@ void TestEditSession::questionBeforeDisconnect()
         QCOMPARE(tabText(c.w(), 3), QStringLiteral("Map &3 *"));
         return;
     }
-    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s later");
+    QVERIFY2(c.runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s later");
     QVERIFY(!page(c.w(), 3));
 
     c.catcher.setAnswer(QString());
     QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
-    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()); }),
+    QVERIFY2(c.runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()); }),
              "no six profile pages 15 s after reconnecting");
     QCOMPARE(volumePlot(c.w(), 3)->points(), stored ? edited : original);
 }
@@ -430,7 +431,7 @@ void TestEditSession::readAgainAsksFirst()
         QCOMPARE(volumePlot(c.w(), 4)->points(), edited);
         return;
     }
-    QVERIFY2(soak::runUntil(15000, [&] { return volumePlot(c.w(), 4)->points() == original; }),
+    QVERIFY2(c.runUntil(15000, [&] { return volumePlot(c.w(), 4)->points() == original; }),
              "the page was not read again");
     QCOMPARE(tabText(c.w(), 4), QStringLiteral("Map &4"));
     QUndoStack *stack = zvoPageEditor::of(page(c.w(), 4))->undoStack();
@@ -627,7 +628,7 @@ void TestEditSession::profileFactoryDefaultsReadAgain()
     const Map edited = c.edit(3);
     const int stored = c.boxes();
     page(c.w(), 3)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
-    QVERIFY2(soak::runUntil(15000, [&] { return c.boxes() > stored && !c.w().messageLayer()->isBusy(); }), "store not confirmed");
+    QVERIFY2(c.runUntil(15000, [&] { return c.boxes() > stored && !c.w().messageLayer()->isBusy(); }), "store not confirmed");
     zvoPageEditor *editor = zvoPageEditor::of(page(c.w(), 3));
     editor->compareWithModule(true);
     QVERIFY(editor->difference().isEmpty());
@@ -649,7 +650,7 @@ void TestEditSession::profileFactoryDefaultsReadAgain()
         QCOMPARE(volumePlot(c.w(), 3)->points(), edited);
         return;
     }
-    QVERIFY2(soak::runUntil(15000, [&] { return volumePlot(c.w(), 3)->points() == defaults && !c.w().messageLayer()->isBusy(); }),
+    QVERIFY2(c.runUntil(15000, [&] { return volumePlot(c.w(), 3)->points() == defaults && !c.w().messageLayer()->isBusy(); }),
              "the page does not show the defaults 15 s after they were confirmed");
     QCOMPARE(c.catcher.boxes.last().text, QStringLiteral("All settings were stored permanently."));
     QCOMPARE(tabText(c.w(), 3), QStringLiteral("Map &3"));
@@ -690,7 +691,7 @@ void TestEditSession::importedProfileIsUnsaved()
     // Stored, it is what the module holds.
     const int before = c.boxes();
     page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
-    QVERIFY2(soak::runUntil(15000, [&] { return c.boxes() > before && !c.w().messageLayer()->isBusy(); }), "store not confirmed");
+    QVERIFY2(c.runUntil(15000, [&] { return c.boxes() > before && !c.w().messageLayer()->isBusy(); }), "store not confirmed");
     QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
 }
 
@@ -729,14 +730,14 @@ void TestEditSession::closingTheWindowAsks()
         QVERIFY(soak::connected(c.w()));
         return;
     }
-    QVERIFY2(soak::runUntil(15000, [&] { return !c.w().isVisible(); }), "the window is still open 15 s later");
+    QVERIFY2(c.runUntil(15000, [&] { return !c.w().isVisible(); }), "the window is still open 15 s later");
     if (answer != QLatin1String("&Save to module"))
         return;
     // What the module now holds is read by the next window.
     c.window.reset(new MainWindow);
     c.w().useDevice(c.module.toolEnd);
     QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
-    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()); }),
+    QVERIFY2(c.runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()); }),
              "no six profile pages 15 s after connecting again");
     QCOMPARE(volumePlot(c.w(), 6)->points(), edited);
 }
@@ -782,10 +783,10 @@ void TestEditSession::pulledOutDuringAStore()
     connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [&](int, int code) { codes << code; });
     page(c.w(), 2)->findChild<QPushButton *>(QStringLiteral("upload"))->click();
     // Sent and acknowledged; the module has not answered yet.
-    QVERIFY(soak::runUntil(15000, [&] { return serial_queue_count(layer->transmitPair(), 0) == 0; }));
+    QVERIFY(c.runUntil(15000, [&] { return serial_queue_count(layer->transmitPair(), 0) == 0; }));
     QVERIFY(codes.isEmpty());
     c.module.toolEnd->unplug();
-    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
+    QVERIFY2(c.runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
 
     QVERIFY(!page(c.w(), 1));   // nothing unsaved there
     QWidget *kept = page(c.w(), 2);
@@ -808,7 +809,7 @@ void TestEditSession::pulledOutDuringAStore()
         return store;
     });
     QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
-    QVERIFY2(soak::runUntil(15000, [&] { return allPages(c.w()) && !offered.isEmpty(); }),
+    QVERIFY2(c.runUntil(15000, [&] { return allPages(c.w()) && !offered.isEmpty(); }),
              "no offer to store 15 s after connecting again");
     QCOMPARE(offered, QStringList{ "Map 2" });
     QCOMPARE(page(c.w(), 2), kept);
@@ -822,7 +823,7 @@ void TestEditSession::pulledOutDuringAStore()
         // It can be stored by hand.
         kept->findChild<QPushButton *>(QStringLiteral("upload"))->click();
     }
-    QVERIFY2(soak::runUntil(15000, [&] { return !doc->isModified() && !layer->isBusy(); }),
+    QVERIFY2(c.runUntil(15000, [&] { return !doc->isModified() && !layer->isBusy(); }),
              "the edit not stored 15 s later");
     QCOMPARE(tabText(c.w(), 2), QStringLiteral("Map &2"));
     QCOMPARE(doc->held().maps[zvoMapVolume], edited);
@@ -849,7 +850,7 @@ void TestEditSession::keptPageMeetsAnotherModule()
     QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
     const Map edited = c.edit(4);
     c.module.toolEnd->unplug();
-    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
+    QVERIFY2(c.runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
     QVERIFY(page(c.w(), 4));
 
     QFETCH(QString, article);
@@ -864,7 +865,7 @@ void TestEditSession::keptPageMeetsAnotherModule()
     bool offered = false;
     c.session()->setStoreQuestion([&](const QStringList &) { return offered = true; });
     QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
-    QVERIFY2(soak::runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()) && !c.w().messageLayer()->isBusy(); }),
+    QVERIFY2(c.runUntil(15000, [&] { return soak::panelComplete(c.w()) && allPages(c.w()) && !c.w().messageLayer()->isBusy(); }),
              "no six pages of the other module 15 s after connecting");
     const QList<QWidget *> without = c.session()->pagesWithoutModule();
     QCOMPARE(without.size(), 1);
@@ -925,7 +926,7 @@ void TestEditSession::closingOverKeptPagesAsks()
     QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
     c.edit(3);
     c.module.toolEnd->unplug();
-    QVERIFY2(soak::runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
+    QVERIFY2(c.runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
     c.catcher.setAnswer(QStringLiteral("&Cancel"));
     const int before = c.boxes();
     QVERIFY(!c.w().close());

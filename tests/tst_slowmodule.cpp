@@ -1,9 +1,11 @@
 // The tool against an emulated module that acknowledges late or stays off
 // the line after a store (it writes its flash): the start-up and a profile
 // store go through, nothing is given up, the store reaches the module once
-// and one Save shows one result.
+// and one Save shows one result. The window and the module run on one
+// stepped clock: the late ACKs and the busy module take no wall time.
 #include "soakround.h"
 #include "tst_mainwindow_fixture.h"
+#include "zvoclock.h"
 
 class TestSlowModule : public QObject
 {
@@ -27,18 +29,21 @@ void TestSlowModule::startUpAndProfileStore()
     QFETCH(int, ackDelay);
     QFETCH(int, busyAfterStore);
     resetStore(QStringLiteral("en"));
+    zvoSteppedClock clock;
     zvoSim::InProcessModule module;
+    module.clock = &clock;
     module.config.ackDelayMs = ackDelay;
     module.config.busyAfterStoreMs = busyAfterStore;
     module.config.trace = true;
     QVERIFY2(module.start(), qPrintable(module.error));
     MainWindow window;
+    window.setClock(&clock);
     window.useDevice(module.toolEnd);
     BoxCatcher boxes;
     const auto moduleLog = [&module] { return module.log.join(QLatin1Char('\n')); };
 
     QMetaObject::invokeMethod(&window, "on_Connect_Button_clicked");
-    QVERIFY2(runUntil(60000, [&] { return soak::panelComplete(window) && soak::allPages(window); }),
+    QVERIFY2(runUntil(&clock, 60000, [&] { return soak::panelComplete(window) && soak::allPages(window); }),
              qPrintable(moduleLog()));
     QVERIFY(boxes.boxes.isEmpty());
 
@@ -46,10 +51,10 @@ void TestSlowModule::startUpAndProfileStore()
     // second store behind it while the module may still be busy.
     QMetaObject::invokeMethod(window.messageLayer(), "uploadButton_pressed", Q_ARG(int, 1));
     QMetaObject::invokeMethod(window.messageLayer(), "uploadButton_pressed", Q_ARG(int, 2));
-    QVERIFY2(runUntil(60000, [&] { return boxes.boxes.size() >= 2 && !window.messageLayer()->isBusy(); }),
+    QVERIFY2(runUntil(&clock, 60000, [&] { return boxes.boxes.size() >= 2 && !window.messageLayer()->isBusy(); }),
              qPrintable(moduleLog()));
     // nothing more comes: no late failure, no second result
-    runUntil(qMax(ackDelay, busyAfterStore) + 500, [] { return false; });
+    runUntil(&clock, qMax(ackDelay, busyAfterStore) + 500, [] { return false; });
     QCOMPARE(boxes.boxes.size(), 2);
     for (const CaughtBox &b : qAsConst(boxes.boxes)) {
         QCOMPARE(b.icon, QMessageBox::Information);

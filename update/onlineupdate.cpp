@@ -85,19 +85,26 @@ onlineupdate::onlineupdate()
     for (QNetworkAccessManager *manager : { m_xmlManager, m_firmwareManager, m_listOfCarsManager })
         connect(manager, &QNetworkAccessManager::authenticationRequired, this, &onlineupdate::AuthRequired);
 
-    m_fileSystemTimer = new QTimer(this);
+    m_fileSystemTimer = new zvoTimer(this);
     m_fileSystemTimer->setInterval(kPollIntervalMs);
-    connect(m_fileSystemTimer, &QTimer::timeout, this, &onlineupdate::checkFileSystemTimerOverrun);
-    m_rebootTimer = new QTimer(this);
+    connect(m_fileSystemTimer, &zvoTimer::timeout, this, &onlineupdate::checkFileSystemTimerOverrun);
+    m_rebootTimer = new zvoTimer(this);
     m_rebootTimer->setInterval(kRebootTimeoutMs);
-    connect(m_rebootTimer, &QTimer::timeout, this, &onlineupdate::RebootTimerOverrun);
-    m_verifyTimer = new QTimer(this);
+    connect(m_rebootTimer, &zvoTimer::timeout, this, &onlineupdate::RebootTimerOverrun);
+    m_verifyTimer = new zvoTimer(this);
     m_verifyTimer->setSingleShot(true);
     m_verifyTimer->setInterval(kVerifyTimeoutMs);
-    connect(m_verifyTimer, &QTimer::timeout, this, &onlineupdate::VerifyTimerOverrun);
+    connect(m_verifyTimer, &zvoTimer::timeout, this, &onlineupdate::VerifyTimerOverrun);
 }
 
 onlineupdate::~onlineupdate() = default;
+
+void onlineupdate::setClock(zvoClock *clock)
+{
+    m_clock = zvoClock::orReal(clock);
+    for (zvoTimer *t : { m_fileSystemTimer, m_rebootTimer, m_verifyTimer })
+        t->setClock(m_clock);
+}
 
 void onlineupdate::setServerUrl(const QString &url)
 {
@@ -307,9 +314,9 @@ QNetworkReply *onlineupdate::get(QNetworkAccessManager *manager, const QUrl &url
     });
     // A server that sends a byte now and then never trips the transfer
     // time-out: the whole request has a limit too.
-    auto *limit = new QTimer(reply);
+    auto *limit = new zvoTimer(m_clock, reply);
     limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, reply, [reply] {
+    connect(limit, &zvoTimer::timeout, reply, [reply] {
         if (reply->isFinished())
             return;
         reply->setProperty(kTimedOutProperty, true);
@@ -687,7 +694,7 @@ void onlineupdate::startInstallation()
     m_rewritten = false;
     m_saidAmbiguous = false;
     m_portsAtWrite.clear();
-    m_driveSearch.start();
+    m_driveSearchStart = m_clock->now();
     m_fileSystemTimer->start(kPollIntervalMs);
     m_installState = WaitForDrive;
 }
@@ -742,7 +749,7 @@ bool onlineupdate::installFile(const QString &path, QString *error)
                               .arg(QDir::toNativeSeparators(path))
                               .arg(image.size()));
     m_installState = WaitForDrive;
-    m_driveSearch.start();
+    m_driveSearchStart = m_clock->now();
     m_fileSystemTimer->start(kPollIntervalMs);
     return true;
 }
@@ -921,7 +928,7 @@ void onlineupdate::checkFileSystemTimerOverrun()
     switch (m_installState) {
     case WaitForDrive:
     case WriteFirmware: {
-        const bool overdue = m_driveSearch.isValid() && m_driveSearch.elapsed() > m_driveSearchLimitMs;
+        const bool overdue = m_driveSearchStart >= 0 && m_clock->now() - m_driveSearchStart > m_driveSearchLimitMs;
         if (drive.isEmpty()) {
             if (!m_target.isKnown() && candidates > 1 && !m_saidAmbiguous) {
                 m_saidAmbiguous = true;
@@ -986,7 +993,7 @@ void onlineupdate::checkFileSystemTimerOverrun()
             emit MessageBroadcast(tr("The module restarted as its update drive without installing the firmware. "
                                      "The firmware is written once more."));
             m_installState = WaitForDrive;
-            m_driveSearch.start();
+            m_driveSearchStart = m_clock->now();
             return;
         }
         if (!targetPort().isEmpty()) {

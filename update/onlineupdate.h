@@ -72,13 +72,13 @@
 // targetPort() and portOf() tell owners which port to connect to for the
 // version check; nothing else may answer for the module.
 
+#include "zvoclock.h"
 #include "zvodeviceidentity.h"
 #include "zvodevices.h"
 #include "zvoupdateoutcome.h"
 
 #include <QByteArray>
 #include <QDomElement>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -229,6 +229,11 @@ public:
     void setDeviceLists(std::function<QList<zvoDevices::VolumeEntry>()> volumes,
                         std::function<QList<zvoDevices::SerialPortEntry>()> ports);
 
+    // Where the time-outs, the drive search and its polling take their time
+    // from (the wall clock when null); tests step a zvoSteppedClock.
+    void setClock(zvoClock *clock);
+    zvoClock *clock() const { return m_clock; }
+
     // For tests: shorter time limits than the real ones.
     void setRebootTimeout(int ms);
     void setDriveSearchLimit(int ms) { m_driveSearchLimitMs = ms; }
@@ -326,18 +331,19 @@ private:
     QNetworkAccessManager *m_firmwareManager = nullptr;
     QNetworkAccessManager *m_listOfCarsManager = nullptr;
     manufacturerDetails *m_brands = nullptr;
-    QTimer *m_fileSystemTimer = nullptr;
+    zvoTimer *m_fileSystemTimer = nullptr;
     int m_installState = Idle;
-    QTimer *m_rebootTimer = nullptr;
+    zvoTimer *m_rebootTimer = nullptr;
     qint64 m_datasetVersion = 0;
     bool m_datasetCheckPending = false;
 
     QList<QSslCertificate> m_extraCaCertificates;
-    QElapsedTimer m_driveSearch;
+    qint64 m_driveSearchStart = -1;   // m_clock time; -1: not searching
+    zvoClock *m_clock = zvoClock::real();
     int m_driveSearchLimitMs = kDriveSearchLimitMs;
     int m_transferTimeoutMs = kTransferTimeoutMs;
     int m_downloadLimitMs = kDownloadLimitMs;
-    QTimer *m_verifyTimer = nullptr;
+    zvoTimer *m_verifyTimer = nullptr;
     QString m_indexProblem;
     QNetworkReply *m_firmwareReply = nullptr;
     bool m_busy = false;
