@@ -32,13 +32,13 @@ QVector<zvoMapRules> makeTable()
                                   QT_TRANSLATE_NOOP("zvoRemoteMessage", "Spreizung (unrunder Leerlauf)"), 600, 7200, 0,
                                   350, false);
     t[zvoMapSpeedVolume] = rules(zvoMapSpeedVolume, 10, QT_TRANSLATE_NOOP("zvoRemoteMessage", "GALA"), 0, 340, 0, 100,
-                                 true);
+                                 false);
     t[zvoMapEngineRoar] = rules(zvoMapEngineRoar, 11, QT_TRANSLATE_NOOP("zvoRemoteMessage", "Powerstart"), 0, 10000, 0,
                                 7200, false, kMaxEngineRoarEntries);
     t[zvoMapLoadFluctuation] = rules(zvoMapLoadFluctuation, 12, QT_TRANSLATE_NOOP("zvoRemoteMessage", "Lastschwankungen"),
-                                     600, 7200, 0, 100, true);
+                                     600, 7200, 0, 100, false);
     t[zvoMapThrottleVolume] = rules(zvoMapThrottleVolume, 13, QT_TRANSLATE_NOOP("zvoRemoteMessage", "Throttle"), 0,
-                                    100, 0, 100, true);
+                                    100, 0, 100, false);
     return t;
 }
 

@@ -61,7 +61,9 @@ inline void addRows()
 
     zvoProfile moved = good();
     moved.maps[zvoMapSpeedVolume] = { { 10, 100 }, { 340, 70 } };
-    QTest::newRow("moved fixed end") << moved << all << "SDVA: an end point lies at x 10; the map keeps it at x 0.";
+    // The editor keeps the ends' x; a profile from elsewhere (a module, a
+    // file) may have its ends anywhere within the limits, and is taken.
+    QTest::newRow("end inside the limits") << moved << all << QString();
 
     zvoProfile many = good();
     many.maps[zvoMapEngineRoar].clear();
