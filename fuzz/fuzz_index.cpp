@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const QDomNodeList models = document.firstChildElement().elementsByTagName(QStringLiteral("model"));
-    for (int i = 0; i < models.size() && i < 64; ++i) {
+    // Each check parses the index again; the first 16 models keep a run short.
+    for (int i = 0; i < models.size() && i < 16; ++i) {
         const QDomElement element = models.item(i).toElement();
         if (element.isNull() || element.attribute(QStringLiteral("id")) == QLatin1String("\x01no such model"))
             continue;
