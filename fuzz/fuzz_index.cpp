@@ -68,11 +68,13 @@ void checkMapping(const QString &id)
     FUZZ_CHECK(zvoUpdateIndex::mapModel(mapped) == mapped);
 }
 
-void checkModel(const QString &text, const QDomElement &element, const QString &id)
+void checkModel(const QString &text, const QDomElement &element, const QString &id, bool lookUp)
 {
-    const QDomElement found = zvoUpdateIndex::findModelElement(text, id);
-    FUZZ_CHECK(!found.isNull());
-    FUZZ_CHECK(found.attribute(QStringLiteral("id")) == id);
+    if (lookUp) {
+        const QDomElement found = zvoUpdateIndex::findModelElement(text, id);
+        FUZZ_CHECK(!found.isNull());
+        FUZZ_CHECK(found.attribute(QStringLiteral("id")) == id);
+    }
     checkVersion(element.attribute(QStringLiteral("version")));
     checkUrl(element.attribute(QStringLiteral("url")));
     const QByteArray sha = zvoUpdateIndex::sha256Of(element);
@@ -101,12 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const QDomNodeList models = document.firstChildElement().elementsByTagName(QStringLiteral("model"));
-    // Each check parses the index again; the first 16 models keep a run short.
+    // A look-up parses the index again: the first three models are looked
+    // up by their id, the first 16 checked, which keeps a run short.
     for (int i = 0; i < models.size() && i < 16; ++i) {
         const QDomElement element = models.item(i).toElement();
         if (element.isNull() || element.attribute(QStringLiteral("id")) == QLatin1String("\x01no such model"))
             continue;
-        checkModel(text, element, element.attribute(QStringLiteral("id")));
+        checkModel(text, element, element.attribute(QStringLiteral("id")), i < 3);
     }
     // The ids the tool asks for, present or not.
     for (const char *id : { "64358", "64357-1", "68924", "61795", "tonwerklistofcars" }) {
