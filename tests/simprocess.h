@@ -4,6 +4,7 @@
 #ifndef ZVO_TEST_SIMPROCESS_H
 #define ZVO_TEST_SIMPROCESS_H
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -95,14 +96,18 @@ public:
     // full pipe while the test runs other programs.
     void drain()
     {
-        // QProcess reads its pipes only while waited on
-        for (QProcess::ProcessChannel channel : { QProcess::StandardError, QProcess::StandardOutput }) {
-            m_process.setReadChannel(channel);
-            while (m_process.waitForReadyRead(20))
-                ;
+        // QProcess reads its pipes when their notifiers fire: the events
+        // are delivered until a round brings nothing more (no waiting for
+        // output that does not come)
+        for (int round = 0; round < 100; ++round) {
+            QCoreApplication::processEvents();
+            const QByteArray out = m_process.readAllStandardOutput();
+            const QByteArray err = m_process.readAllStandardError();
+            if (out.isEmpty() && err.isEmpty())
+                break;
+            m_out += out;
+            m_err += err;
         }
-        m_out += m_process.readAllStandardOutput();
-        m_err += m_process.readAllStandardError();
     }
     void forgetRequests()
     {

@@ -177,7 +177,7 @@ void tst_CliProcess::updateFromFile()
 
 // A workshop's bench: two modules of one article, each known by its serial
 // number, driven as a script would. A backup taken of A before work
-// survives sixty routine stores on B and goes back onto A; an online update
+// survives more routine stores on B than are kept and goes back onto A; an online update
 // of both installs exactly once on each, and both run the offered software
 // afterwards.
 void tst_CliProcess::workshopWithTwoModulesOfOneArticle()
@@ -212,13 +212,37 @@ void tst_CliProcess::workshopWithTwoModulesOfOneArticle()
     const zvoBackupEntry kept = ofA.first();
     QCOMPARE(kept.profiles.size(), 6);
 
-    // Sixty routine stores on B, each backing B up.
-    for (int i = 0; i < 60; ++i) {
-        r = run({ QStringLiteral("set"), QStringLiteral("esm"), QString::number(1 + i % 3), QStringLiteral("--port"), QStringLiteral("WS-B") });
+    // B's routine stores, each backing B up, beyond the number kept: the
+    // backups of all but the last two stores are laid down as earlier runs
+    // would have left them (as B announces itself, each after A's), and the
+    // last two run the program. (tst_cli runs all sixty stores in its own
+    // process.)
+    zvoDeviceIdentity moduleB;
+    for (const zvoDevices::SerialPortEntry &p : zvoDevices::serialPorts())
+        if (p.portName == b.port)
+            moduleB = p.identity();
+    QCOMPARE(moduleB.serialNumber, QStringLiteral("WS-B"));
+    moduleB.article = QStringLiteral("64358");
+    QMap<int, QByteArray> chainsOfB;
+    for (int n = 1; n <= 6; ++n)
+        chainsOfB.insert(n, zvoSim::ModuleState::defaultProfile(n));
+    const int laidDown = zvoProfileBackups::kKeepPerModule - 1;
+    zvoProfileBackups writer(backups.root());
+    for (int i = 0; i < laidDown; ++i) {
+        QString error;
+        QVERIFY2(writer.write(moduleB, chainsOfB, zvoProfileBackups::reasonStore(), nullptr, &error,
+                              kept.created.addMSecs(1 + i)),
+                 qPrintable(error));
+    }
+    // the program's stores come after the ones laid down
+    QTRY_VERIFY(QDateTime::currentDateTimeUtc() > kept.created.addMSecs(laidDown + 1));
+    for (int i = 0; i < 2; ++i) {
+        r = run({ QStringLiteral("set"), QStringLiteral("esm"), QString::number(2 + i), QStringLiteral("--port"), QStringLiteral("WS-B") });
         QVERIFY2(r.code == 0, qPrintable(QStringLiteral("store %1 on B: ").arg(i) + r.out + r.err));
     }
-    QCOMPARE(backups.list(zvoDeviceIdentity{ QStringLiteral("WS-B"), QString(), QStringLiteral("64358") }).size(),
-             int(zvoProfileBackups::kKeepPerModule));
+    const QList<zvoBackupEntry> ofB = backups.list(zvoDeviceIdentity{ QStringLiteral("WS-B"), QString(), QStringLiteral("64358") });
+    QCOMPARE(ofB.size(), int(zvoProfileBackups::kKeepPerModule));
+    QVERIFY(ofB.first().created > kept.created.addMSecs(laidDown));   // the newest is the program's
     ofA = backups.list(moduleA);
     QVERIFY(!ofA.isEmpty());
     QCOMPARE(ofA.last().folder, kept.folder);

@@ -9,7 +9,9 @@
 #include "simconfig.h"
 #include "manufacturerdetails.h"
 #include "zvo_protocol.h"
+#include "rununtil.h"
 #include "zvo_version.h"
+#include "zvoclock.h"
 #include "zvodevices.h"
 #include "zvomemoryline.h"
 #include "zvotestmain.h"
@@ -31,6 +33,10 @@ namespace {
 constexpr int kWait = 10000;   // generous upper bound for anything to happen
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+
+// Runs the event loop until `done` holds, looking every millisecond (what a
+// pseudo-terminal, a process or a posted event brings is handled at once).
+template <typename Done> bool waitFor(Done done, int ms = kWait) { return runUntil(ms, done, 1); }
 
 // Object 5 as the module reports the tool's own version and release date.
 QByteArray toolVersionBytes()
@@ -68,7 +74,7 @@ public:
     // Waits until the emulator has announced its port `count` times.
     bool waitForPort(int count)
     {
-        return QTest::qWaitFor(
+        return waitFor(
             [&] {
                 collect();
                 return m_ports.size() >= count || m_process.state() == QProcess::NotRunning;
@@ -79,7 +85,7 @@ public:
 
     bool waitForStderr(const QByteArray &text, int count = 1)
     {
-        return QTest::qWaitFor(
+        return waitFor(
             [&] {
                 collect();
                 return m_stderr.count(text) >= count;
@@ -166,7 +172,7 @@ public:
         while (_zvo_serial_data_t *f = serial_take_for_send(&m_tx, 0, 0)) {
             write(*f);
             if (!(f->flags & SERIAL_FRAME_NOACK)
-                && !QTest::qWaitFor([] { return !(serial_link_flags() & SERIAL_LINK_AWAIT_ACK); }, kWait))
+                && !waitFor([] { return !(serial_link_flags() & SERIAL_LINK_AWAIT_ACK); }, kWait))
                 return false;
         }
         return true;
@@ -178,7 +184,7 @@ public:
     // before it) from the list.
     bool next(quint16 object, Message &out)
     {
-        const bool ok = QTest::qWaitFor(
+        const bool ok = waitFor(
             [&] {
                 for (const Message &m : messages)
                     if (m.object == object)
@@ -264,11 +270,14 @@ private:
 
 // The PC's end of the link on an in-memory line, as the tool runs it: its
 // own link state, the library's receiver on whole chunks, the transport with
-// its repeats and restarts, console text from the text sink.
+// its repeats and restarts, console text from the text sink. Its pump and the
+// transport's time-outs run on `clock` (the module's); on a stepped clock
+// every wait steps it instead of waiting.
 class PcEnd : public QObject
 {
 public:
-    explicit PcEnd(QIODevice *line) : m_line(line)
+    explicit PcEnd(QIODevice *line, zvoClock *clock = nullptr)
+        : m_line(line), m_clock(zvoClock::orReal(clock)), m_pump(m_clock)
     {
         std::memset(&state, 0, sizeof state);
         serial_queue_setup(&m_rx, m_rxStorage, 64, nullptr, 0);
@@ -279,9 +288,16 @@ public:
         }
         serial_transport_init(&transport, &m_tx, &state, &PcEnd::write, this);
         connect(line, &QIODevice::readyRead, this, &PcEnd::poll);
-        connect(&m_pump, &QTimer::timeout, this, &PcEnd::step);
+        connect(&m_pump, &zvoTimer::timeout, this, &PcEnd::step);
         m_pump.start(2);
-        m_clock.start();
+    }
+
+    // Until `done` holds or kWait ms have passed on the clock.
+    template <typename Done> bool wait(Done done)
+    {
+        if (m_clock->isStepped())
+            return runUntil(static_cast<zvoSteppedClock *>(m_clock), kWait, done);
+        return waitFor(done);
     }
 
     // Queues a message and waits until the transport has it delivered
@@ -296,7 +312,7 @@ public:
         }
         const quint32 failures = transport.failures;
         step();
-        return QTest::qWaitFor([&] { return serial_queue_count(&m_tx, 0) == 0; }, kWait)
+        return wait([&] { return serial_queue_count(&m_tx, 0) == 0; })
             && transport.failures == failures;
     }
     bool read(quint16 object) { return send(0, object, SERIAL_CMD_READ, hex("00")); }
@@ -308,7 +324,7 @@ public:
         const auto match = [&](const Message &m) {
             return m.object == object && m.command == command && m.data == data;
         };
-        if (!QTest::qWaitFor([&] { return std::any_of(messages.begin(), messages.end(), match); }, kWait))
+        if (!wait([&] { return std::any_of(messages.begin(), messages.end(), match); }))
             return false;
         while (!match(messages.takeFirst())) {
         }
@@ -317,7 +333,7 @@ public:
 
     bool waitForText(const QByteArray &piece)
     {
-        return QTest::qWaitFor([&] { return text.contains(piece); }, kWait);
+        return wait([&] { return text.contains(piece); });
     }
 
     _zvo_link_t state;
@@ -355,12 +371,12 @@ private:
     void step()
     {
         LinkScope scope(&state);
-        serial_transport_step(&transport, quint32(m_clock.elapsed()));
+        serial_transport_step(&transport, quint32(m_clock->now()));
     }
 
     QIODevice *m_line;
-    QTimer m_pump;
-    QElapsedTimer m_clock;
+    zvoClock *m_clock;
+    zvoTimer m_pump;
     _zvo_serial_data_t m_rxStorage[64];
     _zvo_serial_data_t m_txData[64];
     _zvo_serial_data_t m_txControl[16];
@@ -484,16 +500,30 @@ void tst_modulesim::cleanupTestCase()
     m_updateSim = nullptr;
 }
 
+// The shared emulator, and nothing of an earlier case left on its line.
+// A message of the module whose ACK came later than its time-out (a busy
+// machine) is sent again and arrives twice: a late copy of the confirmation
+// of the previous row would be taken for this row's. The module sends one
+// data frame at a time, each until its ACK, so once the answer to a read
+// has arrived every copy of what it sent before has arrived too.
 bool tst_modulesim::ensureShared()
 {
-    if (m_shared && m_shared->process().state() == QProcess::Running)
-        return true;
-    delete m_sharedLink;
-    delete m_shared;
-    m_shared = new SimProcess;
-    m_sharedLink = new PcLink;
-    return m_shared->start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("shared.json"))})
-        && m_sharedLink->open(m_shared->port()) && m_sharedLink->read(1, true);
+    if (!m_shared || m_shared->process().state() != QProcess::Running) {
+        delete m_sharedLink;
+        delete m_shared;
+        m_shared = new SimProcess;
+        m_sharedLink = new PcLink;
+        if (!m_shared->start({QStringLiteral("--state"), m_work.filePath(QStringLiteral("shared.json"))})
+            || !m_sharedLink->open(m_shared->port()) || !m_sharedLink->read(1, true))
+            return false;
+    } else if (!m_sharedLink->read(1)) {
+        return false;
+    }
+    Message article;
+    if (!m_sharedLink->next(1, article))
+        return false;
+    m_sharedLink->messages.clear();
+    return true;
 }
 
 QByteArray tst_modulesim::makeFirmware(const QStringList &args)
@@ -543,7 +573,7 @@ void tst_modulesim::handshakeAnswersIdentity()
     QCOMPARE(m.command, quint8(SERIAL_CMD_RESPONSE));
     QCOMPARE(m.data, hex("043C100408"));   // 4.60, 2016-04-08
     // Console text arrives between frames.
-    QVERIFY(QTest::qWaitFor([&] { return pc.raw.contains("Tonwerk Pro 4.60 ready\n"); }, kWait));
+    QVERIFY(waitFor([&] { return pc.raw.contains("Tonwerk Pro 4.60 ready\n"); }, kWait));
 }
 
 void tst_modulesim::readResponses_data()
@@ -648,7 +678,7 @@ void tst_modulesim::badFrameIsNakedAndNakedFrameResent()
 
     // A frame with a spoiled check gets exactly the NAK frame.
     pc.writeRaw(hex("A000000005DD8E1021000103"));   // object 0x102 write 03, check of data 02
-    QVERIFY(QTest::qWaitFor([&] { return pc.raw.contains(hex("A000800005432AFFFF000102")); }, kWait));
+    QVERIFY(waitFor([&] { return pc.raw.contains(hex("A000800005432AFFFF000102")); }, kWait));
 
     // NAK the answer to a read: the emulator sends the same frame again.
     Message first, second;
@@ -699,7 +729,7 @@ void tst_modulesim::closingThePortDropsWhatWasUnderway()
     QVERIFY(pc.read(0x201));
     // The first frame of a multi-frame message: sequence 0, flags 0x40.
     const QByteArray firstOfMany = hex("A0004000");
-    QVERIFY(QTest::qWaitFor([&] { return pc.raw.contains(firstOfMany); }, kWait));
+    QVERIFY(waitFor([&] { return pc.raw.contains(firstOfMany); }, kWait));
     pc.close();
     QVERIFY(sim.waitForStderr("port closed"));
 
@@ -707,7 +737,7 @@ void tst_modulesim::closingThePortDropsWhatWasUnderway()
     QVERIFY(pc.open(sim.port()));
     // The banner of the new connection goes out once nothing is in flight;
     // an answer kept from the old connection would come before it.
-    QVERIFY(QTest::qWaitFor([&] { return pc.raw.contains("ready\n"); }, kWait));
+    QVERIFY(waitFor([&] { return pc.raw.contains("ready\n"); }, kWait));
     QVERIFY(!pc.raw.contains(firstOfMany));
     QVERIFY(pc.read(2, true));
     QVERIFY(pc.next(2, m));
@@ -819,7 +849,7 @@ void tst_modulesim::updateModeInstallsValidFirmware()
     pc.close();
 
     // The serial identity goes, the update drive comes.
-    QVERIFY(QTest::qWaitFor([&] { return files(portsDir()).isEmpty() && !files(volumesDir()).isEmpty(); }, kWait));
+    QVERIFY(waitFor([&] { return files(portsDir()).isEmpty() && !files(volumesDir()).isEmpty(); }, kWait));
     const QStringList volumes = files(volumesDir());
     QCOMPARE(volumes.size(), 1);
     QFile vf(volumesDir() + QLatin1Char('/') + volumes.first());
@@ -885,7 +915,7 @@ void tst_modulesim::badFirmwareStaysInUpdateMode()
                                              m_work.filePath(QStringLiteral("bad.json"))});
         m_updateSim->process().start();
         QVERIFY(m_updateSim->process().waitForStarted(kWait));
-        QVERIFY(QTest::qWaitFor([&] { return !updateDriveRoot().isEmpty(); }, kWait));
+        QVERIFY(waitFor([&] { return !updateDriveRoot().isEmpty(); }, kWait));
     }
     const QString root = updateDriveRoot();
     QVERIFY(!root.isEmpty());
@@ -911,7 +941,7 @@ void tst_modulesim::consoleUnplugComesBackAsNewPort()
     PcLink pc;
     QVERIFY(pc.open(sim.port()));
     pc.writeRaw("help\n");
-    QVERIFY(QTest::qWaitFor([&] { return pc.raw.contains("  unplug "); }, kWait));
+    QVERIFY(waitFor([&] { return pc.raw.contains("  unplug "); }, kWait));
     pc.writeRaw("unplug\n");
     QVERIFY(sim.waitForPort(2));
     pc.close();
@@ -952,7 +982,7 @@ void tst_modulesim::portAndDriveAnnounceOneIdentity()
         QVERIFY(pc.read(1, true));
         QVERIFY(pc.send(0, 0x004, SERIAL_CMD_WRITE, hex("00")));
         pc.close();
-        QVERIFY(QTest::qWaitFor([&] { return !updateDriveRoot().isEmpty(); }, kWait));
+        QVERIFY(waitFor([&] { return !updateDriveRoot().isEmpty(); }, kWait));
         zvoDeviceIdentity drive;
         for (const zvoDevices::VolumeEntry &v : zvoDevices::volumes())
             if (v.rootPath == updateDriveRoot())
@@ -1052,7 +1082,7 @@ void tst_modulesim::memoryLineUnplugBreaksBothEnds()
 
     module->unplug();
     QCOMPARE(toolFinished.count(), 0);   // from the event loop
-    QVERIFY(QTest::qWaitFor([&] { return toolFinished.count() == 1 && moduleFinished.count() == 1; }, kWait));
+    QVERIFY(waitFor([&] { return toolFinished.count() == 1 && moduleFinished.count() == 1; }, kWait));
     QVERIFY(tool->isUnplugged());
     QVERIFY(tool->isOpen());   // until its owner closes it
     QCOMPARE(tool->bytesAvailable(), qint64(0));
@@ -1093,7 +1123,7 @@ void tst_modulesim::memoryLinePingPongNeverNests()
     connect(ends.first, &QIODevice::readyRead, &owner, [&] { bounce(ends.first); });
     connect(ends.second, &QIODevice::readyRead, &owner, [&] { bounce(ends.second); });
     ends.first->write("ball");
-    QVERIFY(QTest::qWaitFor([&] { return rounds > 200; }, kWait));
+    QVERIFY(waitFor([&] { return rounds > 200; }, kWait));
     QCOMPARE(deepest, 1);
 }
 
@@ -1108,11 +1138,13 @@ void tst_modulesim::inProcessModuleKeepsToItsOwnLink()
     std::memset(&untouched, 0, sizeof untouched);
     LinkScope outer(&sentinel);
     {
+        zvoSteppedClock clock;
         zvoSim::InProcessModule module;
+        module.clock = &clock;
         QVERIFY2(module.start(), qPrintable(module.error));
         QVERIFY(files(portsDir()).isEmpty());   // in-process: no port file
         QVERIFY(module.toolEnd->open(QIODevice::ReadWrite));
-        PcEnd pc(module.toolEnd);
+        PcEnd pc(module.toolEnd, &clock);
         QVERIFY(pc.waitForText("Tonwerk Pro 4.60 ready\n"));
         QVERIFY(pc.send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, hex("00")));
         QVERIFY(pc.expect(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, "64358"));
@@ -1161,7 +1193,9 @@ void tst_modulesim::inProcessFaultsAreRecovered()
     QFETCH(QString, proof);
     QFETCH(QString, note);
 
+    zvoSteppedClock clock;
     zvoSim::InProcessModule module;
+    module.clock = &clock;
     module.config.seed = 7;
     const QStringList which = faults.split(QLatin1Char(','));
     const QMap<QString, double *> fields = {{"bad-check", &module.config.faultBadCheck},
@@ -1173,7 +1207,7 @@ void tst_modulesim::inProcessFaultsAreRecovered()
         *fields.value(f) = probability;
     QVERIFY2(module.start(), qPrintable(module.error));
     QVERIFY(module.toolEnd->open(QIODevice::ReadWrite));
-    PcEnd pc(module.toolEnd);
+    PcEnd pc(module.toolEnd, &clock);
 
     const auto proven = [&] {
         const zvoSim::LinkStats m = module.sim->linkStats();
@@ -1207,17 +1241,19 @@ void tst_modulesim::inProcessConsoleTextComesBetweenFrames()
 {
     // Reports every 10 ms while the console answers: every console line
     // arrives whole and every report intact.
+    zvoSteppedClock clock;
     zvoSim::InProcessModule module;
+    module.clock = &clock;
     QVERIFY2(module.start(), qPrintable(module.error));
     QVERIFY(module.toolEnd->open(QIODevice::ReadWrite));
-    PcEnd pc(module.toolEnd);
+    PcEnd pc(module.toolEnd, &clock);
     QVERIFY(pc.waitForText("ready\n"));
     QVERIFY(pc.send(SERIAL_FRAME_RESET, ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_SUBSCRIBE, hex("0001")));
     for (int i = 0; i < 5; ++i) {
         module.toolEnd->write("status\n");
         QVERIFY(pc.expect(ZVO_OBJ_SYSTEM_STATUS, SERIAL_CMD_RESPONSE, hex("100507FFFF1F")));
     }
-    QVERIFY2(QTest::qWaitFor([&] { return pc.text.count("link: ") == 5; }, kWait), pc.text.constData());
+    QVERIFY2(pc.wait([&] { return pc.text.count("link: ") == 5; }), pc.text.constData());
     const QList<QByteArray> lines = pc.text.split('\n');
     QVERIFY(lines.last().isEmpty());   // nothing after the last line
     for (const QByteArray &line : lines.mid(0, lines.size() - 1))
@@ -1246,10 +1282,13 @@ void tst_modulesim::inProcessLeavingTheLine()
     QFETCH(bool, lineBreaks);
     QFETCH(bool, comesBack);
 
+    zvoSteppedClock clock;
     zvoSim::InProcessModule module;
+    module.clock = &clock;
     QVERIFY2(module.start(), qPrintable(module.error));
     QVERIFY(module.toolEnd->open(QIODevice::ReadWrite));
-    auto pc = std::make_unique<PcEnd>(module.toolEnd);
+    auto pc = std::make_unique<PcEnd>(module.toolEnd, &clock);
+    const auto waitOnClock = [&](auto done) { return runUntil(&clock, kWait, done); };
     QVERIFY(pc->waitForText("ready\n"));
     QVERIFY(pc->send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, hex("00")));
     QVERIFY(pc->expect(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, "64358"));
@@ -1266,7 +1305,7 @@ void tst_modulesim::inProcessLeavingTheLine()
         module.toolEnd->write(action.toLatin1() + '\n');
 
     if (!lineBreaks) {
-        QVERIFY(QTest::qWaitFor([&] { return pc->text.count("ready\n") == 2; }, kWait));
+        QVERIFY(pc->wait([&] { return pc->text.count("ready\n") == 2; }));
         QVERIFY(pc->read(ZVO_OBJ_ARTICLE));
         QVERIFY(pc->expect(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, "64358"));
         QCOMPARE(finished.count(), 0);
@@ -1274,13 +1313,13 @@ void tst_modulesim::inProcessLeavingTheLine()
         QVERIFY(module.sim->isSerial());
         return;
     }
-    QVERIFY(finished.count() == 1 || finished.wait(kWait));
+    QVERIFY(waitOnClock([&] { return finished.count() == 1; }));
     QVERIFY(module.toolEnd->isUnplugged());
     pc.reset();
     if (!comesBack) {
         const QString volume = volumesDir()
             + QStringLiteral("/ZELVANOFLSH-%1.json").arg(QCoreApplication::applicationPid());
-        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(volume); }, kWait));
+        QVERIFY(waitOnClock([&] { return QFile::exists(volume); }));
         QVERIFY(!module.sim->isSerial());
         QCOMPARE(waiting.count(), 0);
         // A line handed over now waits until the module is a serial device again.
@@ -1288,10 +1327,10 @@ void tst_modulesim::inProcessLeavingTheLine()
         QVERIFY(!module.sim->isSerial());
         return;
     }
-    QVERIFY(waiting.count() == 1 || waiting.wait(kWait));
+    QVERIFY(waitOnClock([&] { return waiting.count() == 1; }));
     QVERIFY2(module.replug(), qPrintable(module.error));
     QVERIFY(module.toolEnd->open(QIODevice::ReadWrite));
-    PcEnd again(module.toolEnd);
+    PcEnd again(module.toolEnd, &clock);
     QVERIFY(again.waitForText("ready\n"));
     QVERIFY(again.send(SERIAL_FRAME_RESET, ZVO_OBJ_ARTICLE, SERIAL_CMD_READ, hex("00")));
     QVERIFY(again.expect(ZVO_OBJ_ARTICLE, SERIAL_CMD_RESPONSE, "64358"));

@@ -6,6 +6,8 @@
 #include "onlineupdate.h"
 #include "zvodevices.h"
 #include "updateservice.h"
+#include "rununtil.h"
+#include "zvoclock.h"
 
 #include <QCryptographicHash>
 
@@ -86,8 +88,14 @@ private:
     QString addVolume(const QString &label, qint64 total, qint64 available, bool ready,
                       const QString &root = QString());
     void addModulePort();
-    // Runs the poll until the installation is idle again or `ms` passed.
+    // Runs the poll until the installation is idle again or `ms` passed
+    // (on the updater's clock: a stepped one is stepped).
     bool waitIdle(onlineupdate &updater, int ms);
+    // Steps m_clock until `done` holds or `ms` of its time have passed.
+    template <typename Done> bool step(Done done, int ms = 5000) { return runUntil(m_clock.data(), ms, done); }
+    // The cases that need no network run the updater on this clock: its
+    // drive search, poll and waits for the module take no wall time.
+    QScopedPointer<zvoSteppedClock> m_clock;
 
     QScopedPointer<QTemporaryDir> m_drives;
     int m_volumes = 0;
@@ -95,6 +103,7 @@ private:
 
 void TestOnlineUpdate::init()
 {
+    m_clock.reset(new zvoSteppedClock(1000));
     m_drives.reset(new QTemporaryDir);
     QDir(zvoDevices::simulatedDeviceDirectory()).removeRecursively();
     QDir().mkpath(zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/volumes"));
@@ -132,6 +141,9 @@ void TestOnlineUpdate::addModulePort()
 
 bool TestOnlineUpdate::waitIdle(onlineupdate &updater, int ms)
 {
+    if (updater.clock()->isStepped())
+        return runUntil(static_cast<zvoSteppedClock *>(updater.clock()), ms,
+                        [&] { return updater.installState() == onlineupdate::Idle; });
     QElapsedTimer clock;
     clock.start();
     while (updater.installState() != onlineupdate::Idle && clock.elapsed() < ms)
@@ -297,18 +309,19 @@ void TestOnlineUpdate::installsOnEveryBrand()
     }
     const QByteArray image = QByteArray(40000, '\x5A') + QByteArray("end");
     onlineupdate updater;
+    updater.setClock(m_clock.data());
     updater.setFirmware(image);
     QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
     updater.startInstallation();
     QCOMPARE(updater.installState(), int(onlineupdate::WaitForDrive));
 
-    QTRY_COMPARE(updater.installState(), int(onlineupdate::WaitForModule));
+    QVERIFY(step([&] { return updater.installState() == onlineupdate::WaitForModule; }));
     QFile written(root + file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), image);
 
     addModulePort();
-    QTRY_COMPARE(updater.installState(), int(onlineupdate::VerifyVersion));
+    QVERIFY(step([&] { return updater.installState() == onlineupdate::VerifyVersion; }));
     updater.moduleVersionReported(4, 61);
     QCOMPARE(updater.installState(), int(onlineupdate::Idle));
 
@@ -347,6 +360,7 @@ void TestOnlineUpdate::unusableDrivesAreNeverWritten()
     const QString root = addVolume(label, total, available, ready);
 
     onlineupdate updater;
+    updater.setClock(m_clock.data());
     updater.setFirmware(QByteArray(100, 'x'));
     updater.setDriveSearchLimit(400);
     QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
@@ -366,6 +380,7 @@ void TestOnlineUpdate::refusedWriteEndsTheInstallation()
     // Not even root can create a file in a process directory.
     addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 0, true, QStringLiteral("/proc/self"));
     onlineupdate updater;
+    updater.setClock(m_clock.data());
     updater.setFirmware(QByteArray(100, 'x'));
     QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
     updater.startInstallation();
@@ -377,7 +392,7 @@ void TestOnlineUpdate::refusedWriteEndsTheInstallation()
     QCOMPARE(texts.value(1), QStringLiteral("New Firmware cannot be saved!"));
     QCOMPARE(texts.size(), 3);   // and the reason
     // Both timers stopped: nothing more comes.
-    QTest::qWait(200);
+    m_clock->advance(200);
     QCOMPARE(said.count(), 3);
 #endif
 }
@@ -386,6 +401,7 @@ void TestOnlineUpdate::emptyImageIsNeverWritten()
 {
     const QString root = addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 0, true);
     onlineupdate updater;
+    updater.setClock(m_clock.data());
     QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
     updater.startInstallation();
     QVERIFY(waitIdle(updater, 5000));
@@ -398,6 +414,7 @@ void TestOnlineUpdate::rebootTimeout()
 {
     addVolume(QStringLiteral("MIRSAVOLTRA"), 512000, 0, true);
     onlineupdate updater;
+    updater.setClock(m_clock.data());
     updater.setFirmware(QByteArray(100, 'x'));
     updater.setRebootTimeout(300);
     QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
@@ -413,7 +430,7 @@ void TestOnlineUpdate::rebootTimeout()
     const int count = said.count();
     // A module that shows up afterwards changes nothing.
     addModulePort();
-    QTest::qWait(200);
+    m_clock->advance(200);
     QCOMPARE(said.count(), count);
 }
 
@@ -497,12 +514,13 @@ void TestOnlineUpdate::driveBackIsWrittenOnce()
     const QString volumes = zvoDevices::simulatedDeviceDirectory() + QStringLiteral("/volumes");
     QString root = addVolume(QStringLiteral("ZELVANOFLSH"), 512000, 0, true);
     onlineupdate updater;
+    updater.setClock(m_clock.data());
     updater.setFirmware(image, QStringLiteral("4.61"));
     updater.setRebootTimeout(60000);   // the wait for the module is not what ends this
     QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
     updater.startInstallation();
     for (int round = 0; round <= returns; ++round) {
-        QTRY_COMPARE(broadcastTexts(said).count(QStringLiteral("New Firmware saved. Trying Reboot.")), round + 1);
+        QVERIFY(step([&] { return broadcastTexts(said).count(QStringLiteral("New Firmware saved. Trying Reboot.")) == round + 1; }));
         QCOMPARE(updater.installState(), int(onlineupdate::WaitForModule));
         QFile written(root + QStringLiteral("/firmware.zvo"));
         QVERIFY(written.open(QIODevice::ReadOnly));
@@ -514,7 +532,7 @@ void TestOnlineUpdate::driveBackIsWrittenOnce()
         // image (the module's own file) on it.
         QDir(volumes).removeRecursively();
         QDir().mkpath(volumes);
-        QTest::qWait(3 * onlineupdate::kPollIntervalMs);
+        m_clock->advance(3 * onlineupdate::kPollIntervalMs);
         QCOMPARE(updater.installState(), int(onlineupdate::WaitForModule));
         if (!sameDrive)
             root.clear();
@@ -537,7 +555,7 @@ void TestOnlineUpdate::driveBackIsWrittenOnce()
         "The module restarted as its update drive without installing the firmware. The firmware is written once more.")));
     QCOMPARE(broadcastTexts(said).count(QStringLiteral("New Firmware saved. Trying Reboot.")), 2);
     addModulePort();
-    QTRY_COMPARE(updater.installState(), int(onlineupdate::VerifyVersion));
+    QVERIFY(step([&] { return updater.installState() == onlineupdate::VerifyVersion; }));
     updater.moduleVersionReported(4, 61);
     QCOMPARE(said.last().at(0).toString(), QStringLiteral("Update successfull. Done."));
 }
@@ -801,6 +819,7 @@ void TestOnlineUpdate::installsOnTheTargetOnly()
     // another module is on its port all along
     QList<zvoDevices::SerialPortEntry> ports{ modulePort(QStringLiteral("other"), identity("SNX", "usb:1-9")) };
     onlineupdate updater;
+    updater.setClock(m_clock.data());
     updater.setDeviceLists([&volumes] { return volumes; }, [&ports] { return ports; });
     updater.setTargetModule(target);
     updater.setFirmware(QByteArray(100, 'x'), QStringLiteral("4.61"));
@@ -819,16 +838,16 @@ void TestOnlineUpdate::installsOnTheTargetOnly()
                  !target.isKnown() && drives.size() > 1 ? 1 : 0);
         return;
     }
-    QTRY_COMPARE(updater.installState(), int(onlineupdate::WaitForModule));
+    QVERIFY(step([&] { return updater.installState() == onlineupdate::WaitForModule; }));
     for (int i = 0; i < volumes.size(); ++i)
         QCOMPARE(QFileInfo::exists(volumes.at(i).rootPath + QStringLiteral("/firmware.zvo")), i == written);
     // The drive goes; the other module's port is not this one back.
     volumes.clear();
-    QTest::qWait(4 * onlineupdate::kPollIntervalMs);
+    m_clock->advance(4 * onlineupdate::kPollIntervalMs);
     QCOMPARE(updater.installState(), int(onlineupdate::WaitForModule));
     QVERIFY(updater.targetPort().isEmpty());
     ports << modulePort(QStringLiteral("back"), identity(target.serialNumber, target.location));
-    QTRY_COMPARE(updater.installState(), int(onlineupdate::VerifyVersion));
+    QVERIFY(step([&] { return updater.installState() == onlineupdate::VerifyVersion; }));
     QCOMPARE(updater.targetPort(), QStringLiteral("back"));
     updater.moduleVersionReported(4, 61);
     QCOMPARE(ended.count(), 1);

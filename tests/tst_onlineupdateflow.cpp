@@ -77,6 +77,14 @@ void TestOnlineUpdateFlow::initTestCase()
 void TestOnlineUpdateFlow::init()
 {
     resetStore(QStringLiteral("en"));
+    // These build their window themselves, after changing what the service
+    // offers or how the tool reaches it: one built here would only fetch the
+    // index once more and go.
+    static const QByteArray ownWindow[] = { "failedDownloadEndsTheConnection", "confirmBeforeFlashing",
+                                            "certificateProblemIsShown" };
+    for (const QByteArray &name : ownWindow)
+        if (name == QTest::currentTestFunction())
+            return;
     m_window.reset(new MainWindow);
 }
 

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
@@ -244,6 +245,29 @@ public:
     }
 };
 
+// The test functions of `meta` in their order (no _data, init or cleanup
+// functions), every `count`th from the `index`th on: one share of a test
+// class that ctest runs as several entries (ZVO_TEST_SHARD="index/count",
+// index from 1, set by zvo_add_qtest for the classes it splits).
+inline QList<QByteArray> shareOfFunctions(const QMetaObject *meta, int index, int count)
+{
+    static const char *const fixtures[] = { "initTestCase", "cleanupTestCase", "init", "cleanup" };
+    QList<QByteArray> out;
+    int n = 0;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() != QMetaMethod::Slot || m.access() != QMetaMethod::Private || m.parameterCount() != 0)
+            continue;
+        const QByteArray name = m.name();
+        bool fixture = name.endsWith("_data");
+        for (const char *f : fixtures)
+            fixture |= name == f;
+        if (!fixture && n++ % count == index - 1)
+            out << name;
+    }
+    return out;
+}
+
 // QTest::qExec with one more logger, the watch's probe file. The output the
 // caller asked for stays as it was: old-style options (-txt, -xml, ...,
 // "-o file") become the equivalent "-o file,format", because QtTest drops
@@ -280,6 +304,22 @@ inline int exec(QObject *test, int argc, char **argv)
         args << "-o" << oldFile + ',' + (oldFormat.isEmpty() ? QByteArray("txt") : oldFormat);
     } else if (!oldFormat.isEmpty()) {
         args << ('-' + oldFormat);
+    }
+
+    // Run without arguments as one share of several: that share's functions.
+    const QByteArray shard = qgetenv("ZVO_TEST_SHARD");
+    if (argc == 1 && !shard.isEmpty()) {
+        const int index = shard.split('/').value(0).toInt(), count = shard.split('/').value(1).toInt();
+        if (count < 1 || index < 1 || index > count) {
+            std::fprintf(stderr, "zvotestmain: ZVO_TEST_SHARD=%s is not INDEX/COUNT\n", shard.constData());
+            return 1;
+        }
+        const QList<QByteArray> functions = shareOfFunctions(test->metaObject(), index, count);
+        if (functions.isEmpty()) {
+            std::fprintf(stderr, "zvotestmain: share %s holds no test function\n", shard.constData());
+            return 1;
+        }
+        args << functions;
     }
 
     QTemporaryDir dir;
