@@ -1,5 +1,7 @@
 #include "zvomoduleidentity.h"
 
+#include "zvomodulecheck.h"
+
 #include "onlineupdate.h"
 #include "serial_object.h"
 #include "zvo_protocol.h"
@@ -131,15 +133,11 @@ void zvoModuleIdentity::takeObjectList(const QByteArray &data)
         case ZVO_OBJ_TEST_SPEED:
             m_testSliderOffered = true;
             break;
-        case ZVO_OBJ_CAPABILITIES: case ZVO_OBJ_ACTIVE_PROFILE: case ZVO_OBJ_CARS: case ZVO_OBJ_SYSTEM_STATUS:
-        case ZVO_OBJ_DRIVE_SELECT: case ZVO_OBJ_CC_LEVER: case ZVO_OBJ_ESM: case ZVO_OBJ_IGNORE_DS:
-            requestRead(id);
-            break;
         case ZVO_OBJ_FACTORY_DEFAULTS:
             emit factoryDefaultsOffered();
             break;
         default:
-            if (zvoIsProfileObject(id))
+            if (zvoReadAtStartUp(id))
                 requestRead(id);
             break;
         }

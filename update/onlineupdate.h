@@ -222,6 +222,12 @@ public:
     // Whether `volume` is an update drive of one of the brands (its label,
     // the drive's size, ready and full); selects its brand in `brands`.
     static bool isUpdateDrive(const zvoDevices::VolumeEntry &volume, manufacturerDetails &brands);
+    // The update drives among `volumes`, by the rule above.
+    static QList<zvoDevices::VolumeEntry> updateDrivesAmong(const QList<zvoDevices::VolumeEntry> &volumes);
+    // The looser rule of the notice that a module is in update mode (the
+    // window's scan and device watch): the first brand's label, the drive's
+    // size, ready; its free space is not asked.
+    static bool mayShowUpdateNotice(const zvoDevices::VolumeEntry &volume);
 
     // Where the updater looks for drives and ports; default
     // zvoDevices::volumes() and zvoDevices::serialPorts() (the command line
