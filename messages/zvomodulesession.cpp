@@ -12,8 +12,6 @@
 
 namespace {
 
-const int kPumpMs = 10;
-
 QByteArray messageData(const uint8_t *msg)
 {
     const int length = qMin(int(serial_message_length(msg)),
@@ -49,9 +47,114 @@ zvoModuleSession::zvoModuleSession(const QString &port, int timeoutMs, QObject *
     m_connection.setPortLister([this] { return m_lister(); });
 }
 
+zvoModuleSession::zvoModuleSession(QObject *parent)
+    : QObject(parent)
+    , m_timeoutMs(0)
+    , m_clock(zvoClock::real())
+    , m_layered(true)
+{
+    qRegisterMetaType<zvoSessionFailure>();
+    m_profiles = new zvoModuleProfiles(this);
+    m_connection.setParent(this);
+    m_session.setParent(this);
+    m_pump = new zvoTimer(m_clock, this);
+    m_pump->setInterval(kPumpMs);
+    m_kick = new zvoTimer(m_clock, this);
+    m_kick->setSingleShot(true);
+    m_kick->setInterval(0);
+    m_poll = new zvoTimer(m_clock, this);
+}
+
+void zvoModuleSession::startPump(std::function<bool()> keepPumping)
+{
+    m_keepPumping = std::move(keepPumping);
+    connect(m_pump, &zvoTimer::timeout, this, &zvoModuleSession::pumpPass);
+    connect(&m_session, &zvoLinkSession::transmitQueued, this, &zvoModuleSession::schedulePump);
+    // A message queued outside the receive path (a button, a timer) goes out
+    // as soon as the event loop is back, not at the pump's next tick; one
+    // pass for everything queued meanwhile.
+    connect(m_kick, &zvoTimer::timeout, this, [this] {
+        QIODevice *device = m_session.device();
+        if (device && device->isOpen())
+            transmitPending();
+        schedulePump();
+    });
+    connect(&m_session, &zvoLinkSession::transmitQueued, m_kick, qOverload<>(&zvoTimer::start));
+}
+
+void zvoModuleSession::schedulePump()
+{
+    QIODevice *device = m_session.device();
+    const bool open = device && device->isOpen();
+    const bool needed = m_session.transmitPending() || m_connection.closeRequested() || m_session.isDispatching()
+                        || (open && m_session.isBusy()) || (m_keepPumping && m_keepPumping());
+    if (needed) {
+        if (!m_pump->isActive())
+            m_pump->start();
+    } else if (m_pump->isActive()) {
+        m_pump->stop();
+    }
+}
+
+void zvoModuleSession::pumpPass()
+{
+    m_connection.checkDeviceError();
+    // Bytes that arrived while a modal box of a handler was open raise no
+    // new readyRead; they are fetched here so that the link keeps going.
+    QIODevice *device = m_session.device();
+    if (device && device->isOpen() && device->bytesAvailable() > 0)
+        receiveAvailable();
+    transmitPending();
+    if (serial_queue_count(m_session.transmitPair(), 0) == 0)
+        m_connection.sendQueueDrained();
+    emit pumped();
+    schedulePump();
+}
+
+bool zvoModuleSession::receiveAvailable()
+{
+    QIODevice *line = m_session.device();
+    if (!line || !line->isOpen())
+        return false;
+    QByteArray chunk = line->readAll();
+    if (chunk.isEmpty())
+        return false;
+    // A handler may open a modal box; while it is open the port raises no
+    // further readyRead, and only the pump fetches what comes meanwhile.
+    if (!m_pump->isActive())
+        m_pump->start();
+    m_session.receive(chunk);
+    // Acknowledge at once, and send the next frame as soon as the module
+    // allows it, instead of waiting for the pump's next tick.
+    line = m_session.device();
+    if (line && line->isOpen())
+        transmitPending();
+    emit chunkReceived();
+    schedulePump();
+    return true;
+}
+
+void zvoModuleSession::startPoll(int intervalMs, std::function<bool()> paused)
+{
+    m_pollPaused = std::move(paused);
+    connect(m_poll, &zvoTimer::timeout, this, &zvoModuleSession::pollSystemState);
+    m_poll->start(intervalMs);
+}
+
+void zvoModuleSession::pollSystemState()
+{
+    QIODevice *device = m_session.device();
+    if (!device || !device->isOpen() || (m_pollPaused && m_pollPaused()))
+        return;
+    zvoObjectMessage poll = zvoEncodeRead(ZVO_OBJ_SYSTEM_STATUS);
+    poll.flags = SERIAL_FRAME_NOACK;
+    m_session.send(poll.flags, poll.object, poll.command, poll.length(), poll.bytes());
+}
+
 zvoModuleSession::~zvoModuleSession()
 {
-    if (m_connection.isOpen())
+    // The window's connection is closed by the window, which silences it first.
+    if (!m_layered && m_connection.isOpen())
         m_connection.disconnectByUser();
 }
 
@@ -68,7 +171,9 @@ void zvoModuleSession::setPortLister(zvoConnectionController::PortLister lister)
 void zvoModuleSession::setClock(zvoClock *clock)
 {
     m_clock = zvoClock::orReal(clock);
-    m_pump->setClock(m_clock);
+    for (zvoTimer *t : { m_pump, m_kick, m_poll })
+        if (t)
+            t->setClock(m_clock);
     m_session.setClock(m_clock->function());
     m_connection.useClock(m_clock);
 }
@@ -153,13 +258,20 @@ void zvoModuleSession::startExchange()
     m_outstanding.clear();
     m_objects.clear();
     m_incompatible = zvoSessionFailure();
+    queueOpeningRequests();
+    m_outstanding.insert(ZVO_OBJ_SW_VERSION);
+    arm(zvoSessionFailure::WaitIdentity);
+    m_session.transmit();
+}
+
+void zvoModuleSession::queueOpeningRequests()
+{
     m_session.startConnection();
     zvoObjectMessage article = zvoEncodeRead(ZVO_OBJ_ARTICLE);
     article.flags = SERIAL_FRAME_RESET;
-    send(article);
-    readObject(ZVO_OBJ_SW_VERSION);
-    arm(zvoSessionFailure::WaitIdentity);
-    m_session.transmit();
+    const zvoObjectMessage version = zvoEncodeRead(ZVO_OBJ_SW_VERSION);
+    for (const zvoObjectMessage &m : { article, version })
+        m_session.send(m.flags, m.object, m.command, m.length(), m.bytes());
 }
 
 void zvoModuleSession::readObject(quint16 object)

@@ -17,6 +17,13 @@
 // itself, the front end makes its text from the value. Every wait for the
 // module is limited by the time-out given, measured on the injectable clock
 // (setClock), on which the pump runs too.
+//
+// The window's session (the constructor without a port) is driven by the
+// message layer on top of it (zvoRemoteMessage): the layer dispatches what
+// the link receives, runs the start-up exchange with its boxes and asks the
+// connection to close; the session keeps the connection and the link, and
+// runs the window's pump (startPump(): a pass while the link has work, one
+// right after a message was queued) and the system-state poll (startPoll()).
 #ifndef ZVO_MODULESESSION_H
 #define ZVO_MODULESESSION_H
 
@@ -94,7 +101,35 @@ class zvoModuleSession : public QObject
 
 public:
     zvoModuleSession(const QString &port, int timeoutMs, QObject *parent = nullptr);
+    // The window's session: nothing of the steps below runs; the layer on
+    // top reads the link's messages and the connection's reports.
+    explicit zvoModuleSession(QObject *parent);
     ~zvoModuleSession() override;
+
+    // --- the window's session: the pump and the poll ---
+    // The pump: a pass (pumpPass) every kPumpMs while the link has work
+    // (frames to send or repeat, answers owed, a close requested, a message
+    // being dispatched, `keepPumping`), and one right after a message was
+    // queued. Started once; idle, its timer stands still.
+    void startPump(std::function<bool()> keepPumping);
+    // Starts or stops the pump's timer as the link's work needs it.
+    void schedulePump();
+    // One pass: device errors, bytes that raised no readyRead (a modal box
+    // of a handler was open), the next frames, the connection told when the
+    // queue is empty; then pumped().
+    void pumpPass();
+    // Takes what the device has: through the link (answers dispatched), the
+    // acknowledgement and the next frame at once, then chunkReceived().
+    // False when the device is closed or had nothing.
+    bool receiveAvailable();
+    // Writes every queued acknowledgement and the next data frame.
+    void transmitPending() { m_session.transmit(); }
+    // The system-state poll every `intervalMs`, unless `paused` (the stream
+    // log records) or the device is closed.
+    void startPoll(int intervalMs, std::function<bool()> paused);
+    // One poll: a read of the system status, unacknowledged.
+    void pollSystemState();
+    static const int kPumpMs = 10;
 
     void setDeviceFactory(zvoConnectionController::DeviceFactory factory);
     // The ports where a module may be; default: only the session's own port.
@@ -129,6 +164,11 @@ public:
 
     // Opens the port and runs the start-up exchange.
     void start(std::function<void()> ready);
+    // The start of the start-up exchange, for both front ends: the link's
+    // state of the last connection void, the article number read with the
+    // link reset (the module's side starts anew as well), then the software
+    // version. Queued only; the caller transmits.
+    void queueOpeningRequests();
     // Sends `message` (the profiles backed up before, when it overwrites
     // what the module holds) and waits for the module's confirmation of its
     // object.
@@ -194,6 +234,10 @@ public:
     zvoSessionFailure::Wait lastWait() const { return m_waitingFor; }
 
 signals:
+    // The window's session: a pump pass ended (the busy cursor follows);
+    // a chunk went through the link (the held repaints may go).
+    void pumped();
+    void chunkReceived();
     // The session ended before its step was done; it is closed already.
     void failed(const zvoSessionFailure &failure);
     // A backup was written before an overwrite.
@@ -238,6 +282,11 @@ private:
     QPointer<QIODevice> m_device;
     zvoClock *m_clock = nullptr;
     zvoTimer *m_pump = nullptr;
+    bool m_layered = false;          // the window's session
+    zvoTimer *m_kick = nullptr;      // the pass right after a message was queued
+    zvoTimer *m_poll = nullptr;      // the system-state poll
+    std::function<bool()> m_keepPumping;
+    std::function<bool()> m_pollPaused;
     qint64 m_deadline = -1;
     zvoSessionFailure::Wait m_waitingFor = zvoSessionFailure::WaitNone;
     zvoConnectionController::PortLister m_lister;

@@ -30,13 +30,16 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
 {
     qRegisterMetaType<ProfileCapabilities>();
     qRegisterMetaType<zvoProfile>();
-    m_profiles = new zvoModuleProfiles(this);
+    // The module session owns the link, the connection and the profiles.
+    m_module = new zvoModuleSession(this);
+    m_session = m_module->session();
+    m_profiles = m_module->profiles();
     m_kept = new zvoKeptProfiles(m_profiles, this);
     // The profiles to and from the module and files; what they report goes
     // to the views as this layer's signals.
     m_transfers = new zvoProfileTransfers(
         m_profiles, m_kept, [this](const zvoObjectMessage &message) { return send(message); },
-        [this] { return serial_queue_free(m_session.transmitPair(), 0); }, [this] { return moduleIdentity(); },
+        [this] { return serial_queue_free(m_session->transmitPair(), 0); }, [this] { return moduleIdentity(); },
         this);
     m_transfers->setDetailsSource([this] {
         zvoBackupDetails details;
@@ -61,13 +64,12 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     connect(m_transfers, &Transfers::backupWritten, this, &zvoRemoteMessage::backupWritten);
     connect(m_transfers, &Transfers::moduleRestarting, this, [this] { requestClose(true); });
 
-    m_session.setParent(this);
-    connect(&m_session, &zvoLinkSession::messageReceived, this, &zvoRemoteMessage::dispatch);
-    connect(&m_session, &zvoLinkSession::messageFailed, this, &zvoRemoteMessage::onMessageFailed);
-    connect(&m_session, &zvoLinkSession::textReceived, this, &zvoRemoteMessage::terminalText);
-    connect(&m_session, &zvoLinkSession::streamChunk, this, &zvoRemoteMessage::recordStreamChunk);
+    connect(m_session, &zvoLinkSession::messageReceived, this, &zvoRemoteMessage::dispatch);
+    connect(m_session, &zvoLinkSession::messageFailed, this, &zvoRemoteMessage::onMessageFailed);
+    connect(m_session, &zvoLinkSession::textReceived, this, &zvoRemoteMessage::terminalText);
+    connect(m_session, &zvoLinkSession::streamChunk, this, &zvoRemoteMessage::recordStreamChunk);
 
-    m_diagnostics = new zvoDiagnostics([this] { return m_session.device(); }, this);
+    m_diagnostics = new zvoDiagnostics([this] { return m_session->device(); }, this);
     connect(m_diagnostics, &zvoDiagnostics::streamingChanged, this, &zvoRemoteMessage::streamingChanged);
     connect(m_diagnostics, &zvoDiagnostics::streamFileDialogRequested, this,
             &zvoRemoteMessage::streamFileDialogRequested);
@@ -164,7 +166,7 @@ zvoRemoteMessage::~zvoRemoteMessage() = default;
 void zvoRemoteMessage::setSerialPort(QSerialPort *port)
 {
     m_port = port;
-    m_session.setDevice(port);
+    m_session->setDevice(port);
 }
 
 void zvoRemoteMessage::setConnection(zvoConnectionController *connection)
@@ -184,17 +186,13 @@ void zvoRemoteMessage::startConnection()
     m_update->connectionStarted();   // the version is named again by this connection
     ++m_connectionNumber;
     m_connectionOpen = true;
-    m_session.startConnection();
-    zvoObjectMessage article = zvoEncodeRead(ZVO_OBJ_ARTICLE);
-    article.flags = SERIAL_FRAME_RESET;
-    send(article);
-    send(zvoEncodeRead(ZVO_OBJ_SW_VERSION));
+    m_module->queueOpeningRequests();
 }
 
 void zvoRemoteMessage::endConnection()
 {
     m_connectionOpen = false;
-    m_session.endConnection();
+    m_session->endConnection();
     m_identity->connectionEnded();
     m_panel->connectionEnded();
     // Stores in flight count as not confirmed.

@@ -872,7 +872,6 @@ void onlineupdate::endInstallation(bool success, const QString &text, zvoUpdateO
     setBusy(false);
     if (!wasInstalling)
         return;
-    emit installationEnded(success, text);
     zvoUpdateOutcome outcome;
     outcome.kind = success ? zvoUpdateOutcome::Installed : kind;
     outcome.cause = success ? zvoUpdateOutcome::NoCause : cause;
