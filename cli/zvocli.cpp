@@ -211,8 +211,7 @@ void sendProfile(zvoCliModule *m, int number, const QByteArray &fileChain, quint
     m->write(zvoEncodeProfileWrite(number - 1, command, chain), [guard, number, command, next](const zvoTransferResult &r) {
         if (!guard)
             return;
-        const bool ok = command == SERIAL_CMD_STORE ? r.stored() : (r.applied() || r.stored());
-        if (!ok) {
+        if (!zvoModuleSession::writeTaken(command, r)) {
             guard->fail(zvoCliRefused, tx("Profile %1: %2").arg(number).arg(zvoCliModule::resultText(r)));
             return;
         }
