@@ -33,7 +33,10 @@ zvoModuleSession::zvoModuleSession(const QString &port, int timeoutMs, QObject *
     m_session.setParent(this);
     m_pump = new zvoTimer(m_clock, this);
     m_pump->setInterval(kPumpMs);
-    connect(m_pump, &zvoTimer::timeout, this, &zvoModuleSession::tick);
+    connect(m_pump, &zvoTimer::timeout, this, &zvoModuleSession::pumpPass);
+    // The steps' waits are checked at every pass: the pump runs from start()
+    // until the session is closed.
+    m_keepPumping = [this] { return !m_closed; };
     connect(&m_connection, &zvoConnectionController::deviceOpened, this, &zvoModuleSession::onDeviceOpened);
     connect(&m_connection, &zvoConnectionController::reported, this, &zvoModuleSession::onReport);
     connect(&m_connection, &zvoConnectionController::aboutToClose, this, [this] {
@@ -59,6 +62,7 @@ zvoModuleSession::zvoModuleSession(QObject *parent)
     m_session.setParent(this);
     m_pump = new zvoTimer(m_clock, this);
     m_pump->setInterval(kPumpMs);
+    connect(m_pump, &zvoTimer::timeout, this, &zvoModuleSession::pumpPass);
     m_kick = new zvoTimer(m_clock, this);
     m_kick->setSingleShot(true);
     m_kick->setInterval(0);
@@ -68,7 +72,6 @@ zvoModuleSession::zvoModuleSession(QObject *parent)
 void zvoModuleSession::startPump(std::function<bool()> keepPumping)
 {
     m_keepPumping = std::move(keepPumping);
-    connect(m_pump, &zvoTimer::timeout, this, &zvoModuleSession::pumpPass);
     connect(&m_session, &zvoLinkSession::transmitQueued, this, &zvoModuleSession::schedulePump);
     // A message queued outside the receive path (a button, a timer) goes out
     // as soon as the event loop is back, not at the pump's next tick; one
@@ -98,21 +101,30 @@ void zvoModuleSession::schedulePump()
 
 void zvoModuleSession::pumpPass()
 {
+    if (m_closed)
+        return;
     m_connection.checkDeviceError();
     // Bytes that arrived while a modal box of a handler was open raise no
     // new readyRead; they are fetched here so that the link keeps going.
     QIODevice *device = m_session.device();
     if (device && device->isOpen() && device->bytesAvailable() > 0)
         receiveAvailable();
+    if (m_closed)
+        return;
     transmitPending();
     if (serial_queue_count(m_session.transmitPair(), 0) == 0)
         m_connection.sendQueueDrained();
+    advanceSteps();
+    if (m_closed)
+        return;
     emit pumped();
     schedulePump();
 }
 
 bool zvoModuleSession::receiveAvailable()
 {
+    if (m_closed)
+        return false;
     QIODevice *line = m_session.device();
     if (!line || !line->isOpen())
         return false;
@@ -213,7 +225,7 @@ void zvoModuleSession::onDeviceOpened(QIODevice *device)
         disconnect(m_device, nullptr, this, nullptr);
     m_device = device;
     m_session.setDevice(device);
-    connect(device, &QIODevice::readyRead, this, &zvoModuleSession::onData);
+    connect(device, &QIODevice::readyRead, this, &zvoModuleSession::receiveAvailable);
 }
 
 void zvoModuleSession::onReport(const zvoConnectionController::Report &report)
@@ -389,29 +401,13 @@ void zvoModuleSession::reopen(const QString &port, std::function<void()> ready)
     start(std::move(ready));
 }
 
-void zvoModuleSession::onData()
+// The steps of the command line's session, at every pump pass: the module
+// restarted by a store is asked again, the port closed once the message that
+// ends the session has gone, a module whose port went with a restart is
+// opened again, a wait that ran out ends the session. The window's session
+// takes none of these steps: nothing here applies to it.
+void zvoModuleSession::advanceSteps()
 {
-    if (!m_device || !m_device->isOpen())
-        return;
-    QByteArray chunk = m_device->readAll();
-    if (chunk.isEmpty())
-        return;
-    m_session.receive(chunk);
-    if (m_device && m_device->isOpen())
-        m_session.transmit();
-}
-
-void zvoModuleSession::tick()
-{
-    if (m_closed)
-        return;
-    m_connection.checkDeviceError();
-    if (m_device && m_device->isOpen() && m_device->bytesAvailable() > 0)
-        onData();
-    if (m_closed)
-        return;
-    if (m_connection.isOpen())
-        m_session.transmit();
     const bool drained = serial_queue_count(m_session.transmitPair(), 0) == 0 && !m_session.transmitPending();
     // The store that restarts the module has been taken: it is asked again
     // for its identity (a refusal, if it came, arrives first).

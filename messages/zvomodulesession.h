@@ -22,8 +22,9 @@
 // message layer on top of it (zvoRemoteMessage): the layer dispatches what
 // the link receives, runs the start-up exchange with its boxes and asks the
 // connection to close; the session keeps the connection and the link, and
-// runs the window's pump (startPump(): a pass while the link has work, one
-// right after a message was queued) and the system-state poll (startPoll()).
+// runs the pump (startPump(): a pass while the link has work, one right
+// after a message was queued) and the system-state poll (startPoll()).
+// Both sessions pump with the same pass (pumpPass()).
 #ifndef ZVO_MODULESESSION_H
 #define ZVO_MODULESESSION_H
 
@@ -114,9 +115,12 @@ public:
     void startPump(std::function<bool()> keepPumping);
     // Starts or stops the pump's timer as the link's work needs it.
     void schedulePump();
-    // One pass: device errors, bytes that raised no readyRead (a modal box
-    // of a handler was open), the next frames, the connection told when the
-    // queue is empty; then pumped().
+    // One pass, for both front ends: device errors, bytes that raised no
+    // readyRead (a modal box of a handler was open), the next frames, the
+    // connection told when the queue is empty, the steps of the command
+    // line's session (a restart asked again, a close once the message has
+    // gone, a port back after a restart, a wait run out); then pumped().
+    // The command line's session pumps from start() until it is closed.
     void pumpPass();
     // Takes what the device has: through the link (answers dispatched), the
     // acknowledgement and the next frame at once, then chunkReceived().
@@ -259,10 +263,9 @@ private:
     void readObject(quint16 object);
     void onDeviceOpened(QIODevice *device);
     void onReport(const zvoConnectionController::Report &report);
-    void onData();
     void onMessage(int objectId, uint8_t *message);
     void onMessageFailed(int objectId, int command);
-    void tick();
+    void advanceSteps();
     void arm(zvoSessionFailure::Wait waitingFor);
     QString portBack() const;
     void exchangeComplete();
