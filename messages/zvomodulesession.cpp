@@ -261,19 +261,26 @@ void zvoModuleSession::onReport(const zvoConnectionController::Report &report)
     }
 }
 
-// The start-up exchange of the window: article number (with the link reset)
-// and software version, then the required application version, the object
-// list and every value it names.
+// The command line's start of the start-up exchange: the opening requests
+// go out at once, and the module has the time-out to answer.
 void zvoModuleSession::startExchange()
+{
+    beginStartUp();
+    arm(zvoSessionFailure::WaitIdentity);
+    m_session.transmit();
+}
+
+void zvoModuleSession::beginStartUp()
 {
     m_values.clear();
     m_outstanding.clear();
     m_objects.clear();
     m_incompatible = zvoSessionFailure();
+    m_phase = Starting;
     queueOpeningRequests();
+    // The article number is not waited for: the software version, asked
+    // right after it, answers after it.
     m_outstanding.insert(ZVO_OBJ_SW_VERSION);
-    arm(zvoSessionFailure::WaitIdentity);
-    m_session.transmit();
 }
 
 void zvoModuleSession::queueOpeningRequests()
@@ -289,7 +296,13 @@ void zvoModuleSession::queueOpeningRequests()
 void zvoModuleSession::readObject(quint16 object)
 {
     m_outstanding.insert(object);
-    send(zvoEncodeRead(object));
+    const zvoObjectMessage read = zvoEncodeRead(object);
+    // The window's pump sends it with the acknowledgement of the answer
+    // that asked for it; the command line's goes at once.
+    if (m_layered)
+        m_session.send(read.flags, read.object, read.command, read.length(), read.bytes());
+    else
+        send(read);
 }
 
 bool zvoModuleSession::send(const zvoObjectMessage &message)
@@ -534,40 +547,6 @@ void zvoModuleSession::onMessage(int objectId, uint8_t *msg)
         m_profiles->setArticle(m_article);
         m_connection.moduleAnswered();
         break;
-    case ZVO_OBJ_SW_VERSION:
-        m_version = zvoDecodeSoftwareVersion(data);
-        if (m_phase == Starting && m_outstanding.contains(objectId)) {
-            if (!m_version.compatible()) {
-                m_incompatible.kind = zvoSessionFailure::Incompatible;
-                m_incompatible.port = m_port;
-                m_incompatible.version = zvoSessionFailure::ModuleTooOld;
-                m_incompatible.moduleVersion = m_version;
-            } else {
-                readObject(ZVO_OBJ_REQUIRED_APP);
-            }
-        }
-        break;
-    case ZVO_OBJ_REQUIRED_APP:
-        m_required = zvoDecodeRequiredAppVersion(data);
-        if (m_phase == Starting && m_outstanding.contains(objectId)) {
-            if (zvoApplicationTooOld(m_required)) {
-                m_incompatible.kind = zvoSessionFailure::Incompatible;
-                m_incompatible.port = m_port;
-                m_incompatible.version = zvoSessionFailure::ApplicationTooOld;
-                m_incompatible.moduleVersion = m_version;
-                m_incompatible.requiredApp = m_required;
-            } else {
-                readObject(ZVO_OBJ_OBJECT_LIST);
-            }
-        }
-        break;
-    case ZVO_OBJ_OBJECT_LIST:
-        m_objects = zvoDecodeObjectList(data).ids;
-        if (m_phase == Starting && m_outstanding.contains(objectId))
-            for (const quint16 id : m_objects)
-                if (zvoReadAtStartUp(id))
-                    readObject(id);
-        break;
     case ZVO_OBJ_CAPABILITIES: {
         const zvoCapabilityRecord record = zvoDecodeCapabilities(data);
         if (record.caps.valid()) {
@@ -582,16 +561,73 @@ void zvoModuleSession::onMessage(int objectId, uint8_t *msg)
             m_profiles->moduleSent(zvoProfileNumber(objectId), data);
         break;
     }
-    m_outstanding.remove(objectId);
-    if (m_phase == Starting && (m_outstanding.isEmpty() || m_incompatible.failed()))
+    takeStartUpAnswer(quint16(objectId), data);
+}
+
+void zvoModuleSession::takeStartUpAnswer(quint16 object, const QByteArray &data)
+{
+    // Before an exchange was begun (the window's layer fed by hand) every
+    // answer counts; during one, only those it waits for: a late second
+    // answer to a repeated read asks nothing again.
+    const bool awaited = m_phase == Idle || (m_phase == Starting && m_outstanding.contains(object));
+    bool refused = false;   // this answer failed a check: the exchange ends here
+    switch (object) {
+    case ZVO_OBJ_SW_VERSION:
+        m_version = zvoDecodeSoftwareVersion(data);
+        if (!awaited)
+            break;
+        if (!m_version.compatible()) {
+            m_incompatible.kind = zvoSessionFailure::Incompatible;
+            m_incompatible.port = m_port;
+            m_incompatible.version = zvoSessionFailure::ModuleTooOld;
+            m_incompatible.moduleVersion = m_version;
+            refused = true;
+        } else {
+            readObject(ZVO_OBJ_REQUIRED_APP);
+        }
+        break;
+    case ZVO_OBJ_REQUIRED_APP:
+        m_required = zvoDecodeRequiredAppVersion(data);
+        if (!awaited)
+            break;
+        if (zvoApplicationTooOld(m_required)) {
+            m_incompatible.kind = zvoSessionFailure::Incompatible;
+            m_incompatible.port = m_port;
+            m_incompatible.version = zvoSessionFailure::ApplicationTooOld;
+            m_incompatible.moduleVersion = m_version;
+            m_incompatible.requiredApp = m_required;
+            refused = true;
+        } else {
+            readObject(ZVO_OBJ_OBJECT_LIST);
+        }
+        break;
+    case ZVO_OBJ_OBJECT_LIST:
+        m_objects = zvoDecodeObjectList(data).ids;
+        if (awaited)
+            for (const quint16 id : m_objects)
+                if (zvoReadAtStartUp(id))
+                    readObject(id);
+        break;
+    default:
+        break;
+    }
+    if (!awaited)
+        return;
+    m_outstanding.remove(object);
+    if (refused || (m_phase == Starting && m_outstanding.isEmpty()))
         exchangeComplete();
 }
 
 void zvoModuleSession::exchangeComplete()
 {
-    m_phase = Ready;
+    if (m_phase == Starting)
+        m_phase = Ready;
     m_deadline = -1;
     m_restartObject = 0;
+    emit startUpEnded(m_incompatible);
+    // The window follows startUpEnded (its boxes, the user's answer).
+    if (m_layered)
+        return;
     if (m_incompatible.failed() && !m_tolerateIncompatible) {
         fail(m_incompatible);
         return;

@@ -20,7 +20,8 @@
 //
 // The window's session (the constructor without a port) is driven by the
 // message layer on top of it (zvoRemoteMessage): the layer dispatches what
-// the link receives, runs the start-up exchange with its boxes and asks the
+// the link receives (and hands each read answer on to the session's
+// start-up exchange), shows the exchange's end with its boxes and asks the
 // connection to close; the session keeps the connection and the link, and
 // runs the pump (startPump(): a pass while the link has work, one right
 // after a message was queued) and the system-state poll (startPoll()).
@@ -168,10 +169,23 @@ public:
 
     // Opens the port and runs the start-up exchange.
     void start(std::function<void()> ready);
-    // The start of the start-up exchange, for both front ends: the link's
-    // state of the last connection void, the article number read with the
-    // link reset (the module's side starts anew as well), then the software
-    // version. Queued only; the caller transmits.
+    // The start-up exchange, one for both front ends. beginStartUp() queues
+    // its opening requests (queueOpeningRequests: the link's state of the
+    // last connection void, the article number read with the link reset, so
+    // that the module's side starts anew as well, then the software
+    // version) and forgets what an earlier exchange awaited; the caller
+    // transmits. takeStartUpAnswer() goes on with each read answer: the
+    // software version is checked (too old: the exchange ends), then the
+    // application version the module requires (this tool too old: it
+    // ends), then the object list is asked for and every value it names
+    // that is read at start-up. The module counts as ready once each of
+    // those answers came. Either end is reported by startUpEnded(); the
+    // command line's session then goes on with its step (start()'s
+    // `ready`, or ends with the incompatibility), the window's view follows
+    // the signal. Before an exchange was begun every answer counts; during
+    // one only those it waits for.
+    void beginStartUp();
+    void takeStartUpAnswer(quint16 object, const QByteArray &data);
     void queueOpeningRequests();
     // Sends `message` (the profiles backed up before, when it overwrites
     // what the module holds) and waits for the module's confirmation of its
@@ -242,6 +256,9 @@ signals:
     // a chunk went through the link (the held repaints may go).
     void pumped();
     void chunkReceived();
+    // The start-up exchange ended: the module is ready (`incompatibility`
+    // of kind None) or failed a check (kind Incompatible, why in version).
+    void startUpEnded(const zvoSessionFailure &incompatibility);
     // The session ended before its step was done; it is closed already.
     void failed(const zvoSessionFailure &failure);
     // A backup was written before an overwrite.

@@ -80,7 +80,6 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
         handlerMap.insert(ZVO_OBJ_SW_VERSION, &zvoRemoteMessage::onModuleVersion);
         handlerMap.insert(ZVO_OBJ_OBJECT_LIST, &zvoRemoteMessage::onObjectList);
         handlerMap.insert(ZVO_OBJ_UPDATE_MODE, &zvoRemoteMessage::ignoreMessage);
-        handlerMap.insert(ZVO_OBJ_REQUIRED_APP, &zvoRemoteMessage::onRequiredAppVersion);
         handlerMap.insert(ZVO_OBJ_TEST_SPEED, &zvoRemoteMessage::ignoreMessage);
         handlerMap.insert(ZVO_OBJ_CAPABILITIES, &zvoRemoteMessage::onProfileCapabilities);
         handlerMap.insert(ZVO_OBJ_ACTIVE_PROFILE, &zvoRemoteMessage::onActiveProfile);
@@ -136,6 +135,8 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     connect(m_identity, &zvoModuleIdentity::articleNumberChanged, this, &zvoRemoteMessage::articleNumberChanged);
     connect(m_identity, &zvoModuleIdentity::moduleVersionChanged, this, &zvoRemoteMessage::moduleVersionChanged);
     connect(m_identity, &zvoModuleIdentity::moduleIncompatible, this, &zvoRemoteMessage::moduleIncompatible);
+    // the module session runs the start-up exchange; a failed check is shown
+    connect(m_module, &zvoModuleSession::startUpEnded, m_identity, &zvoModuleIdentity::followStartUp);
     connect(m_identity, &zvoModuleIdentity::updateModeOffered, this, &zvoRemoteMessage::updateModeOffered);
     connect(m_identity, &zvoModuleIdentity::factoryDefaultsOffered, this, &zvoRemoteMessage::factoryDefaultsOffered);
     connect(m_identity, &zvoModuleIdentity::debugPageOffered, this, &zvoRemoteMessage::buildDebugTab);
@@ -186,7 +187,7 @@ void zvoRemoteMessage::startConnection()
     m_update->connectionStarted();   // the version is named again by this connection
     ++m_connectionNumber;
     m_connectionOpen = true;
-    m_module->queueOpeningRequests();
+    m_module->beginStartUp();
 }
 
 void zvoRemoteMessage::endConnection()
@@ -204,10 +205,17 @@ void zvoRemoteMessage::endConnection()
 
 void zvoRemoteMessage::dispatch(int objectId, uint8_t *buffer)
 {
+    // A read answer goes on to the module session's start-up exchange once
+    // its handler has shown it (a copy: a handler's modal box lets the link
+    // reuse the buffer).
+    const bool answer = serial_message_command(buffer) == SERIAL_CMD_RESPONSE;
+    const QByteArray data = answer ? QByteArray(messageData(buffer).constData(), messageData(buffer).size())
+                                   : QByteArray();
     const auto it = handlerMap.constFind(objectId);
-    if (it == handlerMap.constEnd())
-        return;
-    (this->*(it.value()))(buffer);
+    if (it != handlerMap.constEnd())
+        (this->*(it.value()))(buffer);
+    if (answer)
+        m_module->takeStartUpAnswer(quint16(objectId), data);
 }
 
 QString zvoRemoteMessage::linkFailureText(int objectId)
@@ -288,12 +296,6 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
 void zvoRemoteMessage::answerIncompatibleModule(IncompatibleChoice choice)
 {
     m_identity->answerIncompatible(zvoModuleIdentity::IncompatibleChoice(choice));
-}
-
-int zvoRemoteMessage::onRequiredAppVersion(uint8_t *msg)
-{
-    m_identity->takeRequiredAppVersion(messageData(msg));
-    return 0;
 }
 
 int zvoRemoteMessage::onObjectList(uint8_t *msg)

@@ -44,8 +44,9 @@ Q_DECLARE_METATYPE(zvoProfile)
 // The message layer between the module session and the user interface:
 // drives the window's zvoModuleSession (which owns the link session, the
 // connection controller, the module's profiles, the pump and the poll),
-// routes every complete module message to its handler by object id and runs
-// the start-up exchange. The handlers are thin: they hand the
+// routes every complete module message to its handler by object id and
+// hands each read answer on to the session's start-up exchange, whose end
+// zvoModuleIdentity shows. The handlers are thin: they hand the
 // decoded data to the part that keeps it (zvoModuleIdentity: who the module
 // is and what it offers; zvoControlPanel: status, cars, ESM, drive select,
 // options; zvoProfileTransfers: profiles to and from the module and files,
@@ -183,8 +184,9 @@ public:
     // True while the tool waits for the module: requests queued or unanswered.
     bool isBusy() { return m_session->isBusy(); }
 
-    // Opening requests of a connection: article number (with the link-reset
-    // flag) and software version.
+    // The start-up exchange of a connection begins (the session's
+    // beginStartUp: article number with the link-reset flag, software
+    // version).
     void startConnection();
     // The connection has ended: queues and link state cleared.
     void endConnection();
@@ -297,7 +299,6 @@ public:
     // How long the status bar shows that a file was written or read.
     static const int kProfileFileStatusMs = zvoProfileTransfers::kProfileFileStatusMs;
     static const int kBackupFailedStatusMs = zvoProfileTransfers::kBackupFailedStatusMs;
-    int onRequiredAppVersion(uint8_t *msg);
     int onActiveProfile(uint8_t *msg);
     int onSupportedCars(uint8_t *msg);
     int onSystemStatus(uint8_t *msg);

@@ -3,6 +3,7 @@
 // its facts), and the one backup before the first message that overwrites
 // the module's profiles.
 #include "inprocessmodule.h"
+#include "serial_queue.h"
 #include "zvo_protocol.h"
 #include "zvoclock.h"
 #include "zvomemoryline.h"
@@ -23,6 +24,8 @@ class tst_ModuleSession : public QObject
 private slots:
     void startUp_data();
     void startUp();
+    void windowStartUp_data();
+    void windowStartUp();
     void silentLineTimesOut();
     void portThatDoesNotOpen();
     void oneBackupBeforeTheFirstOverwrite();
@@ -110,6 +113,86 @@ void tst_ModuleSession::startUp()
     QCOMPARE(session.hasCapabilities(), failure == zvoSessionFailure::None);
     QCOMPARE(session.offers(zvoProfileObject(1)), failure == zvoSessionFailure::None);
     QCOMPARE(session.profiles()->backupChains().size(), failure == zvoSessionFailure::None ? ZVO_PROFILE_COUNT : 0);
+}
+
+namespace {
+
+struct Answer {
+    quint16 object;
+    QByteArray data;
+};
+
+QByteArray objectList(const QList<quint16> &ids)
+{
+    QByteArray out;
+    for (const quint16 id : ids)
+        out.append(char(id >> 8)).append(char(id & 0xFF));
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Answer>)
+
+// The same exchange as the window's layer runs it: the answers handed in by
+// hand (takeStartUpAnswer), the requests left queued for the window's pump.
+void tst_ModuleSession::windowStartUp_data()
+{
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<QList<int>>("requests");   // object ids, in the order queued
+    QTest::addColumn<int>("ends");              // how often startUpEnded came
+    QTest::addColumn<int>("version");           // zvoSessionFailure::Version of the last end (-1: none)
+
+    const QByteArray v460 = QByteArray::fromHex("043c100408"), v451 = QByteArray::fromHex("0433100408");
+    const QByteArray appOk = QByteArray::fromHex("010500100408"), appNewer = QByteArray::fromHex("020000110101");
+    const QByteArray list = objectList({ ZVO_OBJ_CAPABILITIES, ZVO_OBJ_UPDATE_MODE, zvoProfileObject(1) });
+    const QList<int> opening{ ZVO_OBJ_ARTICLE, ZVO_OBJ_SW_VERSION };
+    const QList<int> all = opening + QList<int>{ ZVO_OBJ_REQUIRED_APP, ZVO_OBJ_OBJECT_LIST, ZVO_OBJ_CAPABILITIES,
+                                                 zvoProfileObject(1) };
+    const int ok = zvoSessionFailure::VersionOk;
+
+    QTest::newRow("ready once every value came")
+        << QList<Answer>{ { ZVO_OBJ_ARTICLE, "A" }, { ZVO_OBJ_SW_VERSION, v460 }, { ZVO_OBJ_REQUIRED_APP, appOk },
+                          { ZVO_OBJ_OBJECT_LIST, list }, { ZVO_OBJ_CAPABILITIES, QByteArray(1, '\0') },
+                          { zvoProfileObject(1), QByteArray() } }
+        << all << 1 << ok;
+    QTest::newRow("not ready while a value is owed")
+        << QList<Answer>{ { ZVO_OBJ_SW_VERSION, v460 }, { ZVO_OBJ_REQUIRED_APP, appOk }, { ZVO_OBJ_OBJECT_LIST, list },
+                          { ZVO_OBJ_CAPABILITIES, QByteArray(1, '\0') } }
+        << all << 0 << -1;
+    QTest::newRow("module software too old")
+        << QList<Answer>{ { ZVO_OBJ_SW_VERSION, v451 } } << opening << 1 << int(zvoSessionFailure::ModuleTooOld);
+    QTest::newRow("application too old")
+        << QList<Answer>{ { ZVO_OBJ_SW_VERSION, v460 }, { ZVO_OBJ_REQUIRED_APP, appNewer } }
+        << opening + QList<int>{ ZVO_OBJ_REQUIRED_APP } << 1 << int(zvoSessionFailure::ApplicationTooOld);
+    QTest::newRow("late second answers ask nothing again")
+        << QList<Answer>{ { ZVO_OBJ_SW_VERSION, v460 }, { ZVO_OBJ_SW_VERSION, v460 }, { ZVO_OBJ_REQUIRED_APP, appOk },
+                          { ZVO_OBJ_REQUIRED_APP, appOk } }
+        << opening + QList<int>{ ZVO_OBJ_REQUIRED_APP, ZVO_OBJ_OBJECT_LIST } << 0 << -1;
+}
+
+void tst_ModuleSession::windowStartUp()
+{
+    QFETCH(QList<Answer>, answers);
+    QFETCH(QList<int>, requests);
+    QFETCH(int, ends);
+    QFETCH(int, version);
+
+    QObject owner;
+    zvoModuleSession session(&owner);
+    QSignalSpy ended(&session, &zvoModuleSession::startUpEnded);
+    session.beginStartUp();
+    for (const Answer &a : answers)
+        session.takeStartUpAnswer(a.object, a.data);
+
+    QList<int> queued;
+    while (_zvo_serial_data_t *f = serial_queue_get(session.session()->transmitPair(), 0, 0))
+        if (f->sequence == 0)
+            queued << serial_message_object(f->payload);
+    QCOMPARE(queued, requests);
+    QCOMPARE(ended.size(), ends);
+    if (ends)
+        QCOMPARE(int(ended.last().first().value<zvoSessionFailure>().version), version);
 }
 
 // A line on which nothing answers: the wait for the module's identity ends
