@@ -261,25 +261,7 @@ void MainWindow::resetControls()
 
 void MainWindow::serialhasData()
 {
-    QIODevice *line = device();
-    if (!line->isOpen())
-        return;
-    QByteArray chunk = line->readAll();
-    if (chunk.isEmpty())
-        return;
-    // A handler may open a modal box; while it is open the port raises no
-    // further readyRead, and only the pump fetches what comes meanwhile.
-    if (m_pump && !m_pump->isActive())
-        m_pump->start();
-    m_messages->receive(chunk);
-    // Acknowledge at once, and send the next frame as soon as the module
-    // allows it, instead of waiting for the pump's next tick.
-    if (device()->isOpen())
-        transmitPending();
-    if (m_paintHold && m_paintHold->isActive()
-        && !m_messages->session()->awaitsAnswerBelow(ZVO_OBJ_PROFILE_FIRST))
-        releaseRepaints();
-    schedulePump();
+    m_module->receiveAvailable();
 }
 
 // Each answer of the start-up exchange changes a few widgets of the control
@@ -314,20 +296,7 @@ void MainWindow::TransferData(_zvo_serial_data_t *sendData)
 
 void MainWindow::ApplicationHasDataToSend()
 {
-    m_connection->checkDeviceError();
-
-    // Bytes that arrived while a modal box of a handler was open raise no
-    // new readyRead; fetch them here so that the link keeps going.
-    if (device()->isOpen() && device()->bytesAvailable() > 0)
-        serialhasData();
-
-    transmitPending();
-
-    if (m_messages->queueCount(0) == 0)
-        m_connection->sendQueueDrained();
-
-    updateBusyIndicator();
-    schedulePump();
+    m_module->pumpPass();
 }
 
 // Writes every queued acknowledgement and, unless the module still owes an
@@ -335,44 +304,27 @@ void MainWindow::ApplicationHasDataToSend()
 // that went unanswered.
 void MainWindow::transmitPending()
 {
-    m_messages->session()->transmit();
+    m_module->transmitPending();
 }
 
 void MainWindow::setClock(zvoClock *clock)
 {
     clock = zvoClock::orReal(clock);
-    for (zvoTimer *t : { m_pump, m_kick, m_poll })
-        t->setClock(clock);
-    m_messages->session()->setClock(clock->function());
+    // the pump and the poll, the link's and the connection's time-outs
+    m_module->setClock(clock);
     m_messages->updater()->setClock(clock);
-    m_connection->useClock(clock);
     if (m_follow)
         m_follow->watch->setClock(clock);
 }
 
 void MainWindow::schedulePump()
 {
-    if (!m_pump)
-        return;
-    zvoLinkSession *session = m_messages->session();
-    const bool open = device()->isOpen();
-    bool needed = session->transmitPending() || m_connection->closeRequested() || session->isDispatching()
-                  || (open && m_messages->isBusy()) || m_busyShown;
-    if (needed) {
-        if (!m_pump->isActive())
-            m_pump->start();
-    } else if (m_pump->isActive()) {
-        m_pump->stop();
-    }
+    m_module->schedulePump();
 }
 
 void MainWindow::CheckSysState()
 {
-    if (!device()->isOpen() || m_messages->isStreaming())
-        return;
-    zvoObjectMessage poll = zvoEncodeRead(ZVO_OBJ_SYSTEM_STATUS);
-    poll.flags = SERIAL_FRAME_NOACK;
-    m_messages->send(poll);
+    m_module->pollSystemState();
 }
 
 void MainWindow::updateBusyIndicator()

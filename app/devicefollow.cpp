@@ -12,6 +12,8 @@
 #include "zvodevicewatch.h"
 #include "zvoremotemessage.h"
 
+#include "onlineupdate.h"
+
 #include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
@@ -20,8 +22,7 @@
 
 bool isUpdateDrive(const zvoDevices::VolumeEntry &volume)
 {
-    return volume.displayName == QLatin1String("ZELVANOFLSH") && volume.bytesTotal == ZVO_UPDATE_DRIVE_SIZE
-           && volume.ready;
+    return onlineupdate::mayShowUpdateNotice(volume);
 }
 
 void MainWindow::setUpDeviceFollowing()

@@ -41,7 +41,6 @@ const int kVersionMajor = ZVO_VERSION_MAJOR;
 const int kVersionMinor = ZVO_VERSION_MINOR;
 const int kVersionPatch = ZVO_VERSION_PATCH;
 
-const int kPumpIntervalMs = 10;
 const int kSysStatePollMs = 10000;
 
 QString catalogueFile(const QString &language)
@@ -105,9 +104,6 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     // it (or the line of useDevice) and follows it
     m_serial = new QSerialPort(this);
     connect(m_serial, &QSerialPort::readyRead, this, &MainWindow::serialhasData);
-    m_connection = new zvoConnectionController(this);
-    m_connection->setDeviceFactory(
-        [this](const QString &) -> QIODevice * { return m_testDevice ? m_testDevice.data() : m_serial; });
 
     // 6. a profile page shown tells the module which profile is edited
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MainWindow::tabSelected);
@@ -135,6 +131,12 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
                                           zvoUpdateCoordinator::startCarList(m_settings.listOfCars()), updater);
     }
     m_messages->setParent(this);
+    // the module session under the layer keeps the connection, the link,
+    // the pump and the poll
+    m_module = m_messages->moduleSession();
+    m_connection = m_module->connection();
+    m_connection->setDeviceFactory(
+        [this](const QString &) -> QIODevice * { return m_testDevice ? m_testDevice.data() : m_serial; });
     m_messages->setSerialPort(m_serial);
     m_messages->resetQueue(0);
     m_messages->resetQueue(1);
@@ -142,23 +144,16 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     // undo and redo, unsaved-change markers and questions of the profile pages
     new zvoEditSession(this, ui->tabWidget, m_messages);
 
-    // 10. transmit pump: ticks while the link has work (schedulePump)
-    m_pump = new zvoTimer(this);
-    m_pump->setInterval(kPumpIntervalMs);
-    connect(m_pump, &zvoTimer::timeout, this, &MainWindow::ApplicationHasDataToSend);
-    connect(m_messages->session(), &zvoLinkSession::transmitQueued, this, &MainWindow::schedulePump);
-    // A message queued outside the receive path (a button, a timer) goes out
-    // as soon as the event loop is back, not at the pump's next tick; one
-    // pass for everything queued meanwhile.
-    auto *kick = m_kick = new zvoTimer(this);
-    kick->setSingleShot(true);
-    kick->setInterval(0);
-    connect(kick, &zvoTimer::timeout, this, [this] {
-        if (device()->isOpen())
-            transmitPending();
-        schedulePump();
+    // 10. transmit pump: ticks while the link has work, and while the busy
+    // cursor shows (one more pass puts it back); a chunk taken may end the
+    // hold of the panel's repaints
+    m_module->startPump([this] { return m_busyShown; });
+    connect(m_module, &zvoModuleSession::pumped, this, &MainWindow::updateBusyIndicator);
+    connect(m_module, &zvoModuleSession::chunkReceived, this, [this] {
+        if (m_paintHold && m_paintHold->isActive()
+            && !m_messages->session()->awaitsAnswerBelow(ZVO_OBJ_PROFILE_FIRST))
+            releaseRepaints();
     });
-    connect(m_messages->session(), &zvoLinkSession::transmitQueued, kick, qOverload<>(&zvoTimer::start));
     connect(m_messages, &zvoRemoteMessage::closeRequested, this, &MainWindow::schedulePump);
     schedulePump();
 
@@ -213,10 +208,8 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
             showPortList(ports);
     });
 
-    // 11. system-state poll
-    m_poll = new zvoTimer(this);
-    connect(m_poll, &zvoTimer::timeout, this, &MainWindow::CheckSysState);
-    m_poll->start(kSysStatePollMs);
+    // 11. system-state poll, paused while the stream log records
+    m_module->startPoll(kSysStatePollMs, [this] { return m_messages->isStreaming(); });
 
     // A settings file that could not be read was moved aside, not replaced.
     if (!m_settings.setAsideFile().isEmpty()) {
@@ -238,9 +231,9 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
 
 MainWindow::~MainWindow()
 {
-    // the connection goes first: nothing it reports reaches a window half gone
+    // the connection is silenced first: nothing it reports reaches a window half gone
     disconnect(m_connection, nullptr, this, nullptr);
-    delete m_connection;
+    m_connection->blockSignals(true);
     m_connection = nullptr;
     if (!m_runLanguageOnly)
         m_settings.setLanguage(m_currLang);

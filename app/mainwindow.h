@@ -220,9 +220,6 @@ private:
     QSerialPort *m_serial = nullptr;
     QPointer<QIODevice> m_testDevice;   // cleared when the device goes first
     zvoDeviceIdentity m_testIdentity;   // what the test line stands for
-    zvoTimer *m_pump = nullptr;
-    zvoTimer *m_kick = nullptr;   // the pass right after a message was queued
-    zvoTimer *m_poll = nullptr;   // the system-state poll
     QTimer *m_paintHold = nullptr;
     applicationSettings m_settings;
     Ui_MainWindow *ui = nullptr;
@@ -247,6 +244,8 @@ private:
     QPointer<QTextBrowser> m_termOutput;
     QPointer<QCheckBox> m_streamBox;
     std::unique_ptr<MainWindowDeviceFollowing> m_follow;
+    // The module session under the message layer, and its connection.
+    zvoModuleSession *m_module = nullptr;
     zvoConnectionController *m_connection = nullptr;
     // The drive-select row the user changed last.
     int m_selectorEditedRow = -1;

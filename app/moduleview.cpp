@@ -140,8 +140,10 @@ void MainWindow::connectModuleViews()
     const auto finalWord = [this](const QString &text) {
         statusBar()->showMessage(text.section(QLatin1Char('\n'), 0, 0));
     };
-    connect(m->updater(), &onlineupdate::installationEnded, this,
-            [finalWord](bool, const QString &text) { finalWord(text); });
+    connect(m->updater(), &onlineupdate::updateEnded, this, [finalWord](const zvoUpdateOutcome &outcome) {
+        if (outcome.stage != onlineupdate::Idle)   // an installation's end; a download's is said below
+            finalWord(outcome.text);
+    });
     connect(m->updater(), &onlineupdate::gotFirmware, this, [finalWord](downloadState_t state, const QString &text) {
         if (state == DownloadFailed)
             finalWord(text);

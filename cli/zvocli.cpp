@@ -6,6 +6,7 @@
 #include "onlineupdate.h"
 #include "zvo_protocol.h"
 #include "zvo_version.h"
+#include "zvoclock.h"
 #include "zvoconfiguration.h"
 #include "zvomodulecheck.h"
 #include "zvoprofilefit.h"
@@ -210,8 +211,7 @@ void sendProfile(zvoCliModule *m, int number, const QByteArray &fileChain, quint
     m->write(zvoEncodeProfileWrite(number - 1, command, chain), [guard, number, command, next](const zvoTransferResult &r) {
         if (!guard)
             return;
-        const bool ok = command == SERIAL_CMD_STORE ? r.stored() : (r.applied() || r.stored());
-        if (!ok) {
+        if (!zvoModuleSession::writeTaken(command, r)) {
             guard->fail(zvoCliRefused, tx("Profile %1: %2").arg(number).arg(zvoCliModule::resultText(r)));
             return;
         }
@@ -533,12 +533,7 @@ zvoDevices::SerialPortEntry zvoCli::portEntry(const QString &name) const
 
 QList<zvoDevices::VolumeEntry> zvoCli::updateDrives() const
 {
-    manufacturerDetails brands;
-    QList<zvoDevices::VolumeEntry> drives;
-    for (const zvoDevices::VolumeEntry &v : m_env.volumes())
-        if (onlineupdate::isUpdateDrive(v, brands))
-            drives << v;
-    return drives;
+    return onlineupdate::updateDrivesAmong(m_env.volumes());
 }
 
 QString zvoCli::moduleName(const zvoCliModule *m)
@@ -1592,6 +1587,7 @@ onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceI
     // Each module has its own updater, bound to it: its drive and its port
     // are found by its identity, never another module's.
     updater->setParent(m);
+    updater->setClock(m->clock());
     updater->setDeviceLists(m_env.volumes, m_env.ports);
     updater->setTargetModule(target);
     if (m_env.rebootTimeoutMs > 0)
@@ -1611,13 +1607,13 @@ onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceI
     });
     // The module is back as its own port (by identity): connect there only,
     // and its version tells the updater whether the firmware took.
-    auto *watch = new QTimer(updater);
+    auto *watch = new zvoTimer(m->clock(), updater);
     watch->setInterval(onlineupdate::kPollIntervalMs);
     connect(updater, &onlineupdate::busyChanged, watch, [watch](bool busy) {
         if (busy)
             watch->start();
     });
-    connect(watch, &QTimer::timeout, m, [this, guard, updater, watch, target] {
+    connect(watch, &zvoTimer::timeout, m, [this, guard, updater, watch, target] {
         if (!guard || updater->installState() != onlineupdate::VerifyVersion)
             return;
         const QString back = updater->targetPort();

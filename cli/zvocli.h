@@ -25,6 +25,7 @@
 #include <memory>
 
 class onlineupdate;
+class zvoClock;
 struct zvoConfiguration;
 
 struct zvoCliEnvironment {
@@ -34,9 +35,9 @@ struct zvoCliEnvironment {
     std::function<QList<zvoDevices::VolumeEntry>()> volumes;
     // The device of a port; default a QSerialPort.
     zvoConnectionController::DeviceFactory deviceFactory;
-    // The clock of the waits for the modules (milliseconds, monotonic);
-    // default a QElapsedTimer per module.
-    std::function<qint64()> clock;
+    // The clock of the waits for the modules, their pumps and their
+    // updaters; default the wall clock. Tests step a zvoSteppedClock.
+    zvoClock *clock = nullptr;
     // Where backups go; default zvoProfileBackups::defaultRoot().
     QString backupRoot;
     // The updater for `update`; default one made from the configuration as

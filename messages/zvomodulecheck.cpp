@@ -62,3 +62,14 @@ const char *zvoMapName(int type)
     default: return "unknown";
     }
 }
+
+bool zvoReadAtStartUp(quint16 object)
+{
+    switch (object) {
+    case ZVO_OBJ_CAPABILITIES: case ZVO_OBJ_ACTIVE_PROFILE: case ZVO_OBJ_CARS: case ZVO_OBJ_SYSTEM_STATUS:
+    case ZVO_OBJ_DRIVE_SELECT: case ZVO_OBJ_CC_LEVER: case ZVO_OBJ_ESM: case ZVO_OBJ_IGNORE_DS:
+        return true;
+    default:
+        return zvoIsProfileObject(object);
+    }
+}

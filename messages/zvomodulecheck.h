@@ -29,6 +29,11 @@ qint64 zvoOwnReleaseKey();
 // The module requires an application released after this one.
 bool zvoApplicationTooOld(const zvoRequiredAppVersion &required);
 
+// Whether the start-up exchange reads `object` once the module's object
+// list names it: the control panel's values, the capability record and the
+// profiles. The window and the module session read the same.
+bool zvoReadAtStartUp(quint16 object);
+
 // The profile restricted to the maps and option switches `caps` offers.
 zvoProfile zvoScopeProfile(const zvoProfile &profile, const ProfileCapabilities &caps);
 

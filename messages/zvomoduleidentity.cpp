@@ -1,5 +1,7 @@
 #include "zvomoduleidentity.h"
 
+#include "zvomodulecheck.h"
+
 #include "onlineupdate.h"
 #include "serial_object.h"
 #include "zvo_protocol.h"
@@ -17,12 +19,6 @@ namespace {
 QString layerText(const char *source)
 {
     return QCoreApplication::translate("zvoRemoteMessage", source);
-}
-
-// This tool's release date as the module's compatibility check compares it.
-qint64 ownReleaseKey()
-{
-    return serial_date_key(ZVO_RELEASE_YEAR - 2000, ZVO_RELEASE_MONTH, ZVO_RELEASE_DAY);
 }
 
 QString siteLink(const zvoConfiguration &config)
@@ -45,11 +41,6 @@ zvoModuleIdentity::zvoModuleIdentity(const zvoConfiguration &config, zvoUpdateCo
 {
 }
 
-void zvoModuleIdentity::requestRead(quint16 objectId)
-{
-    m_send(zvoEncodeRead(objectId));
-}
-
 // ZVO_OBJ_ARTICLE: the article number, an 8-bit text up to the first zero byte.
 void zvoModuleIdentity::takeArticleNumber(const QByteArray &data)
 {
@@ -58,7 +49,8 @@ void zvoModuleIdentity::takeArticleNumber(const QByteArray &data)
     emit articleNumberChanged(m_articleNumber);
 }
 
-// ZVO_OBJ_SW_VERSION: software version and date; the first compatibility check.
+// ZVO_OBJ_SW_VERSION: software version and date, for the label and the
+// updates; the module session checks it (followStartUp shows the outcome).
 void zvoModuleIdentity::takeSoftwareVersion(const QByteArray &data)
 {
     const zvoSoftwareVersion version = zvoDecodeSoftwareVersion(data);
@@ -67,21 +59,45 @@ void zvoModuleIdentity::takeSoftwareVersion(const QByteArray &data)
     m_moduleVersionDetail = QString::asprintf("%d.%d / %02d-%02d-%04d", major, minor, day, month, year + 2000);
     showModuleVersion();
     m_update->moduleVersionReported(m_articleNumber, major, minor, version.compatible());
-    if (version.compatible()) {
-        requestRead(ZVO_OBJ_REQUIRED_APP);
+}
+
+// The end of the module session's start-up exchange: a failed check is
+// shown. A module too old: the view shows the incompatible-module box and
+// answers with answerIncompatible(). This tool too old: a warning, and the
+// connection ends.
+void zvoModuleIdentity::followStartUp(const zvoSessionFailure &incompatibility)
+{
+    if (incompatibility.kind != zvoSessionFailure::Incompatible)
+        return;
+    if (incompatibility.version == zvoSessionFailure::ModuleTooOld) {
+        const int required = ZVO_MIN_MODULE_VERSION + 1;
+        const QString text =
+            layerText("<p><center><b>Incompatible ECU Software</b></center></p><p>In order to use this application a newer "
+               "software needs to be installed on the Zelvano ECU..</p><p>Current Software: <b>%1.%2</b><br/>Required "
+               "Software: <b>%3.%4</b></p><p>Updates are only available under this URL:</p>")
+                .arg(incompatibility.moduleVersion.major)
+                .arg(incompatibility.moduleVersion.minor)
+                .arg(required >> 8)
+                .arg(required & 0xFF)
+            + siteLink(m_config);
+        emit moduleIncompatible(text, m_updater->indexReceived());
         return;
     }
-    const int required = ZVO_MIN_MODULE_VERSION + 1;
-    const QString text =
-        layerText("<p><center><b>Incompatible ECU Software</b></center></p><p>In order to use this application a newer "
-           "software needs to be installed on the Zelvano ECU..</p><p>Current Software: <b>%1.%2</b><br/>Required "
-           "Software: <b>%3.%4</b></p><p>Updates are only available under this URL:</p>")
-            .arg(major)
-            .arg(minor)
-            .arg(required >> 8)
-            .arg(required & 0xFF)
-        + siteLink(m_config);
-    emit moduleIncompatible(text, m_updater->indexReceived());
+    const zvoRequiredAppVersion &required = incompatibility.requiredApp;
+    emit boxRequested(
+        zvoResultBox::Warning, QStringLiteral("zvoTonwerk Software"),
+        layerText("<p><center><b>Application too old</b></center></p><p>A newer version of this application is "
+           "required in order to be able to connect to this ECU.</p><p>Current Software: "
+           "<b>%1.%2.%3</b><br/>Required Software: <b>%4.%5.%6</b></p><p>Updates are only available under "
+           "this URL:</p>")
+                .arg(ZVO_VERSION_MAJOR)
+                .arg(ZVO_VERSION_MINOR)
+                .arg(ZVO_VERSION_PATCH)
+                .arg(required.major)
+                .arg(required.minor)
+                .arg(required.patch)
+            + siteLink(m_config));
+    emit closeRequested();
 }
 
 void zvoModuleIdentity::answerIncompatible(IncompatibleChoice choice)
@@ -93,31 +109,8 @@ void zvoModuleIdentity::answerIncompatible(IncompatibleChoice choice)
         emit onlineUpdateRequested();
 }
 
-// ZVO_OBJ_REQUIRED_APP: the application version the module requires; the second check.
-void zvoModuleIdentity::takeRequiredAppVersion(const QByteArray &data)
-{
-    const zvoRequiredAppVersion required = zvoDecodeRequiredAppVersion(data);
-    if (required.dateKey() > ownReleaseKey()) {
-        emit boxRequested(
-            zvoResultBox::Warning, QStringLiteral("zvoTonwerk Software"),
-            layerText("<p><center><b>Application too old</b></center></p><p>A newer version of this application is "
-               "required in order to be able to connect to this ECU.</p><p>Current Software: "
-               "<b>%1.%2.%3</b><br/>Required Software: <b>%4.%5.%6</b></p><p>Updates are only available under "
-               "this URL:</p>")
-                    .arg(ZVO_VERSION_MAJOR)
-                    .arg(ZVO_VERSION_MINOR)
-                    .arg(ZVO_VERSION_PATCH)
-                    .arg(required.major)
-                    .arg(required.minor)
-                    .arg(required.patch)
-                + siteLink(m_config));
-        emit closeRequested();
-        return;
-    }
-    requestRead(ZVO_OBJ_OBJECT_LIST);
-}
-
-// ZVO_OBJ_OBJECT_LIST: the module's object list; asks for every listed value.
+// ZVO_OBJ_OBJECT_LIST: what the module offers; the module session asks for
+// the values it lists.
 void zvoModuleIdentity::takeObjectList(const QByteArray &data)
 {
     for (const quint16 id : zvoDecodeObjectList(data).ids) {
@@ -131,16 +124,10 @@ void zvoModuleIdentity::takeObjectList(const QByteArray &data)
         case ZVO_OBJ_TEST_SPEED:
             m_testSliderOffered = true;
             break;
-        case ZVO_OBJ_CAPABILITIES: case ZVO_OBJ_ACTIVE_PROFILE: case ZVO_OBJ_CARS: case ZVO_OBJ_SYSTEM_STATUS:
-        case ZVO_OBJ_DRIVE_SELECT: case ZVO_OBJ_CC_LEVER: case ZVO_OBJ_ESM: case ZVO_OBJ_IGNORE_DS:
-            requestRead(id);
-            break;
         case ZVO_OBJ_FACTORY_DEFAULTS:
             emit factoryDefaultsOffered();
             break;
         default:
-            if (zvoIsProfileObject(id))
-                requestRead(id);
             break;
         }
     }

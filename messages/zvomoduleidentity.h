@@ -1,21 +1,25 @@
-// Who the module is, and whether this tool may work with it: article
-// number, software version and date, the two compatibility checks (the
+// Who the module is, as the window shows it: article number, software
+// version and date, the outcome of the two compatibility checks (the
 // module's software against the oldest this tool supports, this tool's
-// release against the one the module requires), the object list with what
-// it offers (update mode, console, test slider, module factory defaults,
-// the values to read), the profile capabilities and the active profile.
+// release against the one the module requires) in its boxes, what the
+// object list offers (update mode, console, test slider, module factory
+// defaults), the profile capabilities and the active profile. The checks
+// themselves and the requests of the start-up exchange are the module
+// session's (zvoModuleSession::takeStartUpAnswer); this class follows its
+// outcome (followStartUp).
 //
 // No widgets: the message layer (zvoRemoteMessage) hands it the decoded
 // data of the identity objects (ZVO_OBJ_ARTICLE to ZVO_OBJ_ACTIVE_PROFILE),
-// and passes its signals on to
-// the views. Requests go out through the sender it was given, so they take
-// the layer's backups before writes; ending the connection is asked of the
-// connection controller through closeRequested().
+// and passes its signals on to the views. The update-mode request after the
+// incompatible-module box goes out through the sender it was given, so it
+// takes the layer's backups before writes; ending the connection is asked
+// of the connection controller through closeRequested().
 #ifndef ZVO_MODULEIDENTITY_H
 #define ZVO_MODULEIDENTITY_H
 
 #include "profilecapabilities.h"
 #include "zvoconfiguration.h"
+#include "zvomodulesession.h"
 #include "zvoobjectcodec.h"
 
 #include <QByteArray>
@@ -45,13 +49,19 @@ public:
     const ProfileCapabilities &capabilities() const { return m_caps; }
     bool testSliderOffered() const { return m_testSliderOffered; }
 
-    // The decoded answers, in the order of the start-up exchange.
-    void takeArticleNumber(const QByteArray &data);       
-    void takeSoftwareVersion(const QByteArray &data);     // first check
-    void takeRequiredAppVersion(const QByteArray &data);  // second check
-    void takeObjectList(const QByteArray &data);          
+    // The decoded answers, in the order of the start-up exchange, as far as
+    // they are shown; the module session checks them and asks for the next
+    // (zvoModuleSession::takeStartUpAnswer).
+    void takeArticleNumber(const QByteArray &data);
+    void takeSoftwareVersion(const QByteArray &data);
+    void takeObjectList(const QByteArray &data);
     void takeCapabilities(const QByteArray &data);        // valid records only
     void takeActiveProfile(const QByteArray &data);       
+
+    // The session's start-up exchange ended (zvoModuleSession::startUpEnded):
+    // a failed check is shown (moduleIncompatible, or a box and the
+    // connection ends).
+    void followStartUp(const zvoSessionFailure &incompatibility);
 
     // The view's answer to the incompatible-module box: the connection ends
     // (after update mode was asked for, if chosen) unless an online update
@@ -80,7 +90,6 @@ signals:
     void onlineUpdateRequested();
 
 private:
-    void requestRead(quint16 objectId);
     void showModuleVersion();
     void showActiveProfile();
 

@@ -1,5 +1,6 @@
 #include "zvoprofilebackups.h"
 
+#include "zvo_protocol.h"
 #include "zvo_version.h"
 #include "zvoregularfile.h"
 
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include "serial_object.h"
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QVector>
@@ -579,4 +582,17 @@ int zvoProfileBackups::pruneEntries(const QString &root, const QList<zvoBackupEn
             ++removed;
     }
     return removed;
+}
+
+QString zvoProfileBackups::reasonBeforeSending(quint16 object, quint8 command)
+{
+    if (command == SERIAL_CMD_STORE)
+        return reasonStore();
+    if (command == SERIAL_CMD_DEFAULTS)
+        return reasonProfileDefaults();
+    if (command == SERIAL_CMD_WRITE && object == ZVO_OBJ_FACTORY_DEFAULTS)
+        return reasonFactoryDefaults();
+    if (command == SERIAL_CMD_WRITE && object == ZVO_OBJ_UPDATE_MODE)
+        return reasonFirmwareUpdate();
+    return QString();
 }

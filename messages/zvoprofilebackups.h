@@ -110,6 +110,11 @@ public:
     // Asked for by the user ("Back up now", the command line's backup):
     // never removed by pruning, never counted against the module's others.
     static QString reasonUser() { return QStringLiteral("user"); }
+    // The reason of the backup taken before the message `command` on
+    // `object` goes to the module (a store, a profile's or the module's
+    // factory defaults, the update mode), empty for a message that
+    // overwrites nothing. The window and the command line back up by it.
+    static QString reasonBeforeSending(quint16 object, quint8 command);
     // reasonUser(), or "manual" of earlier command line versions.
     static bool isUserReason(const QString &reason);
 

@@ -226,18 +226,9 @@ void zvoProfileTransfers::takeFactoryDefaultsResult(const QByteArray &data)
 
 void zvoProfileTransfers::backupBeforeSending(uint16_t objectId, uint8_t command)
 {
-    QString reason;
-    if (command == SERIAL_CMD_STORE)
-        reason = zvoProfileBackups::reasonStore();
-    else if (command == SERIAL_CMD_DEFAULTS)
-        reason = zvoProfileBackups::reasonProfileDefaults();
-    else if (command == SERIAL_CMD_WRITE && objectId == ZVO_OBJ_FACTORY_DEFAULTS)
-        reason = zvoProfileBackups::reasonFactoryDefaults();
-    else if (command == SERIAL_CMD_WRITE && objectId == ZVO_OBJ_UPDATE_MODE)
-        reason = zvoProfileBackups::reasonFirmwareUpdate();
-    else
-        return;
-    backUpModuleProfiles(reason);
+    const QString reason = zvoProfileBackups::reasonBeforeSending(objectId, command);
+    if (!reason.isEmpty())
+        backUpModuleProfiles(reason);
 }
 
 bool zvoProfileTransfers::backUpModuleProfiles(const QString &reason)

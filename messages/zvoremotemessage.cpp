@@ -30,13 +30,16 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
 {
     qRegisterMetaType<ProfileCapabilities>();
     qRegisterMetaType<zvoProfile>();
-    m_profiles = new zvoModuleProfiles(this);
+    // The module session owns the link, the connection and the profiles.
+    m_module = new zvoModuleSession(this);
+    m_session = m_module->session();
+    m_profiles = m_module->profiles();
     m_kept = new zvoKeptProfiles(m_profiles, this);
     // The profiles to and from the module and files; what they report goes
     // to the views as this layer's signals.
     m_transfers = new zvoProfileTransfers(
         m_profiles, m_kept, [this](const zvoObjectMessage &message) { return send(message); },
-        [this] { return serial_queue_free(m_session.transmitPair(), 0); }, [this] { return moduleIdentity(); },
+        [this] { return serial_queue_free(m_session->transmitPair(), 0); }, [this] { return moduleIdentity(); },
         this);
     m_transfers->setDetailsSource([this] {
         zvoBackupDetails details;
@@ -61,13 +64,12 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     connect(m_transfers, &Transfers::backupWritten, this, &zvoRemoteMessage::backupWritten);
     connect(m_transfers, &Transfers::moduleRestarting, this, [this] { requestClose(true); });
 
-    m_session.setParent(this);
-    connect(&m_session, &zvoLinkSession::messageReceived, this, &zvoRemoteMessage::dispatch);
-    connect(&m_session, &zvoLinkSession::messageFailed, this, &zvoRemoteMessage::onMessageFailed);
-    connect(&m_session, &zvoLinkSession::textReceived, this, &zvoRemoteMessage::terminalText);
-    connect(&m_session, &zvoLinkSession::streamChunk, this, &zvoRemoteMessage::recordStreamChunk);
+    connect(m_session, &zvoLinkSession::messageReceived, this, &zvoRemoteMessage::dispatch);
+    connect(m_session, &zvoLinkSession::messageFailed, this, &zvoRemoteMessage::onMessageFailed);
+    connect(m_session, &zvoLinkSession::textReceived, this, &zvoRemoteMessage::terminalText);
+    connect(m_session, &zvoLinkSession::streamChunk, this, &zvoRemoteMessage::recordStreamChunk);
 
-    m_diagnostics = new zvoDiagnostics([this] { return m_session.device(); }, this);
+    m_diagnostics = new zvoDiagnostics([this] { return m_session->device(); }, this);
     connect(m_diagnostics, &zvoDiagnostics::streamingChanged, this, &zvoRemoteMessage::streamingChanged);
     connect(m_diagnostics, &zvoDiagnostics::streamFileDialogRequested, this,
             &zvoRemoteMessage::streamFileDialogRequested);
@@ -78,7 +80,6 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
         handlerMap.insert(ZVO_OBJ_SW_VERSION, &zvoRemoteMessage::onModuleVersion);
         handlerMap.insert(ZVO_OBJ_OBJECT_LIST, &zvoRemoteMessage::onObjectList);
         handlerMap.insert(ZVO_OBJ_UPDATE_MODE, &zvoRemoteMessage::ignoreMessage);
-        handlerMap.insert(ZVO_OBJ_REQUIRED_APP, &zvoRemoteMessage::onRequiredAppVersion);
         handlerMap.insert(ZVO_OBJ_TEST_SPEED, &zvoRemoteMessage::ignoreMessage);
         handlerMap.insert(ZVO_OBJ_CAPABILITIES, &zvoRemoteMessage::onProfileCapabilities);
         handlerMap.insert(ZVO_OBJ_ACTIVE_PROFILE, &zvoRemoteMessage::onActiveProfile);
@@ -134,6 +135,8 @@ zvoRemoteMessage::zvoRemoteMessage(QMainWindow *window, Ui_MainWindow *ui, const
     connect(m_identity, &zvoModuleIdentity::articleNumberChanged, this, &zvoRemoteMessage::articleNumberChanged);
     connect(m_identity, &zvoModuleIdentity::moduleVersionChanged, this, &zvoRemoteMessage::moduleVersionChanged);
     connect(m_identity, &zvoModuleIdentity::moduleIncompatible, this, &zvoRemoteMessage::moduleIncompatible);
+    // the module session runs the start-up exchange; a failed check is shown
+    connect(m_module, &zvoModuleSession::startUpEnded, m_identity, &zvoModuleIdentity::followStartUp);
     connect(m_identity, &zvoModuleIdentity::updateModeOffered, this, &zvoRemoteMessage::updateModeOffered);
     connect(m_identity, &zvoModuleIdentity::factoryDefaultsOffered, this, &zvoRemoteMessage::factoryDefaultsOffered);
     connect(m_identity, &zvoModuleIdentity::debugPageOffered, this, &zvoRemoteMessage::buildDebugTab);
@@ -164,7 +167,7 @@ zvoRemoteMessage::~zvoRemoteMessage() = default;
 void zvoRemoteMessage::setSerialPort(QSerialPort *port)
 {
     m_port = port;
-    m_session.setDevice(port);
+    m_session->setDevice(port);
 }
 
 void zvoRemoteMessage::setConnection(zvoConnectionController *connection)
@@ -184,17 +187,13 @@ void zvoRemoteMessage::startConnection()
     m_update->connectionStarted();   // the version is named again by this connection
     ++m_connectionNumber;
     m_connectionOpen = true;
-    m_session.startConnection();
-    zvoObjectMessage article = zvoEncodeRead(ZVO_OBJ_ARTICLE);
-    article.flags = SERIAL_FRAME_RESET;
-    send(article);
-    send(zvoEncodeRead(ZVO_OBJ_SW_VERSION));
+    m_module->beginStartUp();
 }
 
 void zvoRemoteMessage::endConnection()
 {
     m_connectionOpen = false;
-    m_session.endConnection();
+    m_session->endConnection();
     m_identity->connectionEnded();
     m_panel->connectionEnded();
     // Stores in flight count as not confirmed.
@@ -206,10 +205,17 @@ void zvoRemoteMessage::endConnection()
 
 void zvoRemoteMessage::dispatch(int objectId, uint8_t *buffer)
 {
+    // A read answer goes on to the module session's start-up exchange once
+    // its handler has shown it (a copy: a handler's modal box lets the link
+    // reuse the buffer).
+    const bool answer = serial_message_command(buffer) == SERIAL_CMD_RESPONSE;
+    const QByteArray data = answer ? QByteArray(messageData(buffer).constData(), messageData(buffer).size())
+                                   : QByteArray();
     const auto it = handlerMap.constFind(objectId);
-    if (it == handlerMap.constEnd())
-        return;
-    (this->*(it.value()))(buffer);
+    if (it != handlerMap.constEnd())
+        (this->*(it.value()))(buffer);
+    if (answer)
+        m_module->takeStartUpAnswer(quint16(objectId), data);
 }
 
 QString zvoRemoteMessage::linkFailureText(int objectId)
@@ -290,12 +296,6 @@ int zvoRemoteMessage::onModuleVersion(uint8_t *msg)
 void zvoRemoteMessage::answerIncompatibleModule(IncompatibleChoice choice)
 {
     m_identity->answerIncompatible(zvoModuleIdentity::IncompatibleChoice(choice));
-}
-
-int zvoRemoteMessage::onRequiredAppVersion(uint8_t *msg)
-{
-    m_identity->takeRequiredAppVersion(messageData(msg));
-    return 0;
 }
 
 int zvoRemoteMessage::onObjectList(uint8_t *msg)

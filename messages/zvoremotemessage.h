@@ -9,6 +9,7 @@
 #include "zvoobjectcodec.h"
 #include "zvoprofilecodec.h"
 #include "zvolinksession.h"
+#include "zvomodulesession.h"
 #include "onlineupdate.h"
 #include "zvodiagnostics.h"
 #include "zvoupdatecoordinator.h"
@@ -40,9 +41,12 @@ class zvoConnectionController;
 
 Q_DECLARE_METATYPE(zvoProfile)
 
-// The message layer between the link and the user interface: owns the link
-// session, routes every complete module message to its handler by object id
-// and runs the start-up exchange. The handlers are thin: they hand the
+// The message layer between the module session and the user interface:
+// drives the window's zvoModuleSession (which owns the link session, the
+// connection controller, the module's profiles, the pump and the poll),
+// routes every complete module message to its handler by object id and
+// hands each read answer on to the session's start-up exchange, whose end
+// zvoModuleIdentity shows. The handlers are thin: they hand the
 // decoded data to the part that keeps it (zvoModuleIdentity: who the module
 // is and what it offers; zvoControlPanel: status, cars, ESM, drive select,
 // options; zvoProfileTransfers: profiles to and from the module and files,
@@ -82,27 +86,30 @@ public:
                      const QJsonObject &carList, onlineupdate *updater);
     ~zvoRemoteMessage() override;
 
-    zvoLinkSession *session() { return &m_session; }
+    zvoLinkSession *session() { return m_session; }
+    // The module session under the layer: the connection, the link, the
+    // pump and the system-state poll.
+    zvoModuleSession *moduleSession() const { return m_module; }
     void setSerialPort(QSerialPort *port);
     QSerialPort *serialPort() const { return m_port; }
 
     // Receive entry: feeds a chunk from the port through the link and
     // dispatches every message it completed. The chunk is overwritten
     // (completed frames are zeroed).
-    int receive(QByteArray &chunk) { return m_session.receive(chunk); }
+    int receive(QByteArray &chunk) { return m_session->receive(chunk); }
 
     // Routes one complete message to its handler; ids without one are ignored.
     void dispatch(int objectId, uint8_t *buffer);
 
     // The transmit pair, for the pump and the tests.
-    _zvo_serial_queue_t *transmitPair() { return m_session.transmitPair(); }
+    _zvo_serial_queue_t *transmitPair() { return m_session->transmitPair(); }
     // Before a message that overwrites what the module holds (a store,
     // factory defaults, update mode) the profiles read from it are backed up.
     int send(uint8_t flags, uint16_t objectId, uint8_t command, uint16_t length, const uint8_t *data,
              uint8_t queue = 0)
     {
         m_transfers->backupBeforeSending(objectId, command);
-        return m_session.send(flags, objectId, command, length, data, queue);
+        return m_session->send(flags, objectId, command, length, data, queue);
     }
     // A message the object codec built, with its own frame flags.
     int send(const zvoObjectMessage &message)
@@ -123,8 +130,8 @@ public:
     // Backs the profiles up now, unless nothing was read or the last backup
     // of this connection holds the same; false when writing failed.
     bool backUpModuleProfiles(const QString &reason) { return m_transfers->backUpModuleProfiles(reason); }
-    uint16_t queueCount(uint8_t queue) { return serial_queue_count(m_session.transmitPair(), queue); }
-    void resetQueue(uint8_t queue) { serial_queue_reset(m_session.transmitPair(), queue); }
+    uint16_t queueCount(uint8_t queue) { return serial_queue_count(m_session->transmitPair(), queue); }
+    void resetQueue(uint8_t queue) { serial_queue_reset(m_session->transmitPair(), queue); }
 
     // What the layer asks of the connection, which holds the state
     // (zvoConnectionController, through the signals below): to end once the
@@ -175,10 +182,11 @@ public:
     onlineupdate *updater() const { return m_updater; }
 
     // True while the tool waits for the module: requests queued or unanswered.
-    bool isBusy() { return m_session.isBusy(); }
+    bool isBusy() { return m_session->isBusy(); }
 
-    // Opening requests of a connection: article number (with the link-reset
-    // flag) and software version.
+    // The start-up exchange of a connection begins (the session's
+    // beginStartUp: article number with the link-reset flag, software
+    // version).
     void startConnection();
     // The connection has ended: queues and link state cleared.
     void endConnection();
@@ -291,7 +299,6 @@ public:
     // How long the status bar shows that a file was written or read.
     static const int kProfileFileStatusMs = zvoProfileTransfers::kProfileFileStatusMs;
     static const int kBackupFailedStatusMs = zvoProfileTransfers::kBackupFailedStatusMs;
-    int onRequiredAppVersion(uint8_t *msg);
     int onActiveProfile(uint8_t *msg);
     int onSupportedCars(uint8_t *msg);
     int onSystemStatus(uint8_t *msg);
@@ -491,7 +498,10 @@ private:
     QSignalMapper *m_exportMapper = nullptr;
     QSignalMapper *m_importMapper = nullptr;
     QSignalMapper *m_sliderMapper = nullptr;
-    zvoLinkSession m_session;
+    // The module session the layer drives: it owns the link and the
+    // connection, and runs the pump and the poll for the window.
+    zvoModuleSession *m_module = nullptr;
+    zvoLinkSession *m_session = nullptr;
     zvoProfileTransfers *m_transfers = nullptr;
     zvoModuleIdentity *m_identity = nullptr;
     zvoControlPanel *m_panel = nullptr;

@@ -77,6 +77,10 @@ target_link_libraries(tst_connectioncontroller PRIVATE zvo_messages zvo_platform
 zvo_add_qtest(tst_profiledocumentflow zvotestmain.h)
 target_link_libraries(tst_profiledocumentflow PRIVATE zvo_messages zvo_simcore zvo_platform)
 
+# The module session on its own, against the emulated module on an
+# in-memory line, with time stepped.
+zvo_add_qtest(tst_modulesession zvotestmain.h)
+target_link_libraries(tst_modulesession PRIVATE zvo_messages zvo_simcore)
 # zvotonwerk-cli's commands in the test's process, against emulated modules
 # on in-memory lines.
 zvo_add_qtest(tst_cli zvotestmain.h maprulerows.h)

@@ -8,6 +8,7 @@
 #include "updateservice.h"
 #include "zvo_protocol.h"
 #include "zvocli.h"
+#include "zvoclock.h"
 #include "zvoprofilebackups.h"
 #include "zvoprofilecodec.h"
 #include "zvoprofilefile.h"
@@ -437,11 +438,13 @@ void tst_Cli::silentModule()
     QVERIFY(silent.second->open(QIODevice::ReadWrite));   // open, never answering
     zvoCliEnvironment env = b.environment();
     env.deviceFactory = [&](const QString &) -> QIODevice * { return silent.first; };
-    // time is stepped, 1 s per turn of the event loop
-    qint64 now = 0;
-    env.clock = [&now] { return now; };
+    // time is stepped, 1 s per turn of the event loop (which delivers the
+    // events: the clock does not, so that a step never runs inside another)
+    zvoSteppedClock clock;
+    clock.setProcessEvents(false);
+    env.clock = &clock;
     QTimer stepper;
-    QObject::connect(&stepper, &QTimer::timeout, [&now] { now += 1000; });
+    QObject::connect(&stepper, &QTimer::timeout, [&clock] { clock.advance(1000); });
     stepper.start(0);
     QString out, err;
     QTextStream o(&out), e(&err);

@@ -825,15 +825,18 @@ void TestOnlineUpdate::installsOnTheTargetOnly()
     updater.setFirmware(QByteArray(100, 'x'), QStringLiteral("4.61"));
     updater.setDriveSearchLimit(500);
     QSignalSpy said(&updater, &onlineupdate::MessageBroadcast);
-    QSignalSpy ended(&updater, &onlineupdate::installationEnded);
+    QSignalSpy ended(&updater, &onlineupdate::updateEnded);
     updater.startInstallation();
     if (written < 0) {
         QVERIFY(waitIdle(updater, 5000));
         for (const zvoDevices::VolumeEntry &v : volumes)
             QVERIFY(QDir(v.rootPath).entryList(QDir::Files).isEmpty());
         QCOMPARE(ended.count(), 1);
-        QCOMPARE(ended.at(0).at(0).toBool(), false);
-        QVERIFY(ended.at(0).at(1).toString().contains(QStringLiteral("did not appear")));
+        const auto missing = ended.at(0).at(0).value<zvoUpdateOutcome>();
+        QCOMPARE(int(missing.kind), int(zvoUpdateOutcome::InstallFailed));
+        QCOMPARE(int(missing.cause), int(zvoUpdateOutcome::DriveMissing));
+        QVERIFY(!missing.firmwareWritten);
+        QVERIFY(missing.text.contains(QStringLiteral("did not appear")));
         QCOMPARE(broadcastTexts(said).filter(QStringLiteral("cannot be told")).size(),
                  !target.isKnown() && drives.size() > 1 ? 1 : 0);
         return;
@@ -851,8 +854,10 @@ void TestOnlineUpdate::installsOnTheTargetOnly()
     QCOMPARE(updater.targetPort(), QStringLiteral("back"));
     updater.moduleVersionReported(4, 61);
     QCOMPARE(ended.count(), 1);
-    QCOMPARE(ended.at(0).at(0).toBool(), true);
-    QCOMPARE(ended.at(0).at(1).toString(), QStringLiteral("Update successfull. Done."));
+    const auto installed = ended.at(0).at(0).value<zvoUpdateOutcome>();
+    QVERIFY(installed.succeeded());
+    QVERIFY(installed.firmwareWritten);
+    QCOMPARE(installed.text, QStringLiteral("Update successfull. Done."));
 }
 
 void TestOnlineUpdate::portOfTarget_data()

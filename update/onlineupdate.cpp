@@ -177,6 +177,22 @@ QList<zvoDevices::VolumeEntry> onlineupdate::updateDrives() const
     return drives;
 }
 
+QList<zvoDevices::VolumeEntry> onlineupdate::updateDrivesAmong(const QList<zvoDevices::VolumeEntry> &volumes)
+{
+    manufacturerDetails brands;
+    QList<zvoDevices::VolumeEntry> drives;
+    for (const zvoDevices::VolumeEntry &volume : volumes)
+        if (isUpdateDrive(volume, brands))
+            drives << volume;
+    return drives;
+}
+
+bool onlineupdate::mayShowUpdateNotice(const zvoDevices::VolumeEntry &volume)
+{
+    return volume.displayName == QLatin1String("ZELVANOFLSH") && volume.bytesTotal == ZVO_UPDATE_DRIVE_SIZE
+           && volume.ready;
+}
+
 QList<zvoDevices::SerialPortEntry> onlineupdate::modulePorts() const
 {
     QList<zvoDevices::SerialPortEntry> ports;
@@ -856,7 +872,6 @@ void onlineupdate::endInstallation(bool success, const QString &text, zvoUpdateO
     setBusy(false);
     if (!wasInstalling)
         return;
-    emit installationEnded(success, text);
     zvoUpdateOutcome outcome;
     outcome.kind = success ? zvoUpdateOutcome::Installed : kind;
     outcome.cause = success ? zvoUpdateOutcome::NoCause : cause;

@@ -44,8 +44,8 @@
 // is a success. The manual update (startManualInstallation) waits for the
 // drive, asks the owner for a file (firmwareFileWanted, installFile) and
 // goes on the same way. One update runs at a time. All progress goes out as
-// MessageBroadcast texts; the end of an installation also as
-// installationEnded(success, text).
+// MessageBroadcast texts; the end of an installation also as its outcome
+// (updateEnded, with the stage it had reached).
 //
 // Every update ends with exactly one updateEnded(outcome), a typed value
 // (zvoupdateoutcome.h) owners decide by: an update is a downloadFirmware()
@@ -222,6 +222,12 @@ public:
     // Whether `volume` is an update drive of one of the brands (its label,
     // the drive's size, ready and full); selects its brand in `brands`.
     static bool isUpdateDrive(const zvoDevices::VolumeEntry &volume, manufacturerDetails &brands);
+    // The update drives among `volumes`, by the rule above.
+    static QList<zvoDevices::VolumeEntry> updateDrivesAmong(const QList<zvoDevices::VolumeEntry> &volumes);
+    // The looser rule of the notice that a module is in update mode (the
+    // window's scan and device watch): the first brand's label, the drive's
+    // size, ready; its free space is not asked.
+    static bool mayShowUpdateNotice(const zvoDevices::VolumeEntry &volume);
 
     // Where the updater looks for drives and ports; default
     // zvoDevices::volumes() and zvoDevices::serialPorts() (the command line
@@ -268,10 +274,6 @@ signals:
     void firmwareFileWanted(const QString &driveRoot, const QString &fileName, qint64 capacity);
     // An update started or ended (isBusy() changed).
     void busyChanged(bool busy);
-    // The installation has ended: `success` only when the module came back
-    // running the firmware installed; `text` is the last word broadcast
-    // about it (why it failed, or "Update successfull. Done.").
-    void installationEnded(bool success, const QString &text);
     // The update has ended (see the top of this file): once per update.
     void updateEnded(const zvoUpdateOutcome &outcome);
     // The firmware has been written onto the module's update drive (its
