@@ -323,9 +323,11 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
     if (!tabs)
         return nullptr;
     if (QWidget *existing = findPage(tabs, profileIndex)) {
-        // With an editor the refresh becomes a step of the page's history.
-        if (zvoPageEditor *editor = zvoPageEditor::of(existing))
-            editor->replaceContents(profile, [&] { refresh(existing, profile, caps); });
+        // A page with its document shows the document: the read or the
+        // import is in it and a step of the page's history already.
+        zvoPageEditor *editor = zvoPageEditor::of(existing);
+        if (editor && editor->document())
+            editor->replaceContents(profile);
         else
             refresh(existing, profile, caps);
         return existing;
@@ -344,6 +346,7 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
     page->setLayout(grid);
     grid->setSizeConstraint(QLayout::SetMaximumSize);
 
+    zvoPageEditor::Views views;
     for (const OptionBox &box : kOptionBoxes) {
         if (!(caps.optionBoxes() & box.bit))
             continue;
@@ -352,6 +355,7 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         cb->setChecked(profile.optionBits & box.bit);
         cb->setToolTip(tx(box.tooltip));
         optionColumn->addWidget(cb);
+        views.boxes.append(qMakePair(box.bit, cb));
     }
 
     const Mappers &m = options.mappers;
@@ -372,7 +376,9 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
     for (const PlotRow &row : kPlots) {
         if (!zvoMapRulesOf(row.mapType).offeredBy(caps))
             continue;
-        mapTabs->addTab(makePlot(row, profile, caps, options.supportMail), zvoMapRulesOf(row.mapType).shownTitle());
+        Interactive::QInteractivePlot *plot = makePlot(row, profile, caps, options.supportMail);
+        views.plots.append(qMakePair(row.mapType, plot));
+        mapTabs->addTab(plot, zvoMapRulesOf(row.mapType).shownTitle());
     }
 
     grid->addLayout(buttonRow, 0, 0, 1, -1);
@@ -407,7 +413,7 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
     }
 
     page->setProperty(kSupportMailProperty, options.supportMail);
-    zvoPageEditor::attach(page, tabTitle, profile);
+    zvoPageEditor::attach(page, tabTitle, profile, views, caps);
     tabs->addTab(page, tabTitle);
     // In the window the page has its font: the value label is made as wide
     // as its widest text, so the slider keeps its length when a value shows.
@@ -451,35 +457,6 @@ quint8 optionBitOfBox(const QString &objectName)
         if (objectName == QLatin1String(box.name))
             return box.bit;
     return 0;
-}
-
-void applyProfile(QWidget *page, const zvoProfile &profile)
-{
-    if (!page)
-        return;
-    for (const PlotRow &row : kPlots)
-        if (auto *plot = page->findChild<Interactive::QInteractivePlot *>(QLatin1String(row.name)))
-            plot->setPoints(profile.maps[row.mapType]);
-    for (const OptionBox &box : kOptionBoxes)
-        if (auto *cb = page->findChild<QCheckBox *>(QLatin1String(box.name)))
-            cb->setChecked(profile.optionBits & box.bit);
-}
-
-zvoProfile readPage(const QWidget *page)
-{
-    zvoProfile profile;
-    if (!page)
-        return profile;
-    for (const OptionBox &box : kOptionBoxes) {
-        const auto *cb = page->findChild<QCheckBox *>(QLatin1String(box.name));
-        if (cb && cb->isChecked())
-            profile.optionBits |= box.bit;
-    }
-    for (const PlotRow &row : kPlots) {
-        if (const auto *plot = page->findChild<Interactive::QInteractivePlot *>(QLatin1String(row.name)))
-            profile.maps[row.mapType] = plot->points();
-    }
-    return profile;
 }
 
 void applyTestSlider(const QTabWidget *tabs, int profileIndex, zvoRemoteMessage *layer)

@@ -68,10 +68,6 @@ quint8 optionBitOfBox(const QString &objectName);
 // buttons, plot titles, help and map tabs, slider); its data stays.
 void retranslatePage(QWidget *page);
 
-// Sets every plot and check box that exists on the page from `profile`
-// (the undo history replays pages with it).
-void applyProfile(QWidget *page, const zvoProfile &profile);
-
 // A page with a module to talk to, or without one (its module went, or it
 // holds a file): without, "Test", "Save", "Load", "Load Factory Defaults"
 // and the test slider are off; the file buttons stay.
@@ -81,10 +77,6 @@ bool isConnected(const QWidget *page);
 // Takes the page's buttons and slider off the message layer's mappers: the
 // page no longer stands for the module's profile of its number.
 void unmap(QWidget *page, const Mappers &mappers);
-
-// Reads a page back: option bits from the check boxes that exist, the maps
-// from the plots that exist (a missing plot leaves its map empty).
-zvoProfile readPage(const QWidget *page);
 
 // The test slider of page `profileIndex` below `tabs` moved: values 1..599
 // put the slider on 601, the speed goes to the layer (applyTestSpeed) and
