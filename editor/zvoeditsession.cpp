@@ -947,9 +947,12 @@ bool zvoEditSession::sendToModule(QWidget *page)
     const QString title = tx(QT_TRANSLATE_NOOP("zvoEditing", "Send to module"));
     if (number < 1 || number > ZVO_PROFILE_COUNT || !zvoProfilePage::findPage(m_tabs, number - 1))
         return false;
+    zvoProfileDocument *source = editor->document();
+    if (!source)
+        return false;
     const zvoProfile profile = editor->profile();
     // What the module cannot take is named; nothing is cut.
-    const QList<zvoFitProblem> problems = zvoProfileFit(profile, m_layer->capabilities());
+    const QList<zvoFitProblem> problems = source->fit(m_layer->capabilities());
     if (!problems.isEmpty()) {
         QMessageBox::warning(m_window, title,
                              tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing was sent. The module cannot take "
