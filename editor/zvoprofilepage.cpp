@@ -320,9 +320,15 @@ QWidget *findPage(const QTabWidget *tabs, int profileIndex)
 QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabTitle, const zvoProfile &profile,
                          const ProfileCapabilities &caps, const Options &options)
 {
+    return buildProfileTab(tabs, findPage(tabs, profileIndex), profileIndex, tabTitle, profile, caps, options);
+}
+
+QWidget *buildProfileTab(QTabWidget *tabs, QWidget *existing, int profileIndex, const QString &tabTitle,
+                         const zvoProfile &profile, const ProfileCapabilities &caps, const Options &options)
+{
     if (!tabs)
         return nullptr;
-    if (QWidget *existing = findPage(tabs, profileIndex)) {
+    if (existing) {
         // A page with its document shows the document: the read or the
         // import is in it and a step of the page's history already.
         zvoPageEditor *editor = zvoPageEditor::of(existing);
@@ -388,7 +394,7 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
 
     if (options.testSlider) {
         auto *slider = new QSlider(Qt::Horizontal);
-        if (m.slider) {
+        if (m.slider && !options.testSpeed) {
             QObject::connect(slider, &QSlider::valueChanged, m.slider, kMap);
             mapTo(m.slider, slider, profileIndex);
         }
@@ -410,6 +416,12 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         sliderGrid->addWidget(slider, 0, 1, 10, 1);
         sliderGrid->addWidget(label, 5, 2, Qt::AlignTop);
         grid->addLayout(sliderGrid, 2, 1);
+        // after the start value: a new page sends no speed
+        if (options.testSpeed) {
+            const auto testSpeed = options.testSpeed;
+            QObject::connect(slider, &QSlider::valueChanged, slider,
+                             [testSpeed, profileIndex](int value) { testSpeed(profileIndex, value); });
+        }
     }
 
     page->setProperty(kSupportMailProperty, options.supportMail);
@@ -459,14 +471,13 @@ quint8 optionBitOfBox(const QString &objectName)
     return 0;
 }
 
-void applyTestSlider(const QTabWidget *tabs, int profileIndex, zvoRemoteMessage *layer)
+void applyTestSlider(QWidget *page, int profileIndex, int value, zvoRemoteMessage *layer)
 {
-    QWidget *page = findPage(tabs, profileIndex);
     QSlider *slider = page ? page->findChild<QSlider *>(QStringLiteral("Slider_TestRPM")) : nullptr;
     if (!slider || !layer)
         return;
     QLabel *label = page->findChild<QLabel *>(QStringLiteral("SliderValue"));
-    int v = slider->value();
+    int v = value;
     if (v >= 1 && v <= 599) {
         // emits the change again; that inner call sends 601 and this one finds it sent
         slider->setValue(601);

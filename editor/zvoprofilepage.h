@@ -18,6 +18,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QSignalMapper;
 class QTabWidget;
 class QWidget;
@@ -39,6 +41,10 @@ struct Mappers {
 
 struct Options {
     Mappers mappers;
+    // The test slider moved to `value` (page of profile `profileIndex`):
+    // what the slider's own change says, never read back from it. Set, it
+    // takes the place of the slider's mapper.
+    std::function<void(int profileIndex, int value)> testSpeed;
     bool testSlider = false;   // the module offers the virtual throttle (ZVO_OBJ_TEST_SPEED)
     QString supportMail;       // shown in the speed and throttle help
 };
@@ -54,6 +60,10 @@ QWidget *findPage(const QTabWidget *tabs, int profileIndex);
 // its check boxes set (nothing is added, the slider keeps its value).
 // Returns the page.
 QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabTitle,
+                         const zvoProfile &profile, const ProfileCapabilities &caps, const Options &options);
+// The same for the page `existing` (null: a new page named for
+// `profileIndex` is built): the edit session keeps its pages and says which.
+QWidget *buildProfileTab(QTabWidget *tabs, QWidget *existing, int profileIndex, const QString &tabTitle,
                          const zvoProfile &profile, const ProfileCapabilities &caps, const Options &options);
 
 // The map type a plot of this object name shows (0 for any other name), the
@@ -78,11 +88,12 @@ bool isConnected(const QWidget *page);
 // page no longer stands for the module's profile of its number.
 void unmap(QWidget *page, const Mappers &mappers);
 
-// The test slider of page `profileIndex` below `tabs` moved: values 1..599
-// put the slider on 601, the speed goes to the layer (applyTestSpeed) and
-// the label "SliderValue" shows "-" for 0 or "<v> u/min" (translated).
-// Nothing happens when the page or its slider does not exist.
-void applyTestSlider(const QTabWidget *tabs, int profileIndex, zvoRemoteMessage *layer);
+// The test slider of `page`, the page of profile `profileIndex`, moved to
+// `value`: values 1..599 put the slider on 601, the speed goes to the layer
+// (applyTestSpeed) and the label "SliderValue" shows "-" for 0 or
+// "<v> u/min" (translated). Nothing happens when the page or its slider
+// does not exist.
+void applyTestSlider(QWidget *page, int profileIndex, int value, zvoRemoteMessage *layer);
 
 // The test speed on every map of the page over engine speed: a vertical
 // line at `rpm` with the curve's value there; 0 (or less) removes it. The

@@ -101,6 +101,7 @@ private:
     {
         zvoProfilePage::Options o;
         o.mappers = m_mappers;
+        o.testSpeed = m_testSpeed;
         o.testSlider = slider;
         o.supportMail = QStringLiteral("help@example.org");
         return zvoProfilePage::buildProfileTab(m_tabs.get(), index, QStringLiteral("Map &%1").arg(index + 1),
@@ -132,6 +133,7 @@ private:
 
     std::unique_ptr<QTabWidget> m_tabs;
     zvoProfilePage::Mappers m_mappers;
+    std::function<void(int, int)> m_testSpeed;
 };
 
 void TestProfilePage::init()
@@ -139,6 +141,7 @@ void TestProfilePage::init()
     m_tabs.reset(new QTabWidget);
     m_tabs->addTab(new QWidget, QStringLiteral("Control"));
     m_mappers = zvoProfilePage::Mappers();
+    m_testSpeed = nullptr;
 }
 
 void TestProfilePage::cleanup()
@@ -456,16 +459,16 @@ void TestProfilePage::buttonsMapToTheirProfile()
     }
 }
 
-// The slider goes through the layer's mapper and comes back to the page:
+// The slider's value goes to the layer and comes back to the page:
 // the start value of a new page sends nothing, 1..599 put the slider on 601
 // and send it once, 0 is sent and shown as "-".
 void TestProfilePage::testSliderThroughTheLayer()
 {
     zvoRemoteMessage layer(nullptr, nullptr, zvoConfiguration::defaults(), zvoUpdateCoordinator::startCarList(QString()),
                            new onlineupdate);
-    m_mappers.slider = layer.sliderMapper();
-    QObject::connect(&layer, &zvoRemoteMessage::testSliderMoved, &layer,
-                     [&](int index) { zvoProfilePage::applyTestSlider(m_tabs.get(), index, &layer); });
+    m_testSpeed = [&](int index, int value) {
+        zvoProfilePage::applyTestSlider(zvoProfilePage::findPage(m_tabs.get(), index), index, value, &layer);
+    };
     auto sent = [&layer] {
         QList<int> speeds;
         while (_zvo_serial_data_t *f = serial_queue_get(layer.transmitPair(), 0, 0)) {
@@ -530,7 +533,7 @@ void TestProfilePage::textsOfTheLanguageAtBuild()
                            new onlineupdate);
     after->findChild<QSlider *>(QStringLiteral("Slider_TestRPM"))->setValue(1000);
     QCoreApplication::installTranslator(&english);
-    zvoProfilePage::applyTestSlider(m_tabs.get(), 1, &layer);
+    zvoProfilePage::applyTestSlider(after, 1, 1000, &layer);
     QCoreApplication::removeTranslator(&english);
     QCOMPARE(after->findChild<QLabel *>(QStringLiteral("SliderValue"))->text(), QStringLiteral("1000 rpm"));
 }
