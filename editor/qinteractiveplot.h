@@ -101,7 +101,8 @@ public:
     QString yAxisTitle() const { return m_yTitle; }
     void setDangerZone(const QMap<double, double> &upper, const QMap<double, double> &lower);
 
-    // Data.
+    // Data: the points shown. What the plot shows is never data: the
+    // document holds the map (points() is for checking the view).
     void setPoints(const QMap<double, double> &map);
     QMap<double, double> points() const;
     int pointCount() const;

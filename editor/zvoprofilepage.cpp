@@ -553,7 +553,7 @@ void retranslatePage(QWidget *page)
         // "-" until the slider was first applied, whatever its value
         auto *label = page->findChild<QLabel *>(QStringLiteral("SliderValue"));
         if (label && label->text() != QLatin1String("-"))
-            label->setText(sliderText(slider->value()));
+            label->setText(sliderText(testSpeedShown(page)));
     }
     // The test speed's label in the new language.
     if (const int rpm = testSpeedShown(page))

@@ -184,6 +184,7 @@ private slots:
     void chartTheme();
     void gesturesAreSingleEdits_data();
     void gesturesAreSingleEdits();
+    void plotOnlyAsks();
     void editOperations_data();
     void editOperations();
     void referenceCurve();
@@ -1021,6 +1022,33 @@ void TestInteractivePlot::gesturesAreSingleEdits()
         QCOMPARE(edited.first().at(1).value<Map>(), threePoints);
         QCOMPARE(edited.first().at(2).value<Map>(), after);
     }
+}
+
+// The plot changes no point itself: with nothing holding its map, a click,
+// a drag and a right click only ask, with the values and the points meant.
+void TestInteractivePlot::plotOnlyAsks()
+{
+    Plot p;
+    p.plot->setPoints(threePoints);
+    QSignalSpy added(p.plot->edits(), &Interactive::PlotEdits::pointAddRequested);
+    QSignalSpy moved(p.plot->edits(), &Interactive::PlotEdits::pointMoveRequested);
+    QSignalSpy removed(p.plot->edits(), &Interactive::PlotEdits::pointRemoveRequested);
+    QSignalSpy finished(p.plot->edits(), &Interactive::PlotEdits::editFinished);
+    p.click(Qt::LeftButton, p.pixel(35, 80));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.first().at(0).toDouble(), 35.0);
+    QCOMPARE(added.first().at(1).toDouble(), 80.0);
+    p.drag(QPointF(50, 50), QPointF(40, 70));
+    p.release(Qt::LeftButton, p.pixel(40, 70));
+    QVERIFY(moved.count() >= 1);
+    QCOMPARE(moved.last().at(0).toInt(), 1);
+    QCOMPARE(qRound(moved.last().at(1).toDouble()), 40);
+    QCOMPARE(qRound(moved.last().at(2).toDouble()), 70);
+    p.click(Qt::RightButton, p.pixel(80, 50));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(0).toInt(), 2);
+    QCOMPARE(p.plot->points(), threePoints);
+    QCOMPARE(finished.count(), 0);   // nothing changed: no edit to end
 }
 
 // The edit operations of the point table follow the mouse's rules: moves
