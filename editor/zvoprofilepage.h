@@ -1,7 +1,9 @@
 // The page of one driving profile in the main window's tab widget: option
 // check boxes, the six profile buttons, one interactive plot per map the
 // module offers and, when the module has the virtual throttle, the test-speed
-// slider. Other code finds the page and its widgets by object name only:
+// slider. The page's editor gets its plots and check boxes from the builder
+// and the edit session keeps the pages of a module by profile number; the
+// widgets carry these object names for the views (and tests):
 //   page "TabMAP_<n>" (n = profile index + 1), check boxes "cb_ProfilActive",
 //   "cb_RoarActive", "cb_AlwaysRoarActive", "cb_irregularRunActive", buttons
 //   "test", "upload", "download", "factorydefaults", "fileimport",

@@ -36,7 +36,8 @@
 //  - zvoRemoteMessage::endConnection -> connectionEnded().
 //  - backUpModuleProfiles -> backupChains().
 //  - file import / backup restore -> document(n)->load(profile, origin).
-//  - zvoPageEditor: its history's steps -> setMap / setOption / setProfile;
+//  - zvoMapBinding (a plot's or a point table's edits) -> setMap;
+//    zvoPageEditor: its history's steps -> setProfile;
 //    the page, the marker and the comparison follow profileChanged,
 //    heldChanged and modifiedChanged; what is sent or exported is the
 //    document's profile (the maps and switches the page shows).
