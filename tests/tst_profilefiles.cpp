@@ -486,7 +486,7 @@ void TestProfileFiles::sendKeepsTheMapRules()
     QCOMPARE(sent.size(), 0);
 }
 
-// A module's own page decides as "Send to module…" does: its "Save" checks
+// A module's own page decides as "Send to module…" does: its "Save" and "Test" check
 // the profile its document holds against the module and the maps' rules
 // before anything is sent, and names what breaks them in the same words.
 void TestProfileFiles::modulePageKeepsTheMapRules_data()
@@ -523,8 +523,12 @@ void TestProfileFiles::modulePageKeepsTheMapRules()
     }
     QCOMPARE(c.catcher.boxes.size(), boxes + 1);
     QCOMPARE(c.catcher.boxes.last().title, QStringLiteral("Data transfer to the module"));
-    QCOMPARE(c.catcher.boxes.last().text,
-             QStringLiteral("Nothing was sent. The module cannot take everything of Map 2:\n") + pageReason);
+    const QString refused = QStringLiteral("Nothing was sent. The module cannot take everything of Map 2:\n") + pageReason;
+    QCOMPARE(c.catcher.boxes.last().text, refused);
+    // "Test" decides the same
+    page->findChild<QPushButton *>(QStringLiteral("test"))->click();
+    QCOMPARE(c.catcher.boxes.size(), boxes + 2);
+    QCOMPARE(c.catcher.boxes.last().text, refused);
     QCOMPARE(sent.size(), 0);
     QVERIFY(codes.isEmpty());
 }
