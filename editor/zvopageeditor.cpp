@@ -2,6 +2,7 @@
 
 #include "zvoprofiledocument.h"
 #include "zvomapbinding.h"
+#include "zvomaprules.h"
 #include "zvowrappingrow.h"
 
 #include "qinteractiveplot.h"
@@ -532,6 +533,13 @@ QList<QListWidget *> zvoPageEditor::differenceLists() const
 
 void zvoPageEditor::watchPage(const Views &views, const ProfileCapabilities &caps)
 {
+    // What of a profile counts on this page: the maps and switches the
+    // module offers, from the map rules and the capabilities (the page
+    // shows exactly these).
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        if (zvoMapRulesOf(type).offeredBy(caps))
+            m_scopeMaps |= 1u << type;
+    m_scopeOptions = caps.optionBoxes() & zvoProfileDocument::kAllOptions;
     for (const auto &view : views.plots) {
         QInteractivePlot *plot = view.second;
         const int type = view.first;
@@ -632,19 +640,12 @@ void zvoPageEditor::setModuleProfile(const zvoProfile &profile)
 
 quint32 zvoPageEditor::shownMaps() const
 {
-    quint32 mask = 0;
-    for (const zvoMapBinding *map : m_maps)
-        mask |= 1u << map->mapType();
-    return mask;
+    return m_scopeMaps;
 }
 
 quint8 zvoPageEditor::shownOptions() const
 {
-    quint8 mask = 0;
-    for (const auto &box : m_boxes)
-        if (box.second)
-            mask |= box.first;
-    return mask;
+    return m_scopeOptions;
 }
 
 void zvoPageEditor::setDocument(zvoProfileDocument *document)

@@ -212,6 +212,10 @@ private:
     // no step yet.
     zvoProfile m_recorded;
     QVector<zvoMapBinding *> m_maps;
+    // The maps (bit 1 << type) and switches of a profile the page stands
+    // for: those the module offers.
+    quint32 m_scopeMaps = 0;
+    quint8 m_scopeOptions = 0;
     QVector<QPair<quint8, QPointer<QCheckBox>>> m_boxes;
     zvoProfile m_module;
     zvoProfile m_compareProfile;
