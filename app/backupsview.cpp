@@ -6,6 +6,7 @@
 
 #include "zvoprofilepage.h"
 #include "zvoremotemessage.h"
+#include "zvoeditsession.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,7 +22,11 @@ void MainWindow::setUpBackups()
     retranslateBackups();
     connect(action, &QAction::triggered, this, [this] {
         BackupsDialog dialog(
-            m_messages, [this](int index) { return zvoProfilePage::findPage(ui->tabWidget, index) != nullptr; },
+            m_messages,
+            [this](int index) {
+                const auto *editing = findChild<zvoEditSession *>(QStringLiteral("EditSession"));
+                return editing && editing->modulePage(index + 1) != nullptr;
+            },
             this);
         dialog.exec();
     });

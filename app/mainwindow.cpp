@@ -447,12 +447,13 @@ void MainWindow::tabSelected()
     const QWidget *page = ui->tabWidget->currentWidget();
     if (!page)
         return;
-    const int profile = profileNumberOfPage(page->objectName());
+    const auto *editing = findChild<zvoEditSession *>(QStringLiteral("EditSession"));
+    const int profile = editing ? editing->profileNumberOf(page) : 0;
     if (profile == 0)
         return;
     m_messages->selectProfile(profile);
     // every profile page shows the same test speed
-    const QWidget *shown = ui->tabWidget->findChild<QWidget *>(QStringLiteral("TabMAP_%1").arg(profile));
+    const QWidget *shown = editing->modulePage(profile);
     if (shown) {
         if (auto *slider = shown->findChild<QSlider *>(QStringLiteral("Slider_TestRPM")))
             slider->setValue(m_messages->testSpeed());

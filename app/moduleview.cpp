@@ -8,6 +8,7 @@
 #include "zvopageeditor.h"
 #include "zvoprofiledocument.h"
 #include "zvoprofilefile.h"
+#include "zvoeditsession.h"
 #include "zvoprofilepage.h"
 #include "zvoremotemessage.h"
 
@@ -57,27 +58,13 @@ void MainWindow::connectModuleViews()
             QMessageBox::warning(ui->tabWidget->widget(0), QStringLiteral("zvoTonwerk"),
                                  text + QLatin1Char('\n') + zvoRemoteMessage::linkFailureAdvice());
     });
-    // The profile pages: built at the first arrival of a profile, refreshed
-    // at every later one; read back by name when the layer sends a profile.
-    connect(m, &zvoRemoteMessage::profileReceived, this, [this](int number, const zvoProfile &profile) {
-        zvoProfilePage::Options options;
-        options.mappers.test = m_messages->testMapper();
-        options.mappers.upload = m_messages->uploadMapper();
-        options.mappers.download = m_messages->downloadMapper();
-        options.mappers.factoryDefaults = m_messages->factoryDefaultsMapper();
-        options.mappers.fileImport = m_messages->importMapper();
-        options.mappers.fileExport = m_messages->exportMapper();
-        options.mappers.slider = m_messages->sliderMapper();
-        options.testSlider = m_messages->testSliderOffered();
-        options.supportMail = m_messages->configuration().supportMail;
-        zvoProfilePage::buildProfileTab(ui->tabWidget, number - 1, QStringLiteral("Map &%1").arg(number), profile,
-                                        m_messages->capabilities(), options);
-    });
-    // What goes to the module or into a file is the profile's document.
+    // The profile pages are the edit session's (built at the first arrival
+    // of a profile, refreshed at every later one). What goes to the module
+    // or into a file is the profile's document.
     m->setProfileSource([this](int index, zvoProfile *profile) {
-        const QWidget *page = zvoProfilePage::findPage(ui->tabWidget, index);
-        zvoPageEditor *editor = zvoPageEditor::of(page);
-        if (!page || !editor || !editor->document())
+        const auto *editing = findChild<zvoEditSession *>(QStringLiteral("EditSession"));
+        zvoPageEditor *editor = editing ? zvoPageEditor::of(editing->modulePage(index + 1)) : nullptr;
+        if (!editor || !editor->document())
             return false;
         *profile = editor->profile();
         return true;
@@ -91,8 +78,8 @@ void MainWindow::connectModuleViews()
                             .arg(index + 1))
                == 1;
     });
-    connect(m, &zvoRemoteMessage::testSliderMoved, this,
-            [this](int index) { zvoProfilePage::applyTestSlider(ui->tabWidget, index, m_messages); });
+    // The test sliders of the profile pages go to the layer through the edit
+    // session, with the value they moved to.
     // Profile files: the layer asks for a name, the view asks the user. The
     // dialogs start in the folder of the last file chosen during this run.
     connect(m, &zvoRemoteMessage::fileDialogRequested, this, [this](int index, bool exportFile) {

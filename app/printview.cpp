@@ -64,8 +64,9 @@ zvoSetupSheet MainWindow::setupSheet() const
     sheet.title = tr("Tonwerk %1: set-up").arg(m_messages->articleNumber());
     m_sheetFacts->fill(&sheet);
     const ProfileCapabilities &caps = m_messages->capabilities();
-    for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
-        const zvoPageEditor *page = zvoPageEditor::of(zvoProfilePage::findPage(ui->tabWidget, n - 1));
+    const auto *editing = findChild<zvoEditSession *>(QStringLiteral("EditSession"));
+    for (int n = 1; n <= ZVO_PROFILE_COUNT && editing; ++n) {
+        const zvoPageEditor *page = zvoPageEditor::of(editing->modulePage(n));
         if (!page || !page->document())
             continue;
         zvoSetupSheet::Profile p;

@@ -62,6 +62,10 @@ struct ShownPage {
         page = zvoProfilePage::buildProfileTab(tabs.get(), 0, QStringLiteral("Map &1"), profile, caps,
                                                zvoProfilePage::Options());
         editor = zvoPageEditor::of(page);
+        // As in the window: the page shows its document.
+        auto *document = new zvoProfileDocument(1, page);
+        document->setProfile(profile);
+        editor->setDocument(document);
         tabs->show();
         if (!QTest::qWaitForWindowExposed(tabs.get()))
             qWarning("bench_editing: the page was not exposed");
@@ -99,16 +103,10 @@ BENCHMARK(BM_undoRedoStep1000)->Arg(0)->Arg(1)->ArgName("repaint")->Unit(benchma
 
 void BM_selectAllMultiply1000(benchmark::State &state)
 {
-    const bool withDocument = state.range(0) != 0;
     zvoProfile profile;
     profile.maps[zvoMapVolume] = line(1000, 600, 7200, 10, 0.08);
     ShownPage shown(profile, capabilities({ 2 }));
     auto *plot = shown.page->findChild<Interactive::QInteractivePlot *>(QStringLiteral("PlotVolume"));
-    if (withDocument) {
-        auto *document = new zvoProfileDocument(1, shown.page);
-        document->setProfile(profile);
-        shown.editor->setDocument(document);
-    }
     // The table beside the plot follows as in the window.
     shown.editor->pointTable(plot);
     QCoreApplication::processEvents();
@@ -128,7 +126,7 @@ void BM_selectAllMultiply1000(benchmark::State &state)
         state.SkipWithError("points lost");
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_selectAllMultiply1000)->Arg(0)->Arg(1)->ArgName("document")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_selectAllMultiply1000)->Unit(benchmark::kMillisecond);
 
 void BM_compareSixMapsWithFile(benchmark::State &state)
 {

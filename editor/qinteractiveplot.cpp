@@ -396,7 +396,7 @@ QMap<double, double> mapOf(const QVector<QPointF> &points)
 
 void QInteractivePlot::addPoint(const QPointF &value)
 {
-    const int index = insertPoint(roundHalfUp(value.x()), roundHalfUp(value.y()));
+    const int index = requestPoint(value.x(), value.y());
     if (index >= 0) {
         dragIndex = index;
         clickIndex = index;
@@ -411,109 +411,61 @@ void QInteractivePlot::beginDrag(const QPointF &grabbed)
     dragAxis = Qt::Orientations();
 }
 
-int QInteractivePlot::insertPoint(double x, double y)
+int QInteractivePlot::indexOfX(double x) const
 {
-    const int count = markers->count();
-    if (maxPoints > 0 && count >= maxPoints)
-        return -1;
-    if (pointLimits
-        && (x < pointLimits->xMin || y < pointLimits->yMin || x > pointLimits->xMax || y > pointLimits->yMax))
-        return -1;
-
-    int lo = 0;
-    int hi = count;
-    while (hi > lo) {
-        const int mid = (lo + hi) / 2;
-        const double xm = markers->at(mid).x();
-        if (xm > x)
-            hi = mid;
-        else if (xm < x)
-            lo = mid + 1;
-        else
-            return -1;   // a point with this x exists
-    }
-    markers->insert(lo, QPointF(x, y));
-    curve->insert(lo, QPointF(x, y));
-    gestureChanged = true;
-    emit m_edits->pointsChanged();
-    return lo;
+    const QVector<QPointF> points = markers->pointsVector();
+    const auto at = std::lower_bound(points.cbegin(), points.cend(), x,
+                                     [](const QPointF &p, double v) { return p.x() < v; });
+    return at != points.cend() && at->x() == x ? int(at - points.cbegin()) : -1;
 }
 
-bool QInteractivePlot::removePoint(int index)
+int QInteractivePlot::requestPoint(double x, double y)
 {
+    x = roundHalfUp(x);
+    y = roundHalfUp(y);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return -1;
     const int count = markers->count();
-    if (index < 0 || index >= count)
-        return false;
-    if (!endPointsFree && (index == 0 || index == count - 1))
-        return false;
-    markers->remove(index);
-    curve->remove(index);
+    emit m_edits->pointAddRequested(x, y);
+    // The point is there when the holder of the map took it.
+    if (markers->count() <= count)
+        return -1;
     gestureChanged = true;
-    emit m_edits->pointsChanged();
-    return true;
+    return indexOfX(x);
 }
 
 QPointF QInteractivePlot::constrainedMove(int i, double x, double y) const
 {
-    const int count = markers->count();
-    if (i < 0 || i >= count)
-        return QPointF();
-    x = roundHalfUp(x);
-    y = roundHalfUp(y);
-    if (pointLimits) {
-        const double lxMin = std::trunc(pointLimits->xMin), lxMax = std::trunc(pointLimits->xMax);
-        const double lyMin = std::trunc(pointLimits->yMin), lyMax = std::trunc(pointLimits->yMax);
-        if (x < lxMin)
-            x = lxMin;
-        else if (x > lxMax)
-            x = lxMax;
-        if (y < lyMin)
-            y = lyMin;
-        else if (y > lyMax)
-            y = lyMax;
-    }
-    if (i > 0 && x <= markers->at(i - 1).x())
-        x = markers->at(i - 1).x() + 1;
-    if (i < count - 1 && x >= markers->at(i + 1).x())
-        x = markers->at(i + 1).x() - 1;
-    if (!endPointsFree && (i == 0 || i == count - 1))
-        x = markers->at(i).x();
-    return QPointF(x, y);
+    return zvoMovedPoint(markers->pointsVector(), i, x, y, pointRules());
 }
 
 bool QInteractivePlot::movePoint(int index, double x, double y)
 {
     if (index < 0 || index >= markers->count() || !std::isfinite(x) || !std::isfinite(y))
         return false;
-    const QPointF moved = constrainedMove(index, x, y);
-    if (moved == markers->at(index))
-        return false;
-    const QMap<double, double> before = points();
-    markers->replace(index, moved);
-    curve->replace(index, moved);
-    emit m_edits->pointsChanged();
-    emit m_edits->curveEdited(before);
-    return true;
+    const QPointF before = markers->at(index);
+    const int count = markers->count();
+    emit m_edits->pointMoveRequested(index, x, y);
+    emit m_edits->editFinished();
+    return markers->count() != count || markers->at(index) != before;
 }
 
 int QInteractivePlot::insertPointAt(double x, double y)
 {
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return -1;
-    const QMap<double, double> before = points();
-    const int index = insertPoint(roundHalfUp(x), roundHalfUp(y));
-    if (index >= 0)
-        emit m_edits->curveEdited(before);
+    const int index = requestPoint(x, y);
+    gestureChanged = false;
+    emit m_edits->editFinished();
     return index;
 }
 
 bool QInteractivePlot::deletePoint(int index)
 {
-    const QMap<double, double> before = points();
-    if (!removePoint(index))
+    const int count = markers->count();
+    if (index < 0 || index >= count)
         return false;
-    emit m_edits->curveEdited(before);
-    return true;
+    emit m_edits->pointRemoveRequested(index);
+    emit m_edits->editFinished();
+    return markers->count() != count;
 }
 
 void QInteractivePlot::finishGesture()
@@ -521,9 +473,7 @@ void QInteractivePlot::finishGesture()
     if (!gestureChanged)
         return;
     gestureChanged = false;
-    if (markers->pointsVector() != gestureStart)
-        emit m_edits->curveEdited(mapOf(gestureStart));
-    gestureStart.clear();
+    emit m_edits->editFinished();
 }
 
 void QInteractivePlot::setSidePanel(QWidget *panel, int width)
@@ -664,7 +614,6 @@ void QInteractivePlot::repaintScene()
 
 void QInteractivePlot::mousePressEvent(QMouseEvent *event)
 {
-    gestureStart = markers->pointsVector();
     gestureChanged = false;
     pressButtons = event->buttons();
     pressPos = event->pos();
@@ -790,17 +739,15 @@ void QInteractivePlot::mouseMoveEvent(QMouseEvent *event)
             else if (dragAxis == Qt::Vertical)
                 value.setX(grabValue.x());
         }
-        const QPointF moved = constrainedMove(i, value.x(), value.y());
+        const QPointF before = markers->at(i);
+        if (std::isfinite(value.x()) && std::isfinite(value.y()))
+            emit m_edits->pointMoveRequested(i, value.x(), value.y());
+        // The point where the holder of the map put it.
+        const QPointF moved = i < markers->count() ? markers->at(i) : before;
+        if (moved != before)
+            gestureChanged = true;
         const double x = moved.x();
         const double y = moved.y();
-        const bool changed = moved != markers->at(i);
-        markers->replace(i, moved);
-        curve->replace(i, moved);
-        if (changed) {
-            gestureChanged = true;
-            emit m_edits->pointsChanged();
-        }
-
         const QString text = QStringLiteral("(%1, %2)").arg(qint64(x)).arg(qint64(y));
         QToolTip::showText(mapToGlobal(viewport()->mapTo(this, viewPosOf(moved).toPoint())), text, this);
     }
@@ -842,7 +789,12 @@ void QInteractivePlot::mouseReleaseEvent(QMouseEvent *event)
             const QRectF box = item->boundingRect();
             const QPointF centre = item->mapToScene(box.topLeft() + QPointF(box.width() / 2, box.height() / 2));
             const QPointF value = chart()->mapToValue(chart()->mapFromScene(centre), markers);
-            removePoint(nearestIndex(value.x()));
+            const int index = nearestIndex(value.x());
+            const int count = markers->count();
+            if (index >= 0)
+                emit m_edits->pointRemoveRequested(index);
+            if (markers->count() != count)
+                gestureChanged = true;
         }
     }
     pressButtons = event->buttons();

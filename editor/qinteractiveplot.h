@@ -6,8 +6,10 @@
 // left button pan, the wheel zooms, the middle button resets the zoom. The
 // volume map shows a hatched danger zone beneath the curve.
 //
-// The plot holds only the curve; the profile pages fill it with setPoints()
-// and read it back with points().
+// The plot is a view: it shows the points it is given (setPoints) and asks
+// for changes through its requests (edits()); a zvoMapBinding puts them into
+// the profile's document, which gives the plot its points back. It changes
+// no point itself.
 #ifndef ZVO_EDITOR_QINTERACTIVEPLOT_H
 #define ZVO_EDITOR_QINTERACTIVEPLOT_H
 
@@ -34,8 +36,11 @@ class QRubberBand;
 
 namespace Interactive {
 
-// The change notices of a plot, on an object of their own so that the plot's
-// interface stays free of signals: the editor listens here.
+// The plot's requests and notices, on an object of their own so that the
+// plot's interface stays free of signals: the editor listens here. The plot
+// shows points and asks for changes; whoever holds the map (zvoMapBinding:
+// the profile's document) decides and gives the plot its points again
+// (setPoints), within the emit.
 class PlotEdits : public QObject
 {
     Q_OBJECT
@@ -44,13 +49,18 @@ public:
     using QObject::QObject;
 
 signals:
-    // The points changed, by any means (setPoints included), also on every
-    // mouse move of a drag.
+    // The points shown changed (setPoints).
     void pointsChanged();
-    // One finished edit: a mouse gesture (press to release) that added,
-    // moved or removed points, or one of the plot's edit operations.
-    // `before` is the curve as it was before that edit.
-    void curveEdited(const QMap<double, double> &before);
+    // A left press on empty chart area or on the line asks for a point at
+    // (x, y) (rounded); the plot then drags the point if one came there.
+    void pointAddRequested(double x, double y);
+    // A drag asks for point `index` at (x, y), on every mouse move.
+    void pointMoveRequested(int index, double x, double y);
+    // A right click on a marker asks for its point to go.
+    void pointRemoveRequested(int index);
+    // The gesture that asked for these (press to release) is over: its
+    // changes are one edit.
+    void editFinished();
     // Keys on the plot with points selected ask the editor for an
     // operation on them (arrows: move, Delete: remove); Ctrl+C and Ctrl+V
     // ask it to copy the points or paste the clipboard's.
@@ -91,26 +101,25 @@ public:
     QString yAxisTitle() const { return m_yTitle; }
     void setDangerZone(const QMap<double, double> &upper, const QMap<double, double> &lower);
 
-    // Data.
+    // Data: the points shown. What the plot shows is never data: the
+    // document holds the map (points() is for checking the view).
     void setPoints(const QMap<double, double> &map);
     QMap<double, double> points() const;
     int pointCount() const;
     QPointF pointAt(int index) const;
 
-    // Edits by other means than the mouse (the point table), under the same
-    // rules: a moved point is rounded, held inside the point limits, keeps an
-    // x distance of at least 1 from its neighbours, and a fixed end point
-    // keeps its x; an inserted point is refused outside the limits, beyond
-    // the point maximum or on an existing x; a fixed end point is not
-    // removed. Each edit that changes the curve emits curveEdited. Return
-    // whether the curve changed (insertPointAt: the new index, or -1).
+    // Requests by other means than the mouse, each a whole edit (a request
+    // and editFinished): point `index` to (x, y), a point at (x, y), point
+    // `index` removed. Whoever holds the map applies its rules; the return
+    // tells what the plot shows afterwards: whether the point moved, the
+    // index of the new point or -1, whether a point went.
     bool movePoint(int index, double x, double y);
     int insertPointAt(double x, double y);
     bool deletePoint(int index);
-    // Where movePoint would put point `index` if asked for (x, y).
+    // Where a move of point `index` to (x, y) goes under pointRules().
     QPointF constrainedMove(int index, double x, double y) const;
-    // The rules every point of this plot keeps (limits, fixed end points,
-    // point maximum), for operations on many points.
+    // The rules set on this plot (limits, fixed end points, point maximum),
+    // as configured from the map's rules.
     zvoPointRules pointRules() const;
     int tickSpacingOfX() const { return tickSpacingX; }
     int tickSpacingOfY() const { return tickSpacingY; }
@@ -178,10 +187,11 @@ private:
         int y = 0;
     };
 
+    // Asks for a point at `value` and drags it when it came.
     void addPoint(const QPointF &value);
-    // Inserts at rounded (x, y) under the rules of addPoint; the index or -1.
-    int insertPoint(double x, double y);
-    bool removePoint(int index);
+    // Asks for a point at (x, y), rounded: the index it shows at, or -1.
+    int requestPoint(double x, double y);
+    int indexOfX(double x) const;
     int nearestIndex(double x) const;
     void shiftIntoRange();
     void applyAxisColors();
@@ -243,8 +253,7 @@ private:
     QPointF grabOffset;
     QPointF grabValue;
     Qt::Orientations dragAxis;   // empty until the Ctrl drag chose one
-    // The curve at the last mouse press, to report a whole gesture as one edit.
-    QVector<QPointF> gestureStart;
+    // The gesture since the last mouse press asked for a change.
     bool gestureChanged = false;
 
     // Selection.

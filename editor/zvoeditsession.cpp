@@ -177,20 +177,29 @@ bool zvoEditSession::event(QEvent *event)
     return QObject::event(event);
 }
 
+static_assert(ZVO_PROFILE_COUNT == 6, "one module page per profile");
+
+QWidget *zvoEditSession::modulePage(int number) const
+{
+    return number >= 1 && number <= ZVO_PROFILE_COUNT ? m_modulePages[number - 1].data() : nullptr;
+}
+
+int zvoEditSession::profileNumberOf(const QWidget *page) const
+{
+    for (int n = 1; page && n <= ZVO_PROFILE_COUNT; ++n)
+        if (m_modulePages[n - 1] == page)
+            return n;
+    return 0;
+}
+
 zvoPageEditor *zvoEditSession::editorOf(int index) const
 {
-    return zvoPageEditor::of(zvoProfilePage::findPage(m_tabs, index));
+    return zvoPageEditor::of(modulePage(index + 1));
 }
 
 int zvoEditSession::indexOf(const zvoPageEditor *editor) const
 {
-    const QWidget *page = editor ? editor->page() : nullptr;
-    if (!page)
-        return -1;
-    const QString name = page->objectName();
-    bool ok = false;
-    const int number = name.mid(name.lastIndexOf(QLatin1Char('_')) + 1).toInt(&ok);
-    return ok && zvoProfilePage::pageName(number - 1) == name ? number - 1 : -1;
+    return editor ? profileNumberOf(editor->page()) - 1 : -1;
 }
 
 QList<zvoPageEditor *> zvoEditSession::modifiedPages(const QList<int> &indexes) const
@@ -209,9 +218,25 @@ QList<zvoPageEditor *> zvoEditSession::modifiedPages(const QList<int> &indexes) 
     return pages;
 }
 
+// A profile of the module arrived (a read, an import, a restored backup):
+// its page is built at the first arrival, refreshed at every later one.
 void zvoEditSession::pageArrived(int profileNumber, const zvoProfile &profile)
 {
-    zvoPageEditor *editor = editorOf(profileNumber - 1);
+    if (profileNumber < 1 || profileNumber > ZVO_PROFILE_COUNT || !m_tabs)
+        return;
+    zvoProfilePage::Options options;
+    options.mappers = layerMappers();
+    options.testSlider = m_layer->testSliderOffered();
+    options.supportMail = m_layer->configuration().supportMail;
+    // The slider's value goes to the module's profile of its page.
+    options.testSpeed = [this](int index, int value) {
+        zvoProfilePage::applyTestSlider(modulePage(index + 1), index, value, m_layer);
+    };
+    QWidget *page = zvoProfilePage::buildProfileTab(m_tabs, modulePage(profileNumber), profileNumber - 1,
+                                                    QStringLiteral("Map &%1").arg(profileNumber), profile,
+                                                    m_layer->capabilities(), options);
+    m_modulePages[profileNumber - 1] = page;
+    zvoPageEditor *editor = zvoPageEditor::of(page);
     if (!editor)
         return;
     adopt(editor);
@@ -219,7 +244,6 @@ void zvoEditSession::pageArrived(int profileNumber, const zvoProfile &profile)
     // (the document's, set by the module's answers only): a profile from a
     // file (an import, a restored backup) is not in the module until it is
     // stored.
-    Q_UNUSED(profile)
     editor->setDocument(m_layer->profiles()->ensureDocument(profileNumber));
     if (!zvoProfilePage::isConnected(editor->page())) {
         // A page kept from before: its module is back.
@@ -457,7 +481,7 @@ void zvoEditSession::connectionEnded()
         keep = kept->keep(m_layer->moduleIdentity());
     // The module's pages go, except those holding edits it has not stored.
     for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
-        QWidget *page = zvoProfilePage::findPage(m_tabs, n - 1);
+        QWidget *page = modulePage(n);
         if (!page)
             continue;
         if (keep.contains(n))
@@ -527,23 +551,17 @@ bool zvoEditSession::closePage(QWidget *page)
 // to no module now; the new module's pages come beside them.
 void zvoEditSession::detach(int number, zvoProfileDocument *document, const zvoDeviceIdentity &from)
 {
-    QWidget *page = zvoProfilePage::findPage(m_tabs, number - 1);
+    QWidget *page = modulePage(number);
     zvoPageEditor *editor = zvoPageEditor::of(page);
     if (!editor) {
         delete document;
         return;
     }
     document->setParent(editor);
+    // No longer the page of the module's profile: the next one is built anew.
+    m_modulePages[number - 1] = nullptr;
     page->setObjectName(QStringLiteral("TabKept_%1").arg(++m_detachedPages));
-    zvoProfilePage::Mappers mappers;
-    mappers.test = m_layer->testMapper();
-    mappers.upload = m_layer->uploadMapper();
-    mappers.download = m_layer->downloadMapper();
-    mappers.factoryDefaults = m_layer->factoryDefaultsMapper();
-    mappers.fileImport = m_layer->importMapper();
-    mappers.fileExport = m_layer->exportMapper();
-    mappers.slider = m_layer->sliderMapper();
-    zvoProfilePage::unmap(page, mappers);
+    zvoProfilePage::unmap(page, layerMappers());
     wireFileButtons(page);
     addSendButton(page);
     // The module it came from, as the user tells it from others.
@@ -552,6 +570,19 @@ void zvoEditSession::detach(int number, zvoProfileDocument *document, const zvoD
         origin = origin.isEmpty() ? from.shortText() : from.displayText();
     editor->setTitle(origin.isEmpty() ? editor->title() : QStringLiteral("%1 (%2)").arg(editor->title(), origin));
     showMarkers();
+}
+
+zvoProfilePage::Mappers zvoEditSession::layerMappers() const
+{
+    zvoProfilePage::Mappers mappers;
+    mappers.test = m_layer->testMapper();
+    mappers.upload = m_layer->uploadMapper();
+    mappers.download = m_layer->downloadMapper();
+    mappers.factoryDefaults = m_layer->factoryDefaultsMapper();
+    mappers.fileImport = m_layer->importMapper();
+    mappers.fileExport = m_layer->exportMapper();
+    mappers.slider = m_layer->sliderMapper();
+    return mappers;
 }
 
 void zvoEditSession::addSendButton(QWidget *page)
@@ -751,7 +782,7 @@ QWidget *zvoEditSession::openProfileFile(const QString &path, QString *error)
     options.supportMail = m_layer->configuration().supportMail;
     // Built under a name no module page has, then named as a file page.
     const int number = ++m_filePages;
-    QWidget *page = zvoProfilePage::buildProfileTab(m_tabs, -1 - number, fileTitle(path), profile,
+    QWidget *page = zvoProfilePage::buildProfileTab(m_tabs, nullptr, -1 - number, fileTitle(path), profile,
                                                     zvoFileCapabilities(), options);
     if (!page)
         return nullptr;
@@ -918,7 +949,7 @@ bool zvoEditSession::sendToModule(QWidget *page)
         auto *slots_ = new QComboBox;
         slots_->setObjectName(QStringLiteral("SendSlot"));
         for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
-            if (zvoProfilePage::findPage(m_tabs, n - 1))
+            if (modulePage(n))
                 slots_->addItem(tx(QT_TRANSLATE_NOOP("zvoEditing", "Profile %1")).arg(n), n);
         // The module it goes to, as the user tells it from others: the page
         // may hold another module's profile.
@@ -945,11 +976,14 @@ bool zvoEditSession::sendToModule(QWidget *page)
         Q_UNUSED(test)
     }
     const QString title = tx(QT_TRANSLATE_NOOP("zvoEditing", "Send to module"));
-    if (number < 1 || number > ZVO_PROFILE_COUNT || !zvoProfilePage::findPage(m_tabs, number - 1))
+    if (number < 1 || number > ZVO_PROFILE_COUNT || !modulePage(number))
+        return false;
+    zvoProfileDocument *source = editor->document();
+    if (!source)
         return false;
     const zvoProfile profile = editor->profile();
     // What the module cannot take is named; nothing is cut.
-    const QList<zvoFitProblem> problems = zvoProfileFit(profile, m_layer->capabilities());
+    const QList<zvoFitProblem> problems = source->fit(m_layer->capabilities());
     if (!problems.isEmpty()) {
         QMessageBox::warning(m_window, title,
                              tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing was sent. The module cannot take "

@@ -24,6 +24,7 @@
 #include "zvodeviceidentity.h"
 #include "zvofilestamp.h"
 #include "zvoprofilecodec.h"
+#include "zvoprofilepage.h"
 
 #include <QHash>
 #include <QList>
@@ -59,6 +60,14 @@ public:
     QMenu *editMenu() const { return m_menu; }
     QAction *undoAction() const { return m_undo; }
     QAction *redoAction() const { return m_redo; }
+
+    // The pages of the module's profiles: the page of profile `number`
+    // (1..6; built when the profile first arrives, kept without the module
+    // while it holds unsaved edits, until another module takes its place),
+    // or null; the profile number of such a page, 0 for any other page.
+    // The session keeps them; their object names are for the views.
+    QWidget *modulePage(int number) const;
+    int profileNumberOf(const QWidget *page) const;
 
     // The editors of the pages whose profile index is in `indexes` (all
     // pages when empty) that have unsaved changes.
@@ -149,6 +158,8 @@ private:
     void detach(int number, zvoProfileDocument *document, const zvoDeviceIdentity &from);
     // "Send to module…" on a page of no module (a file, or a module that went).
     void addSendButton(QWidget *page);
+    // The message layer's mappers a module's page is registered with.
+    zvoProfilePage::Mappers layerMappers() const;
     void offerStore(const QList<int> &numbers);
     void wireFileButtons(QWidget *page);
     void exportPage(zvoPageEditor *editor);
@@ -164,6 +175,7 @@ private:
 
     QMainWindow *m_window;
     QPointer<QTabWidget> m_tabs;
+    QPointer<QWidget> m_modulePages[6];
     zvoRemoteMessage *m_layer;
     QUndoGroup *m_group = nullptr;
     QMenu *m_menu = nullptr;

@@ -1,6 +1,8 @@
 #include "zvopageeditor.h"
 
 #include "zvoprofiledocument.h"
+#include "zvomapbinding.h"
+#include "zvomaprules.h"
 #include "zvowrappingrow.h"
 
 #include "qinteractiveplot.h"
@@ -66,9 +68,11 @@ const char *const kPanelStyle =
 
 } // namespace
 
-// A step of a page's history. The first redo() comes from QUndoStack::push
-// after the change is already on the page (or is made by the step itself);
-// later undo() and redo() replay it with the editor's guard up.
+// A step of a page's history: it changes the page's document only (the
+// plots, tables and check boxes follow the document). The first redo()
+// comes from QUndoStack::push, mostly after the change is in the document
+// already (a drag's moves went there as they happened): writing the same
+// again changes nothing.
 class zvoPageCommand : public QUndoCommand
 {
 public:
@@ -81,41 +85,39 @@ public:
     // The step's text in the language loaded now.
     virtual QString describe() const = 0;
 
-    void undo() override { replay([this] { apply(false); }); }
+    void undo() override
+    {
+        apply(false);
+        done();
+    }
     void redo() override
     {
-        if (m_first) {
-            m_first = false;
-            replay([this] { first(); });
-            return;
-        }
-        replay([this] { apply(true); });
+        apply(true);
+        done();
     }
 
 protected:
     virtual void apply(bool forward) = 0;
-    virtual void first() {}
-    // The page's document, when it has one: the step changes it and the
-    // page follows.
-    zvoProfileDocument *document() const { return m_editor ? m_editor->m_document.data() : nullptr; }
+    zvoPageEditor *editor() const { return m_editor; }
+    void commitProfile(const zvoProfile &profile) const
+    {
+        if (m_editor)
+            m_editor->commitProfile(profile);
+    }
+    void commitMap(int type, const QMap<double, double> &map) const
+    {
+        if (m_editor)
+            m_editor->commitMap(type, map);
+    }
 
 private:
-    template <typename F>
-    void replay(F f)
+    void done()
     {
-        if (!m_editor) {
-            f();
-            return;
-        }
-        const bool was = m_editor->m_replaying;
-        m_editor->m_replaying = true;
-        f();
-        m_editor->m_replaying = was;
-        m_editor->refreshState();
+        if (m_editor)
+            m_editor->refreshState();
     }
 
     QPointer<zvoPageEditor> m_editor;
-    bool m_first = true;
 };
 
 namespace {
@@ -123,11 +125,10 @@ namespace {
 class CurveCommand : public zvoPageCommand
 {
 public:
-    CurveCommand(zvoPageEditor *editor, QInteractivePlot *plot, const QMap<double, double> &before,
+    CurveCommand(zvoPageEditor *editor, int mapType, const QMap<double, double> &before,
                  const QMap<double, double> &after)
         : zvoPageCommand(editor, QString())
-        , m_plot(plot)
-        , m_mapType(zvoProfilePage::mapTypeOfPlot(plot->objectName()))
+        , m_mapType(mapType)
         , m_before(before)
         , m_after(after)
     {
@@ -140,21 +141,9 @@ public:
     }
 
 protected:
-    void apply(bool forward) override
-    {
-        if (zvoProfileDocument *d = document())
-            d->setMap(m_mapType, forward ? m_after : m_before);
-        else if (m_plot)
-            m_plot->setPoints(forward ? m_after : m_before);
-    }
-    void first() override
-    {
-        if (zvoProfileDocument *d = document())
-            d->setMap(m_mapType, m_after);
-    }
+    void apply(bool forward) override { commitMap(m_mapType, forward ? m_after : m_before); }
 
 private:
-    QPointer<QInteractivePlot> m_plot;
     int m_mapType;
     QMap<double, double> m_before;
     QMap<double, double> m_after;
@@ -163,10 +152,9 @@ private:
 class OptionCommand : public zvoPageCommand
 {
 public:
-    OptionCommand(zvoPageEditor *editor, QCheckBox *box, bool checked)
+    OptionCommand(zvoPageEditor *editor, quint8 bit, bool checked)
         : zvoPageCommand(editor, QString())
-        , m_box(box)
-        , m_bit(zvoProfilePage::optionBitOfBox(box->objectName()))
+        , m_bit(bit)
         , m_checked(checked)
     {
         setText(describe());
@@ -180,19 +168,16 @@ public:
 protected:
     void apply(bool forward) override
     {
-        if (zvoProfileDocument *d = document())
-            d->setOption(m_bit, forward ? m_checked : !m_checked);
-        else if (m_box)
-            m_box->setChecked(forward ? m_checked : !m_checked);
-    }
-    void first() override
-    {
-        if (zvoProfileDocument *d = document())
-            d->setOption(m_bit, m_checked);
+        zvoProfileDocument *d = editor() ? editor()->document() : nullptr;
+        if (!d)
+            return;
+        zvoProfile p = d->profile();
+        const bool on = forward ? m_checked : !m_checked;
+        p.optionBits = on ? quint8(p.optionBits | m_bit) : quint8(p.optionBits & ~m_bit);
+        commitProfile(p);
     }
 
 private:
-    QPointer<QCheckBox> m_box;
     quint8 m_bit;
     bool m_checked;
 };
@@ -200,13 +185,10 @@ private:
 class ReplaceCommand : public zvoPageCommand
 {
 public:
-    ReplaceCommand(zvoPageEditor *editor, const zvoProfile &before, const zvoProfile &after,
-                   const std::function<void()> &firstApply, bool paste = false)
+    ReplaceCommand(zvoPageEditor *editor, const zvoProfile &before, const zvoProfile &after, bool paste = false)
         : zvoPageCommand(editor, QString())
-        , m_page(editor->page())
         , m_before(before)
         , m_after(after)
-        , m_firstApply(firstApply)
         , m_paste(paste)
     {
         setText(describe());
@@ -219,27 +201,11 @@ public:
     }
 
 protected:
-    void first() override
-    {
-        if (m_firstApply)
-            m_firstApply();
-        m_firstApply = nullptr;   // refers to the caller's frame
-        if (zvoProfileDocument *d = document())
-            d->setProfile(m_after);
-    }
-    void apply(bool forward) override
-    {
-        if (zvoProfileDocument *d = document())
-            d->setProfile(forward ? m_after : m_before);
-        else
-            zvoProfilePage::applyProfile(m_page, forward ? m_after : m_before);
-    }
+    void apply(bool forward) override { commitProfile(forward ? m_after : m_before); }
 
 private:
-    QPointer<QWidget> m_page;
     zvoProfile m_before;
     zvoProfile m_after;
-    std::function<void()> m_firstApply;
     bool m_paste;
 };
 
@@ -256,13 +222,12 @@ QMap<double, double> mapOfPoints(const QVector<QPointF> &points)
 class PointsCommand : public zvoPageCommand
 {
 public:
-    PointsCommand(zvoPageEditor *editor, QInteractivePlot *plot, zvoPointSelection *selection,
+    PointsCommand(zvoPageEditor *editor, int mapType, zvoPointSelection *selection,
                   const QMap<double, double> &before, const QMap<double, double> &after,
                   const QVector<int> &selectionBefore, const QVector<int> &selectionAfter)
         : zvoPageCommand(editor, QString())
-        , m_plot(plot)
         , m_selection(selection)
-        , m_mapType(zvoProfilePage::mapTypeOfPlot(plot->objectName()))
+        , m_mapType(mapType)
         , m_before(before)
         , m_after(after)
         , m_selectionBefore(selectionBefore)
@@ -277,20 +242,14 @@ public:
     }
 
 protected:
-    void first() override { apply(true); }
     void apply(bool forward) override
     {
-        zvoProfileDocument *d = document();
-        if (d && m_mapType)
-            d->setMap(m_mapType, forward ? m_after : m_before);
-        else if (m_plot)
-            m_plot->setPoints(forward ? m_after : m_before);
+        commitMap(m_mapType, forward ? m_after : m_before);
         if (m_selection)
             m_selection->select(forward ? m_selectionAfter : m_selectionBefore);
     }
 
 private:
-    QPointer<QInteractivePlot> m_plot;
     QPointer<zvoPointSelection> m_selection;
     int m_mapType;
     QMap<double, double> m_before;
@@ -302,12 +261,12 @@ private:
 const char kProfileMime[] = "application/x-zvotonwerk-profile";
 
 // One difference of a comparison taken into the page: a whole map, or the
-// option switches that differed. Applied at once, with or without a document.
+// option switches that differed.
 class ApplyCommand : public ReplaceCommand
 {
 public:
     ApplyCommand(zvoPageEditor *editor, int mapType, const zvoProfile &before, const zvoProfile &after)
-        : ReplaceCommand(editor, before, after, nullptr)
+        : ReplaceCommand(editor, before, after)
         , m_mapType(mapType)
     {
         setText(describe());
@@ -319,9 +278,6 @@ public:
                          : tx(QT_TRANSLATE_NOOP("zvoEditing", "Apply switches"));
     }
 
-protected:
-    void first() override { apply(true); }
-
 private:
     int m_mapType;
 };
@@ -331,7 +287,6 @@ private:
 zvoPageEditor::zvoPageEditor(QWidget *page, const QString &title, const zvoProfile &loaded)
     : QObject(page)
     , m_title(title)
-    , m_saved(loaded)
     , m_module(loaded)
 {
     setObjectName(QLatin1String(kEditorName));
@@ -340,14 +295,15 @@ zvoPageEditor::zvoPageEditor(QWidget *page, const QString &title, const zvoProfi
     connect(m_stack, &QUndoStack::indexChanged, this, [this] { refreshState(); });
 }
 
-zvoPageEditor *zvoPageEditor::attach(QWidget *page, const QString &title, const zvoProfile &loaded)
+zvoPageEditor *zvoPageEditor::attach(QWidget *page, const QString &title, const zvoProfile &loaded, const Views &views,
+                                     const ProfileCapabilities &caps)
 {
     if (!page)
         return nullptr;
     if (zvoPageEditor *existing = of(page))
         return existing;
     auto *editor = new zvoPageEditor(page, title, loaded);
-    editor->watchPage();
+    editor->watchPage(views, caps);
     return editor;
 }
 
@@ -362,9 +318,21 @@ QWidget *zvoPageEditor::page() const
     return qobject_cast<QWidget *>(parent());
 }
 
-zvoProfile zvoPageEditor::current() const
+zvoMapBinding *zvoPageEditor::mapOf(const QInteractivePlot *plot) const
 {
-    return zvoProfilePage::readPage(page());
+    for (zvoMapBinding *map : m_maps)
+        if (plot && map->plot() == plot)
+            return map;
+    return nullptr;
+}
+
+QList<QInteractivePlot *> zvoPageEditor::plots() const
+{
+    QList<QInteractivePlot *> plots;
+    for (zvoMapBinding *map : m_maps)
+        if (map->plot())
+            plots << map->plot();
+    return plots;
 }
 
 // Beside a plot: the comparison switches, its point table and, while
@@ -413,7 +381,7 @@ QWidget *zvoPageEditor::ensurePanel(QInteractivePlot *plot)
     connect(compareFile, &QToolButton::clicked, this, &zvoPageEditor::compareFileRequested);
     auto *table = new QTableView;
     table->setObjectName(QStringLiteral("PointTable"));
-    table->setModel(new zvoPointTableModel(plot));
+    table->setModel(new zvoPointTableModel(mapOf(plot), plot));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -563,10 +531,28 @@ QList<QListWidget *> zvoPageEditor::differenceLists() const
     return page() ? page()->findChildren<QListWidget *>(QStringLiteral("CompareList")) : QList<QListWidget *>();
 }
 
-void zvoPageEditor::watchPage()
+void zvoPageEditor::watchPage(const Views &views, const ProfileCapabilities &caps)
 {
-    QWidget *p = page();
-    for (QInteractivePlot *plot : p->findChildren<QInteractivePlot *>()) {
+    // What of a profile counts on this page: the maps and switches the
+    // module offers, from the map rules and the capabilities (the page
+    // shows exactly these).
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        if (zvoMapRulesOf(type).offeredBy(caps))
+            m_scopeMaps |= 1u << type;
+    m_scopeOptions = caps.optionBoxes() & zvoProfileDocument::kAllOptions;
+    for (const auto &view : views.plots) {
+        QInteractivePlot *plot = view.second;
+        const int type = view.first;
+        if (!plot || type < zvoMapTypeFirst || type > zvoMapTypeLast)
+            continue;
+        auto *map = new zvoMapBinding(plot, type, zvoPointRulesOf(type, caps), this);
+        m_maps.append(map);
+        // A finished edit on the plot or in its table is one step; its
+        // changes are in the document already.
+        connect(map, &zvoMapBinding::edited, this,
+                [this](int mapType, const QMap<double, double> &before, const QMap<double, double> &after) {
+                    m_stack->push(new CurveCommand(this, mapType, before, after));
+                });
         auto *selection = new zvoPointSelection(this);
         selection->setObjectName(QStringLiteral("Selection_") + plot->objectName());
         plot->setSelectionModel(selection);
@@ -577,36 +563,19 @@ void zvoPageEditor::watchPage()
         connect(plot->edits(), &Interactive::PlotEdits::copyRequested, this, [this, plot] { copyPoints(plot); });
         connect(plot->edits(), &Interactive::PlotEdits::pasteRequested, this,
                 [this, plot] { pasteFromClipboard(plot); });
-        connect(plot->edits(), &Interactive::PlotEdits::curveEdited, this,
-            [this, plot](const QMap<double, double>& before) {
-                if (m_replaying)
-                    return;
-                m_stack->push(new CurveCommand(this, plot, before, plot->points()));
-            });
-        // The plot is where points are put in: a change of its points goes
-        // into the document as it happens (a drag's end, or a table edit,
-        // then makes it a step of the history).
-        connect(plot->edits(), &Interactive::PlotEdits::pointsChanged, this, [this, plot] {
-            if (m_replaying)
-                return;
-            const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
-            if (!m_document || !type) {
-                scheduleRefresh();
-                return;
-            }
-            m_replaying = true;
-            m_document->setMap(type, plot->points());
-            m_replaying = false;
-            refreshState();
-        });
         plot->installEventFilter(this);
     }
-    for (QCheckBox *box : p->findChildren<QCheckBox *>()) {
-        if (!zvoProfilePage::optionBitOfBox(box->objectName()))
+    // A click on a box asks for its switch; the box shows the document
+    // (setChecked from followDocument is no click).
+    for (const auto &view : views.boxes) {
+        QCheckBox *box = view.second;
+        const quint8 bit = view.first;
+        if (!box || !bit)
             continue;
-        connect(box, &QCheckBox::toggled, this, [this, box](bool checked) {
-            if (!m_replaying)
-                m_stack->push(new OptionCommand(this, box, checked));
+        m_boxes.append(qMakePair(bit, QPointer<QCheckBox>(box)));
+        connect(box, &QCheckBox::clicked, this, [this, bit](bool checked) {
+            if (m_document)
+                m_stack->push(new OptionCommand(this, bit, checked));
         });
     }
 }
@@ -632,9 +601,10 @@ bool zvoPageEditor::eventFilter(QObject *watched, QEvent *event)
                     table->setCurrentIndex(model->index(row, at.column()));
                 return true;
             }
-            zvoPointSelection *selection = m_selections.value(model->plot());
+            QInteractivePlot *plot = model->map() ? model->map()->plot() : nullptr;
+            zvoPointSelection *selection = m_selections.value(plot);
             if (key->key() == Qt::Key_Delete && selection && selection->count() > 1) {
-                applyOperation(model->plot(), zvoPointOperation::remove());
+                applyOperation(plot, zvoPointOperation::remove());
                 if (model->rowCount() > 0)
                     table->selectionModel()->setCurrentIndex(
                         model->index(qMin(at.row(), model->rowCount() - 1), at.column()),
@@ -651,27 +621,14 @@ bool zvoPageEditor::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void zvoPageEditor::replaceContents(const zvoProfile &profile, const std::function<void()> &firstApply)
+void zvoPageEditor::replaceContents(const zvoProfile &profile)
 {
-    // With a document, the page already follows it (a read or an import
-    // changed the document first and became a step of the history then).
-    const zvoProfile before = m_document ? m_shown : current();
-    if (zvoCompareProfiles(before, profile, shownMaps(), shownOptions()).isEmpty()) {
-        const bool was = m_replaying;
-        m_replaying = true;
-        if (firstApply)
-            firstApply();
-        m_replaying = was;
-    } else {
-        m_stack->push(new ReplaceCommand(this, before, profile, firstApply));
-    }
-    setSaved(profile);
-}
-
-void zvoPageEditor::setSaved(const zvoProfile &profile)
-{
-    m_saved = profile;
-    refreshState();
+    if (!m_document)
+        return;
+    // A read or an import changed the document first and became a step of
+    // the history then: nothing is left to record.
+    if (!zvoCompareProfiles(m_recorded, profile, shownMaps(), shownOptions()).isEmpty())
+        m_stack->push(new ReplaceCommand(this, m_recorded, profile));
 }
 
 void zvoPageEditor::setModuleProfile(const zvoProfile &profile)
@@ -683,32 +640,12 @@ void zvoPageEditor::setModuleProfile(const zvoProfile &profile)
 
 quint32 zvoPageEditor::shownMaps() const
 {
-    quint32 mask = 0;
-    if (QWidget *p = page())
-        for (const QInteractivePlot *plot : p->findChildren<QInteractivePlot *>())
-            if (const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName()))
-                mask |= 1u << type;
-    return mask;
+    return m_scopeMaps;
 }
 
 quint8 zvoPageEditor::shownOptions() const
 {
-    quint8 mask = 0;
-    if (QWidget *p = page())
-        for (const QCheckBox *box : p->findChildren<QCheckBox *>())
-            mask |= zvoProfilePage::optionBitOfBox(box->objectName());
-    return mask;
-}
-
-void zvoPageEditor::scheduleRefresh()
-{
-    if (m_refreshPending || m_replaying)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refreshState();
-    });
+    return m_scopeOptions;
 }
 
 void zvoPageEditor::setDocument(zvoProfileDocument *document)
@@ -718,8 +655,13 @@ void zvoPageEditor::setDocument(zvoProfileDocument *document)
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
+    // The plots show the document's maps; the bindings hear of its changes
+    // before the editor does.
+    for (zvoMapBinding *map : m_maps)
+        map->setDocument(document);
     if (document) {
-        m_shown = scoped(m_saved);
+        m_recorded = scoped(document->profile());
+        showOptions();
         connect(document, &zvoProfileDocument::profileChanged, this, &zvoPageEditor::followDocument);
         if (document->holding() == zvoProfileDocument::HeldKnown)
             m_module = document->held();
@@ -734,6 +676,8 @@ void zvoPageEditor::setDocument(zvoProfileDocument *document)
             m_modified = modified;
             emit modifiedChanged(modified);
         });
+    } else {
+        m_recorded = zvoProfile();
     }
     refreshState();
 }
@@ -751,48 +695,64 @@ zvoProfile zvoPageEditor::scoped(const zvoProfile &profile) const
 
 zvoProfile zvoPageEditor::profile() const
 {
-    return m_document ? scoped(m_document->profile()) : current();
+    return m_document ? scoped(m_document->profile()) : zvoProfile();
 }
 
-// The document changed: the plots and check boxes show it. A change that is
-// no step of the page's history (a read, an import, a restored backup)
-// becomes one.
+void zvoPageEditor::commitProfile(const zvoProfile &profile)
+{
+    if (!m_document)
+        return;
+    // The history knows this change: followDocument records nothing for it.
+    m_recorded = scoped(profile);
+    m_document->setProfile(profile);
+}
+
+void zvoPageEditor::commitMap(int type, const QMap<double, double> &map)
+{
+    if (!m_document)
+        return;
+    zvoProfile p = m_document->profile();
+    p.maps[type] = map;
+    commitProfile(p);
+}
+
+void zvoPageEditor::showOptions()
+{
+    const quint8 bits = m_document ? m_document->profile().optionBits : 0;
+    for (const auto &box : m_boxes)
+        if (box.second)
+            box.second->setChecked(bits & box.first);
+}
+
+// The document changed: the check boxes show it (the plots and tables
+// follow their maps). A change the history does not know yet (a read, an
+// import, a restored backup, a profile sent from a file page) becomes a
+// step of it; the moves of a drag not finished yet belong to the drag's
+// step, made at its release.
 void zvoPageEditor::followDocument()
 {
+    showOptions();
     const zvoProfile now = scoped(m_document->profile());
-    if (now == m_shown)
-        return;
-    const zvoProfile before = m_shown;
-    const bool was = m_replaying;
-    m_replaying = true;
-    QWidget *p = page();
-    for (QInteractivePlot *plot : p->findChildren<QInteractivePlot *>()) {
-        const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
-        if (type && plot->points() != now.maps[type])
-            plot->setPoints(now.maps[type]);
+    for (const zvoMapBinding *map : m_maps)
+        if (map->isEditing())
+            m_recorded.maps[map->mapType()] = now.maps[map->mapType()];
+    if (now != m_recorded) {
+        const zvoProfile before = m_recorded;
+        m_recorded = now;
+        m_stack->push(new ReplaceCommand(this, before, now));
     }
-    for (QCheckBox *box : p->findChildren<QCheckBox *>()) {
-        const quint8 bit = zvoProfilePage::optionBitOfBox(box->objectName());
-        if (bit && box->isChecked() != bool(now.optionBits & bit))
-            box->setChecked(now.optionBits & bit);
-    }
-    m_shown = now;
-    m_replaying = was;
-    if (!was)
-        m_stack->push(new ReplaceCommand(this, before, now, nullptr));
+    refreshState();
 }
 
 void zvoPageEditor::refreshState()
 {
     const quint32 maps = shownMaps();
     const quint8 options = shownOptions();
-    const zvoProfile now = m_document ? scoped(m_document->profile()) : current();
-    bool modified;
+    const zvoProfile now = profile();
+    bool modified = false;
     if (m_document) {
         m_document->setScope(maps, options);
         modified = m_document->isModified();
-    } else {
-        modified = !zvoCompareProfiles(now, m_saved, maps, options).isEmpty();
     }
     if (m_compare != CompareOff) {
         m_difference = zvoCompareProfiles(now, m_compare == CompareModule ? m_module : m_compareProfile, maps, options);
@@ -861,10 +821,10 @@ void zvoPageEditor::updateComparison()
     if (!p)
         return;
     const zvoProfile &other = m_compare == CompareModule ? m_module : m_compareProfile;
-    for (QInteractivePlot *plot : p->findChildren<QInteractivePlot *>()) {
-        const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
-        plot->setReferencePoints(m_compare == CompareOff || type == 0 ? QMap<double, double>() : other.maps[type]);
-    }
+    for (const zvoMapBinding *map : m_maps)
+        if (map->plot())
+            map->plot()->setReferencePoints(m_compare == CompareOff ? QMap<double, double>()
+                                                                    : other.maps[map->mapType()]);
     for (QToolButton *button : p->findChildren<QToolButton *>(QStringLiteral("CompareModule"))) {
         const QSignalBlocker quiet(button);
         button->setChecked(m_compare != CompareOff);
@@ -919,8 +879,10 @@ bool zvoPageEditor::applyDifference(int mapType)
 {
     if (m_compare == CompareOff)
         return false;
+    if (!m_document)
+        return false;
     const zvoProfile &other = m_compare == CompareModule ? m_module : m_compareProfile;
-    const zvoProfile before = m_document ? m_document->profile() : current();
+    const zvoProfile before = m_document->profile();
     zvoProfile after = before;
     if (mapType == 0) {
         const quint8 bits = m_difference.optionBitsDiffering;
@@ -1053,69 +1015,50 @@ void zvoPageEditor::addOperationBar(QWidget *panel, QInteractivePlot *plot)
 }
 
 // The table's rows and the map's selection are one: a change of either
-// shows in the other.
+// shows in the other. Each side writes the other only when they differ, so
+// the echo of a change ends at once. While the map's points and the table's
+// rows differ in number (the table hears of a changed map after the
+// selection does), the table waits for its reset.
 void zvoPageEditor::linkTableSelection(QTableView *table, QInteractivePlot *plot)
 {
     zvoPointSelection *selection = m_selections.value(plot);
     if (!selection || !table->selectionModel())
         return;
     QPointer<QTableView> view(table);
-    const auto toTable = [this, view, selection] {
-        if (!view || m_syncingTable)
+    const auto toTable = [view, selection] {
+        if (!view)
             return;
         QAbstractItemModel *model = view->model();
+        if (model->rowCount() != selection->pointCount())
+            return;
         QItemSelection rows;
         const QVector<int> indices = selection->indices();
-        const int last = model->rowCount() - 1;
         for (int k = 0; k < indices.size();) {
             int end = k;
             while (end + 1 < indices.size() && indices.at(end + 1) == indices.at(end) + 1)
                 ++end;
-            if (indices.at(end) <= last)
-                rows.select(model->index(indices.at(k), 0), model->index(indices.at(end), 1));
+            rows.select(model->index(indices.at(k), 0), model->index(indices.at(end), 1));
             k = end + 1;
         }
-        m_syncingTable = true;
         view->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-        m_syncingTable = false;
     };
     connect(selection, &zvoPointSelection::changed, table, toTable);
     connect(table->model(), &QAbstractItemModel::modelReset, table, toTable);
-    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, view, selection] {
-        if (!view || m_syncingTable)
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [view, selection] {
+        if (!view || view->model()->rowCount() != selection->pointCount())
             return;
         QVector<int> rows;
         for (const QModelIndex &index : view->selectionModel()->selectedRows())
             rows.append(index.row());
-        m_syncingTable = true;
         selection->select(rows);
-        m_syncingTable = false;
     });
     toTable();
 }
 
-QVector<QPointF> zvoPageEditor::pointsOf(QInteractivePlot *plot) const
-{
-    QVector<QPointF> points;
-    const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
-    if (m_document && type) {
-        const QMap<double, double> &map = m_document->profile().maps[type];
-        points.reserve(map.size());
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            points.append(QPointF(it.key(), it.value()));
-        return points;
-    }
-    const int count = plot->pointCount();
-    points.reserve(count);
-    for (int i = 0; i < count; ++i)
-        points.append(plot->pointAt(i));
-    return points;
-}
-
-void zvoPageEditor::pushPoints(QInteractivePlot *plot, const QVector<QPointF> &before,
+void zvoPageEditor::pushPoints(zvoMapBinding *map, const QVector<QPointF> &before,
                                const QVector<int> &selectionBefore, const zvoPointResult &result)
 {
-    m_stack->push(new PointsCommand(this, plot, m_selections.value(plot), mapOfPoints(before),
+    m_stack->push(new PointsCommand(this, map->mapType(), m_selections.value(map->plot()), mapOfPoints(before),
                                     mapOfPoints(result.points), selectionBefore, result.selection));
 }
 
@@ -1147,9 +1090,10 @@ zvoPointResult zvoPageEditor::applyOperation(QInteractivePlot *plot, const zvoPo
 {
     zvoPointResult result;
     zvoPointSelection *selection = m_selections.value(plot);
-    if (!plot || !selection)
+    zvoMapBinding *map = mapOf(plot);
+    if (!plot || !selection || !map)
         return result;
-    const QVector<QPointF> before = pointsOf(plot);
+    const QVector<QPointF> before = map->points();
     result.points = before;
     const QVector<int> selected = selection->indices();
     result.selection = selected;
@@ -1161,9 +1105,9 @@ zvoPointResult zvoPageEditor::applyOperation(QInteractivePlot *plot, const zvoPo
                 : tx(QT_TRANSLATE_NOOP("zvoEditing", "Select points first (click, Ctrl+drag a frame, Ctrl+A).")));
         return result;
     }
-    result = zvoApplyPointOperation(before, selected, operation, plot->pointRules());
+    result = zvoApplyPointOperation(before, selected, operation, map->rules());
     if (result.points != before)
-        pushPoints(plot, before, selected, result);
+        pushPoints(map, before, selected, result);
     else
         selection->select(result.selection);
     tellResult(operation, result);
@@ -1173,7 +1117,8 @@ zvoPointResult zvoPageEditor::applyOperation(QInteractivePlot *plot, const zvoPo
 QString zvoPageEditor::copyPoints(QInteractivePlot *plot)
 {
     zvoPointSelection *selection = m_selections.value(plot);
-    const QVector<QPointF> points = pointsOf(plot);
+    const zvoMapBinding *map = mapOf(plot);
+    const QVector<QPointF> points = map ? map->points() : QVector<QPointF>();
     const QVector<int> selected = selection ? selection->indices() : QVector<int>();
     const QString text = zvoFormatPointText(points, selected);
     QApplication::clipboard()->setText(text);
@@ -1193,10 +1138,13 @@ bool zvoPageEditor::pastePoints(QInteractivePlot *plot, const QString &text, QSt
                                                  "numbers:"))
               + QLatin1Char('\n') + parsed.errors.join(QLatin1Char('\n'));
     }
+    zvoMapBinding *map = mapOf(plot);
+    if (!map || !m_document)
+        return false;
     zvoPointResult result;
-    const QVector<QPointF> before = pointsOf(plot);
+    const QVector<QPointF> before = map->points();
     if (why.isEmpty())
-        result = zvoPastePoints(before, parsed.points, plot->pointRules(), &why);
+        result = zvoPastePoints(before, parsed.points, map->rules(), &why);
     if (!why.isEmpty()) {
         if (error)
             *error = why;
@@ -1205,7 +1153,7 @@ bool zvoPageEditor::pastePoints(QInteractivePlot *plot, const QString &text, QSt
     }
     zvoPointSelection *selection = m_selections.value(plot);
     if (result.points != before)
-        pushPoints(plot, before, selection ? selection->indices() : QVector<int>(), result);
+        pushPoints(map, before, selection ? selection->indices() : QVector<int>(), result);
     else if (selection)
         selection->select(result.selection);
     QString message = QCoreApplication::translate("zvoEditing", "%n point(s) pasted.", nullptr, result.changed);
@@ -1239,11 +1187,8 @@ QMimeData *zvoPageEditor::profileMimeData() const
         data->setData(profileMimeType(), chain);
     // For people and spreadsheets: each map by its name, then its points.
     QString text;
-    QWidget *pg = page();
-    for (QInteractivePlot *plot : pg ? pg->findChildren<QInteractivePlot *>() : QList<QInteractivePlot *>()) {
-        const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
-        if (!type)
-            continue;
+    for (const zvoMapBinding *map : m_maps) {
+        const int type = map->mapType();
         text += zvoProfilePage::mapTitle(type) + QLatin1Char('\n');
         QVector<QPointF> points;
         for (auto it = p.maps[type].cbegin(); it != p.maps[type].cend(); ++it)
@@ -1276,17 +1221,14 @@ bool zvoPageEditor::pasteProfile(const QMimeData *data, QString *error)
         return fail(tx(QT_TRANSLATE_NOOP("zvoEditing", "The clipboard holds no profile. Copy one with "
                                                        "\"Profile\" → \"Copy profile\" first.")));
     const zvoProfile source = zvoParseProfileChain(chain);
-    QWidget *pg = page();
-    if (!pg)
+    if (!m_document)
         return false;
-    zvoProfile after = m_document ? m_document->profile() : current();
+    zvoProfile after = m_document->profile();
     const zvoProfile before = after;
     int clamped = 0;
     QStringList tooMany;
-    for (QInteractivePlot *plot : pg->findChildren<QInteractivePlot *>()) {
-        const int type = zvoProfilePage::mapTypeOfPlot(plot->objectName());
-        if (!type)
-            continue;
+    for (const zvoMapBinding *map : m_maps) {
+        const int type = map->mapType();
         QVector<QPointF> points;
         for (auto it = source.maps[type].cbegin(); it != source.maps[type].cend(); ++it)
             points.append(QPointF(it.key(), it.value()));
@@ -1294,7 +1236,7 @@ bool zvoPageEditor::pasteProfile(const QMimeData *data, QString *error)
             after.maps[type].clear();
             continue;
         }
-        zvoPointRules rules = plot->pointRules();
+        const zvoPointRules rules = map->rules();
         QString why;
         const zvoPointResult r = zvoPastePoints(QVector<QPointF>(), points, rules, &why);
         if (!why.isEmpty()) {
@@ -1316,13 +1258,7 @@ bool zvoPageEditor::pasteProfile(const QMimeData *data, QString *error)
         emit statusMessage(tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing changed.")));
         return true;
     }
-    QPointer<QWidget> target(pg);
-    m_stack->push(new ReplaceCommand(this, before, after,
-                                     m_document ? std::function<void()>()
-                                                : std::function<void()>([target, after] {
-                                                      zvoProfilePage::applyProfile(target, after);
-                                                  }),
-                                     true));
+    m_stack->push(new ReplaceCommand(this, before, after, true));
     QString message = tx(QT_TRANSLATE_NOOP("zvoEditing", "Profile pasted."));
     if (clamped > 0)
         message += QLatin1Char(' ')

@@ -12,6 +12,7 @@
 #ifndef ZVO_EDITOR_ZVOPAGEEDITOR_H
 #define ZVO_EDITOR_ZVOPAGEEDITOR_H
 
+#include "profilecapabilities.h"
 #include "zvoprofilecodec.h"
 #include "zvoprofilecompare.h"
 #include "zvoprofiledocument.h"
@@ -20,14 +21,17 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class QCheckBox;
 class QListWidget;
 class QMimeData;
+class zvoMapBinding;
 class zvoPointSelection;
 
 class QTableView;
@@ -45,10 +49,21 @@ class zvoPageEditor : public QObject
 public:
     enum CompareSource { CompareOff, CompareModule, CompareFile };
 
+    // The views of a page: its plots with the map each shows (in the order
+    // of the map tabs) and its option check boxes with their bits. The
+    // editor knows them from here, not by their names.
+    struct Views {
+        QVector<QPair<int, Interactive::QInteractivePlot *>> plots;
+        QVector<QPair<quint8, QCheckBox *>> boxes;
+    };
+
     // Gives a freshly built page its editor (the panels beside the plots
     // follow when each plot is first shown); `loaded` is what the page was
-    // built from (saved, and the module's).
-    static zvoPageEditor *attach(QWidget *page, const QString &title, const zvoProfile &loaded);
+    // built from (the module's, until a document says otherwise); `caps`
+    // the module the maps' rules are for. The page edits nothing until it
+    // has its document (setDocument).
+    static zvoPageEditor *attach(QWidget *page, const QString &title, const zvoProfile &loaded, const Views &views,
+                                 const ProfileCapabilities &caps);
     // The editor of a page, or null.
     static zvoPageEditor *of(const QWidget *page);
 
@@ -60,21 +75,16 @@ public:
     // without it); the session shows it with the marker.
     void setTitle(const QString &title) { m_title = title; }
 
-    // The page as it is now (zvoProfilePage::readPage).
-    zvoProfile current() const;
     // The page's profile: its document's maps and switches the page shows
-    // (without a document, current()).
+    // (empty without a document).
     zvoProfile profile() const;
 
-    // A read or an import replaces the page: one step; `firstApply` puts
-    // `profile` on the page the first time, undo and redo replay it.
-    // Nothing is recorded when the page already shows `profile`. The page
-    // counts as saved as `profile` afterwards.
-    void replaceContents(const zvoProfile &profile, const std::function<void()> &firstApply);
+    // A read or an import replaces the page: its document holds `profile`,
+    // as one step. A read or an import changed the document already and
+    // made the step then: nothing more is recorded when the document holds
+    // `profile`.
+    void replaceContents(const zvoProfile &profile);
 
-    // What the page was last saved as.
-    void setSaved(const zvoProfile &profile);
-    zvoProfile saved() const { return m_saved; }
     bool isModified() const { return m_modified; }
 
     // The profile as the module holds it (the last one it sent or stored).
@@ -99,16 +109,21 @@ public:
     // a double click or "Apply" takes the line selected.
     bool applyDifference(int mapType);
 
-    // The profile's document: the page's edits go into it, and the page is
+    // The profile's document: the page shows it and its edits go into it
+    // (the plots', the tables', the boxes', the history's); the page is
     // modified when the document is (it differs from what the module
     // holds, which only the module's answers change); the comparison with
-    // the module shows what the module last held. Without a document the
-    // page compares with what it was last saved as.
+    // the module shows what the module last held.
     void setDocument(zvoProfileDocument *document);
     zvoProfileDocument *document() const { return m_document; }
 
-    // Checks the modified state and the comparison against the page now.
+    // Checks the modified state and the comparison against the document now.
     void refreshState();
+
+    // The plots of the page, in the order of the map tabs, and the map each
+    // edits (null for another plot).
+    QList<Interactive::QInteractivePlot *> plots() const;
+    zvoMapBinding *mapOf(const Interactive::QInteractivePlot *plot) const;
 
     // The point table beside a plot of the page (made now if the plot was
     // not shown yet).
@@ -166,45 +181,50 @@ protected:
 
 private:
     explicit zvoPageEditor(QWidget *page, const QString &title, const zvoProfile &loaded);
+    void watchPage(const Views &views, const ProfileCapabilities &caps);
+    // Puts a profile or a map into the document as the history's own change.
+    void commitProfile(const zvoProfile &profile);
+    void commitMap(int type, const QMap<double, double> &map);
+    void showOptions();
     QWidget *ensurePanel(Interactive::QInteractivePlot *plot);
     void addOperationBar(QWidget *panel, Interactive::QInteractivePlot *plot);
     void linkTableSelection(QTableView *table, Interactive::QInteractivePlot *plot);
-    QVector<QPointF> pointsOf(Interactive::QInteractivePlot *plot) const;
-    void pushPoints(Interactive::QInteractivePlot *plot, const QVector<QPointF> &before,
+    void pushPoints(zvoMapBinding *map, const QVector<QPointF> &before,
                     const QVector<int> &selectionBefore, const zvoPointResult &result);
     void tellResult(const zvoPointOperation &operation, const zvoPointResult &result);
     static void retranslatePanel(QWidget *panel);
     void retranslate();
-    void watchPage();
     void updateComparison();
     void fillDifferenceList(QListWidget *list) const;
     void showApplyState(QListWidget *list) const;
-    void scheduleRefresh();
     void followDocument();
     zvoProfile scoped(const zvoProfile &profile) const;
     quint32 shownMaps() const;
     quint8 shownOptions() const;
 
     friend class zvoPageCommand;
-    // Guards the page while the history replays a step, so that the change
-    // is not recorded again.
-    bool m_replaying = false;
 
     QUndoStack *m_stack = nullptr;
     QString m_title;
     QPointer<zvoProfileDocument> m_document;
-    zvoProfile m_shown;   // what the page shows of the document
-    zvoProfile m_saved;
+    // The document's profile (the maps and switches the page shows) as the
+    // history knows it: a change of the document that differs from it is
+    // no step yet.
+    zvoProfile m_recorded;
+    QVector<zvoMapBinding *> m_maps;
+    // The maps (bit 1 << type) and switches of a profile the page stands
+    // for: those the module offers.
+    quint32 m_scopeMaps = 0;
+    quint8 m_scopeOptions = 0;
+    QVector<QPair<quint8, QPointer<QCheckBox>>> m_boxes;
     zvoProfile m_module;
     zvoProfile m_compareProfile;
     QString m_compareName;
     CompareSource m_compare = CompareOff;
     zvoProfileDifference m_difference;
     bool m_modified = false;
-    bool m_refreshPending = false;
     QHash<Interactive::QInteractivePlot *, zvoPointSelection *> m_selections;
     double m_operationValue = 10;
-    bool m_syncingTable = false;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "zvopointoperations.h"
 
+#include "zvomaprules.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -146,6 +148,20 @@ bool parseNumber(const QString &field, double *v)
 
 } // namespace
 
+zvoPointRules zvoPointRulesOf(int mapType, const ProfileCapabilities &caps)
+{
+    const zvoMapRules &map = zvoMapRulesOf(mapType);
+    zvoPointRules r;
+    r.limited = map.mapType != 0;
+    r.xMin = map.xMin;
+    r.xMax = map.xMax;
+    r.yMin = map.yMin;
+    r.yMax = map.yMax;
+    r.endPointsFixed = map.fixedEnds;
+    r.maxPoints = map.maxPoints(caps);
+    return r;
+}
+
 QVector<int> zvoNormalizedSelection(const QVector<int> &selection, int count)
 {
     QVector<int> s;
@@ -156,6 +172,58 @@ QVector<int> zvoNormalizedSelection(const QVector<int> &selection, int count)
     std::sort(s.begin(), s.end());
     s.erase(std::unique(s.begin(), s.end()), s.end());
     return s;
+}
+
+QPointF zvoMovedPoint(const QVector<QPointF> &points, int i, double x, double y, const zvoPointRules &rules)
+{
+    const int count = points.size();
+    if (i < 0 || i >= count)
+        return QPointF();
+    x = roundHalfUp(x);
+    y = roundHalfUp(y);
+    if (rules.limited) {
+        const double lxMin = std::trunc(rules.xMin), lxMax = std::trunc(rules.xMax);
+        const double lyMin = std::trunc(rules.yMin), lyMax = std::trunc(rules.yMax);
+        if (x < lxMin)
+            x = lxMin;
+        else if (x > lxMax)
+            x = lxMax;
+        if (y < lyMin)
+            y = lyMin;
+        else if (y > lyMax)
+            y = lyMax;
+    }
+    if (i > 0 && x <= points.at(i - 1).x())
+        x = points.at(i - 1).x() + 1;
+    if (i < count - 1 && x >= points.at(i + 1).x())
+        x = points.at(i + 1).x() - 1;
+    if (rules.endPointsFixed && (i == 0 || i == count - 1))
+        x = points.at(i).x();
+    return QPointF(x, y);
+}
+
+int zvoInsertedPointIndex(const QVector<QPointF> &points, double x, double y, const zvoPointRules &rules)
+{
+    x = roundHalfUp(x);
+    y = roundHalfUp(y);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return -1;
+    if (rules.maxPoints > 0 && points.size() >= rules.maxPoints)
+        return -1;
+    if (rules.limited && (x < rules.xMin || y < rules.yMin || x > rules.xMax || y > rules.yMax))
+        return -1;
+    const auto at = std::lower_bound(points.cbegin(), points.cend(), x,
+                                     [](const QPointF &p, double v) { return p.x() < v; });
+    if (at != points.cend() && at->x() == x)
+        return -1;   // a point with this x exists
+    return int(at - points.cbegin());
+}
+
+bool zvoMayRemovePoint(int count, int index, const zvoPointRules &rules)
+{
+    if (index < 0 || index >= count)
+        return false;
+    return !rules.endPointsFixed || (index != 0 && index != count - 1);
 }
 
 int zvoPointsNeeded(zvoPointOperation::Kind kind)

@@ -16,6 +16,8 @@
 #ifndef ZVO_EDITOR_ZVOPOINTOPERATIONS_H
 #define ZVO_EDITOR_ZVOPOINTOPERATIONS_H
 
+#include "profilecapabilities.h"
+
 #include <QMetaType>
 #include <QPointF>
 #include <QString>
@@ -31,6 +33,10 @@ struct zvoPointRules {
     bool endPointsFixed = false;
     int maxPoints = 0;      // 0 or less: no limit
 };
+
+// The rules of map `mapType` on the module of `caps`, from the map rules
+// table (zvoMapRulesOf): its limits, fixed ends and most points.
+zvoPointRules zvoPointRulesOf(int mapType, const ProfileCapabilities &caps);
 
 struct zvoPointOperation {
     enum Kind {
@@ -74,6 +80,18 @@ zvoPointResult zvoApplyPointOperation(const QVector<QPointF> &points, const QVec
 // How many selected points an operation needs to do anything (Smooth and
 // Interpolate: 3, the others 1).
 int zvoPointsNeeded(zvoPointOperation::Kind kind);
+
+// One point edited by hand (a drag, a typed value, a click), under the
+// rules of a drag. Where point `index` goes when asked to (x, y): rounded,
+// inside the limits, at least 1 in x from its neighbours; a fixed end point
+// keeps its x. A null point for an index outside the points.
+QPointF zvoMovedPoint(const QVector<QPointF> &points, int index, double x, double y, const zvoPointRules &rules);
+// Where a point asked for at (x, y) goes in (rounded): its index, or -1
+// when it lies outside the limits, the map holds its most points already,
+// a point has this x already, or a coordinate is not finite.
+int zvoInsertedPointIndex(const QVector<QPointF> &points, double x, double y, const zvoPointRules &rules);
+// Whether point `index` may be removed (it exists and is no fixed end point).
+bool zvoMayRemovePoint(int count, int index, const zvoPointRules &rules);
 
 // Clipboard text. A map holds at most a few hundred points ("x<Tab>y", some
 // ten characters a line), so a paste of points is read from at most 1 MiB of

@@ -1,19 +1,19 @@
 #include "zvopointtablemodel.h"
 
-#include "qinteractiveplot.h"
+#include "zvomapbinding.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
 #include <cmath>
 
-zvoPointTableModel::zvoPointTableModel(Interactive::QInteractivePlot *plot)
-    : QAbstractTableModel(plot)
-    , m_plot(plot)
+zvoPointTableModel::zvoPointTableModel(zvoMapBinding *map, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_map(map)
 {
-    m_rows = plot ? plot->pointCount() : 0;
-    if (plot)
-        connect(plot->edits(), &Interactive::PlotEdits::pointsChanged, this, &zvoPointTableModel::pointsChanged);
+    m_rows = map ? map->pointCount() : 0;
+    if (map)
+        connect(map, &zvoMapBinding::mapChanged, this, &zvoPointTableModel::pointsChanged);
 }
 
 int zvoPointTableModel::rowCount(const QModelIndex &parent) const
@@ -28,13 +28,13 @@ int zvoPointTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant zvoPointTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_plot || !index.isValid() || index.row() >= m_plot->pointCount())
+    if (!m_map || !index.isValid() || index.row() >= m_map->pointCount())
         return QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    const QPointF p = m_plot->pointAt(index.row());
+    const QPointF p = m_map->pointAt(index.row());
     const double v = index.column() == ColumnX ? p.x() : p.y();
     // Points are whole numbers; a loaded map may hold others, shown as they are.
     if (v == std::trunc(v) && std::abs(v) < 1e15)
@@ -60,7 +60,7 @@ Qt::ItemFlags zvoPointTableModel::flags(const QModelIndex &index) const
 
 bool zvoPointTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!m_plot || role != Qt::EditRole || !index.isValid() || index.row() >= m_plot->pointCount())
+    if (!m_map || role != Qt::EditRole || !index.isValid() || index.row() >= m_map->pointCount())
         return false;
     bool ok = false;
     double v = 0;
@@ -74,39 +74,39 @@ bool zvoPointTableModel::setData(const QModelIndex &index, const QVariant &value
     }
     if (!ok || !std::isfinite(v))
         return false;
-    const QPointF p = m_plot->pointAt(index.row());
+    const QPointF p = m_map->pointAt(index.row());
     if (index.column() == ColumnX)
-        m_plot->movePoint(index.row(), v, p.y());
+        m_map->movePoint(index.row(), v, p.y());
     else
-        m_plot->movePoint(index.row(), p.x(), v);
+        m_map->movePoint(index.row(), p.x(), v);
     return true;
 }
 
 int zvoPointTableModel::insertAfter(int row)
 {
-    if (!m_plot)
+    if (!m_map)
         return -1;
-    const int count = m_plot->pointCount();
+    const int count = m_map->pointCount();
     if (count < 2 || row < 0 || row >= count)
         return -1;
     const int a = row + 1 < count ? row : row - 1;
-    const QPointF p = m_plot->pointAt(a);
-    const QPointF q = m_plot->pointAt(a + 1);
+    const QPointF p = m_map->pointAt(a);
+    const QPointF q = m_map->pointAt(a + 1);
     const double x = std::floor((p.x() + q.x()) / 2);
     if (x <= p.x())
         return -1;   // no whole x between the two
     const double y = p.y() + (q.y() - p.y()) * (x - p.x()) / (q.x() - p.x());
-    return m_plot->insertPointAt(x, y);
+    return m_map->insertPoint(x, y);
 }
 
 bool zvoPointTableModel::removePoint(int row)
 {
-    return m_plot && m_plot->deletePoint(row);
+    return m_map && m_map->removePoint(row);
 }
 
 void zvoPointTableModel::pointsChanged()
 {
-    const int rows = m_plot ? m_plot->pointCount() : 0;
+    const int rows = m_map ? m_map->pointCount() : 0;
     if (rows != m_rows) {
         beginResetModel();
         m_rows = rows;

@@ -1,17 +1,16 @@
-// The points of one map plot as a table of two columns, x and y, one row per
-// point. The plot holds the points; the model reads them from it and writes
-// edits through it, so the plot's rules (limits, spacing, fixed end points)
-// apply to typed values as to dragged ones, and each edit shows at once in
-// both and is one step of the page's history (the plot's curveEdited).
+// The points of one map as a table of two columns, x and y, one row per
+// point. The profile's document holds the points: the model reads them
+// through the map's binding and asks it for every edit, so the map's rules
+// (limits, spacing, fixed end points) apply to typed values as to dragged
+// ones, each edit shows at once in the table and on the plot, and is one
+// step of the page's history (the binding's `edited`).
 #ifndef ZVO_EDITOR_ZVOPOINTTABLEMODEL_H
 #define ZVO_EDITOR_ZVOPOINTTABLEMODEL_H
 
 #include <QAbstractTableModel>
 #include <QPointer>
 
-namespace Interactive {
-class QInteractivePlot;
-}
+class zvoMapBinding;
 
 class zvoPointTableModel : public QAbstractTableModel
 {
@@ -20,10 +19,9 @@ class zvoPointTableModel : public QAbstractTableModel
 public:
     enum Column { ColumnX, ColumnY };
 
-    // The model lives as long as the plot (its parent).
-    explicit zvoPointTableModel(Interactive::QInteractivePlot *plot);
+    explicit zvoPointTableModel(zvoMapBinding *map, QObject *parent = nullptr);
 
-    Interactive::QInteractivePlot *plot() const { return m_plot; }
+    zvoMapBinding *map() const { return m_map; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -31,20 +29,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // A number (whole or not, as the locale or plainly written): the point
-    // moves there as far as the plot allows. Anything else is refused.
+    // moves there as far as the map's rules allow. Anything else is refused.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // A new point halfway between point `row` and the next one (the one
     // before, for the last point), on the line between them; the row of the
-    // new point, or -1 when the plot refuses it.
+    // new point, or -1 when the map's rules refuse it.
     int insertAfter(int row);
-    // Removes point `row` unless the plot keeps it (fixed end points).
+    // Removes point `row` unless the map keeps it (fixed end points).
     bool removePoint(int row);
 
 private:
     void pointsChanged();
 
-    QPointer<Interactive::QInteractivePlot> m_plot;
+    QPointer<zvoMapBinding> m_map;
     int m_rows = 0;
 };
 

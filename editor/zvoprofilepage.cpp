@@ -320,12 +320,20 @@ QWidget *findPage(const QTabWidget *tabs, int profileIndex)
 QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabTitle, const zvoProfile &profile,
                          const ProfileCapabilities &caps, const Options &options)
 {
+    return buildProfileTab(tabs, findPage(tabs, profileIndex), profileIndex, tabTitle, profile, caps, options);
+}
+
+QWidget *buildProfileTab(QTabWidget *tabs, QWidget *existing, int profileIndex, const QString &tabTitle,
+                         const zvoProfile &profile, const ProfileCapabilities &caps, const Options &options)
+{
     if (!tabs)
         return nullptr;
-    if (QWidget *existing = findPage(tabs, profileIndex)) {
-        // With an editor the refresh becomes a step of the page's history.
-        if (zvoPageEditor *editor = zvoPageEditor::of(existing))
-            editor->replaceContents(profile, [&] { refresh(existing, profile, caps); });
+    if (existing) {
+        // A page with its document shows the document: the read or the
+        // import is in it and a step of the page's history already.
+        zvoPageEditor *editor = zvoPageEditor::of(existing);
+        if (editor && editor->document())
+            editor->replaceContents(profile);
         else
             refresh(existing, profile, caps);
         return existing;
@@ -344,6 +352,7 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
     page->setLayout(grid);
     grid->setSizeConstraint(QLayout::SetMaximumSize);
 
+    zvoPageEditor::Views views;
     for (const OptionBox &box : kOptionBoxes) {
         if (!(caps.optionBoxes() & box.bit))
             continue;
@@ -352,6 +361,7 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         cb->setChecked(profile.optionBits & box.bit);
         cb->setToolTip(tx(box.tooltip));
         optionColumn->addWidget(cb);
+        views.boxes.append(qMakePair(box.bit, cb));
     }
 
     const Mappers &m = options.mappers;
@@ -372,7 +382,9 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
     for (const PlotRow &row : kPlots) {
         if (!zvoMapRulesOf(row.mapType).offeredBy(caps))
             continue;
-        mapTabs->addTab(makePlot(row, profile, caps, options.supportMail), zvoMapRulesOf(row.mapType).shownTitle());
+        Interactive::QInteractivePlot *plot = makePlot(row, profile, caps, options.supportMail);
+        views.plots.append(qMakePair(row.mapType, plot));
+        mapTabs->addTab(plot, zvoMapRulesOf(row.mapType).shownTitle());
     }
 
     grid->addLayout(buttonRow, 0, 0, 1, -1);
@@ -382,7 +394,7 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
 
     if (options.testSlider) {
         auto *slider = new QSlider(Qt::Horizontal);
-        if (m.slider) {
+        if (m.slider && !options.testSpeed) {
             QObject::connect(slider, &QSlider::valueChanged, m.slider, kMap);
             mapTo(m.slider, slider, profileIndex);
         }
@@ -404,10 +416,16 @@ QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabT
         sliderGrid->addWidget(slider, 0, 1, 10, 1);
         sliderGrid->addWidget(label, 5, 2, Qt::AlignTop);
         grid->addLayout(sliderGrid, 2, 1);
+        // after the start value: a new page sends no speed
+        if (options.testSpeed) {
+            const auto testSpeed = options.testSpeed;
+            QObject::connect(slider, &QSlider::valueChanged, slider,
+                             [testSpeed, profileIndex](int value) { testSpeed(profileIndex, value); });
+        }
     }
 
     page->setProperty(kSupportMailProperty, options.supportMail);
-    zvoPageEditor::attach(page, tabTitle, profile);
+    zvoPageEditor::attach(page, tabTitle, profile, views, caps);
     tabs->addTab(page, tabTitle);
     // In the window the page has its font: the value label is made as wide
     // as its widest text, so the slider keeps its length when a value shows.
@@ -453,43 +471,13 @@ quint8 optionBitOfBox(const QString &objectName)
     return 0;
 }
 
-void applyProfile(QWidget *page, const zvoProfile &profile)
+void applyTestSlider(QWidget *page, int profileIndex, int value, zvoRemoteMessage *layer)
 {
-    if (!page)
-        return;
-    for (const PlotRow &row : kPlots)
-        if (auto *plot = page->findChild<Interactive::QInteractivePlot *>(QLatin1String(row.name)))
-            plot->setPoints(profile.maps[row.mapType]);
-    for (const OptionBox &box : kOptionBoxes)
-        if (auto *cb = page->findChild<QCheckBox *>(QLatin1String(box.name)))
-            cb->setChecked(profile.optionBits & box.bit);
-}
-
-zvoProfile readPage(const QWidget *page)
-{
-    zvoProfile profile;
-    if (!page)
-        return profile;
-    for (const OptionBox &box : kOptionBoxes) {
-        const auto *cb = page->findChild<QCheckBox *>(QLatin1String(box.name));
-        if (cb && cb->isChecked())
-            profile.optionBits |= box.bit;
-    }
-    for (const PlotRow &row : kPlots) {
-        if (const auto *plot = page->findChild<Interactive::QInteractivePlot *>(QLatin1String(row.name)))
-            profile.maps[row.mapType] = plot->points();
-    }
-    return profile;
-}
-
-void applyTestSlider(const QTabWidget *tabs, int profileIndex, zvoRemoteMessage *layer)
-{
-    QWidget *page = findPage(tabs, profileIndex);
     QSlider *slider = page ? page->findChild<QSlider *>(QStringLiteral("Slider_TestRPM")) : nullptr;
     if (!slider || !layer)
         return;
     QLabel *label = page->findChild<QLabel *>(QStringLiteral("SliderValue"));
-    int v = slider->value();
+    int v = value;
     if (v >= 1 && v <= 599) {
         // emits the change again; that inner call sends 601 and this one finds it sent
         slider->setValue(601);
@@ -565,7 +553,7 @@ void retranslatePage(QWidget *page)
         // "-" until the slider was first applied, whatever its value
         auto *label = page->findChild<QLabel *>(QStringLiteral("SliderValue"));
         if (label && label->text() != QLatin1String("-"))
-            label->setText(sliderText(slider->value()));
+            label->setText(sliderText(testSpeedShown(page)));
     }
     // The test speed's label in the new language.
     if (const int rpm = testSpeedShown(page))

@@ -1,7 +1,9 @@
 // The page of one driving profile in the main window's tab widget: option
 // check boxes, the six profile buttons, one interactive plot per map the
 // module offers and, when the module has the virtual throttle, the test-speed
-// slider. Other code finds the page and its widgets by object name only:
+// slider. The page's editor gets its plots and check boxes from the builder
+// and the edit session keeps the pages of a module by profile number; the
+// widgets carry these object names for the views (and tests):
 //   page "TabMAP_<n>" (n = profile index + 1), check boxes "cb_ProfilActive",
 //   "cb_RoarActive", "cb_AlwaysRoarActive", "cb_irregularRunActive", buttons
 //   "test", "upload", "download", "factorydefaults", "fileimport",
@@ -17,6 +19,8 @@
 #include "zvoprofilecodec.h"
 
 #include <QString>
+
+#include <functional>
 
 class QSignalMapper;
 class QTabWidget;
@@ -39,6 +43,10 @@ struct Mappers {
 
 struct Options {
     Mappers mappers;
+    // The test slider moved to `value` (page of profile `profileIndex`):
+    // what the slider's own change says, never read back from it. Set, it
+    // takes the place of the slider's mapper.
+    std::function<void(int profileIndex, int value)> testSpeed;
     bool testSlider = false;   // the module offers the virtual throttle (ZVO_OBJ_TEST_SPEED)
     QString supportMail;       // shown in the speed and throttle help
 };
@@ -55,6 +63,10 @@ QWidget *findPage(const QTabWidget *tabs, int profileIndex);
 // Returns the page.
 QWidget *buildProfileTab(QTabWidget *tabs, int profileIndex, const QString &tabTitle,
                          const zvoProfile &profile, const ProfileCapabilities &caps, const Options &options);
+// The same for the page `existing` (null: a new page named for
+// `profileIndex` is built): the edit session keeps its pages and says which.
+QWidget *buildProfileTab(QTabWidget *tabs, QWidget *existing, int profileIndex, const QString &tabTitle,
+                         const zvoProfile &profile, const ProfileCapabilities &caps, const Options &options);
 
 // The map type a plot of this object name shows (0 for any other name), the
 // shown (tab) name of a map type, and the text of an option check box.
@@ -68,10 +80,6 @@ quint8 optionBitOfBox(const QString &objectName);
 // buttons, plot titles, help and map tabs, slider); its data stays.
 void retranslatePage(QWidget *page);
 
-// Sets every plot and check box that exists on the page from `profile`
-// (the undo history replays pages with it).
-void applyProfile(QWidget *page, const zvoProfile &profile);
-
 // A page with a module to talk to, or without one (its module went, or it
 // holds a file): without, "Test", "Save", "Load", "Load Factory Defaults"
 // and the test slider are off; the file buttons stay.
@@ -82,15 +90,12 @@ bool isConnected(const QWidget *page);
 // page no longer stands for the module's profile of its number.
 void unmap(QWidget *page, const Mappers &mappers);
 
-// Reads a page back: option bits from the check boxes that exist, the maps
-// from the plots that exist (a missing plot leaves its map empty).
-zvoProfile readPage(const QWidget *page);
-
-// The test slider of page `profileIndex` below `tabs` moved: values 1..599
-// put the slider on 601, the speed goes to the layer (applyTestSpeed) and
-// the label "SliderValue" shows "-" for 0 or "<v> u/min" (translated).
-// Nothing happens when the page or its slider does not exist.
-void applyTestSlider(const QTabWidget *tabs, int profileIndex, zvoRemoteMessage *layer);
+// The test slider of `page`, the page of profile `profileIndex`, moved to
+// `value`: values 1..599 put the slider on 601, the speed goes to the layer
+// (applyTestSpeed) and the label "SliderValue" shows "-" for 0 or
+// "<v> u/min" (translated). Nothing happens when the page or its slider
+// does not exist.
+void applyTestSlider(QWidget *page, int profileIndex, int value, zvoRemoteMessage *layer);
 
 // The test speed on every map of the page over engine speed: a vertical
 // line at `rpm` with the curve's value there; 0 (or less) removes it. The

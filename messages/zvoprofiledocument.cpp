@@ -64,6 +64,21 @@ bool zvoProfileDocument::sameInScope(const zvoProfile &a, const zvoProfile &b) c
     return true;
 }
 
+zvoProfile zvoProfileDocument::profileInScope() const
+{
+    zvoProfile p;
+    for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
+        if (m_mapMask & (1u << type))
+            p.maps[type] = m_profile.maps[type];
+    p.optionBits = m_profile.optionBits & m_optionMask;
+    return p;
+}
+
+QList<zvoFitProblem> zvoProfileDocument::fit(const ProfileCapabilities &caps) const
+{
+    return zvoProfileFit(profileInScope(), caps);
+}
+
 void zvoProfileDocument::updateModified()
 {
     bool modified;

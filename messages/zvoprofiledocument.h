@@ -36,7 +36,8 @@
 //  - zvoRemoteMessage::endConnection -> connectionEnded().
 //  - backUpModuleProfiles -> backupChains().
 //  - file import / backup restore -> document(n)->load(profile, origin).
-//  - zvoPageEditor: its history's steps -> setMap / setOption / setProfile;
+//  - zvoMapBinding (a plot's or a point table's edits) -> setMap;
+//    zvoPageEditor: its history's steps -> setProfile;
 //    the page, the marker and the comparison follow profileChanged,
 //    heldChanged and modifiedChanged; what is sent or exported is the
 //    document's profile (the maps and switches the page shows).
@@ -46,6 +47,7 @@
 #include "profilecapabilities.h"
 #include "zvo_protocol.h"
 #include "zvoprofilecodec.h"
+#include "zvoprofilefit.h"
 
 #include <QByteArray>
 #include <QList>
@@ -105,6 +107,12 @@ public:
     void setScope(quint32 mapMask, quint8 optionMask);
     static quint32 mapMaskOf(const ProfileCapabilities &caps);
     bool isModified() const { return m_modified; }
+    // The profile as far as it counts: the maps and switches in scope.
+    zvoProfile profileInScope() const;
+    // What of that the module of `caps` cannot take (zvoProfileFit: the
+    // module's maps, switches and point limit, each map's rules); empty
+    // when it fits. Nothing goes to a module before this is empty.
+    QList<zvoFitProblem> fit(const ProfileCapabilities &caps) const;
 
     // The module's answers (normally through zvoModuleProfiles).
     // A read answer: the module holds `chain`; the document shows it, unless
@@ -204,6 +212,9 @@ public:
     QList<zvoProfileDocument *> modifiedDocuments() const;
 
     void setCapabilities(const ProfileCapabilities &caps);
+    // The module's capabilities; meaningful once hasCapabilities().
+    bool hasCapabilities() const { return m_haveCaps; }
+    const ProfileCapabilities &capabilities() const { return m_caps; }
 
     enum Contents {
         ShowModuleContents,   // the document shows what the module sent

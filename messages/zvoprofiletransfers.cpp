@@ -4,6 +4,7 @@
 #include "zvokeptprofiles.h"
 #include "zvoprofiledocument.h"
 #include "zvoprofilefile.h"
+#include "zvoprofilefit.h"
 #include "zvowriteresults.h"
 
 #include "serial_object.h"
@@ -116,6 +117,20 @@ void zvoProfileTransfers::sendProfile(int index, uint8_t command)
                           layerText("The profile has too many points to be sent to the module. Please remove "
                                     "points and try again."));
         return;
+    }
+    // What the module cannot take (a map's limits, spacing, end points or
+    // most points; a map or a switch it lacks) is named and nothing is
+    // sent: the check and the words of "Send to module…".
+    if (m_profiles->hasCapabilities()) {
+        const QList<zvoFitProblem> problems = zvoProfileFit(profile, m_profiles->capabilities());
+        if (!problems.isEmpty()) {
+            emit boxRequested(zvoResultBox::Warning, layerText("Datatransfer to ECU"),
+                              QCoreApplication::translate("zvoEditing", "Nothing was sent. The module cannot take "
+                                                                        "everything of %1:")
+                                      .arg(QStringLiteral("Map %1").arg(index + 1))
+                                  + QLatin1Char('\n') + zvoFitProblemLines(problems));
+            return;
+        }
     }
     if (m_send(zvoEncodeProfileWrite(index, command, chain))) {
         m_profiles->sent(index + 1, command, chain);

@@ -82,7 +82,9 @@ public:
     int profileOptionBits(int index);
 
     // Page `index` with `command` (test or store); a profile too large for
-    // the link is refused with a box.
+    // the link, or one the module cannot take (zvoProfileFit: a map's rules,
+    // the module's maps, switches and point limit), is refused with a box
+    // naming why, and nothing is sent.
     void sendProfile(int index, uint8_t command);
     void readProfile(int index);              // the page's download button
     void sendFactoryDefaults(int index);      // the page's factory-defaults button

@@ -115,7 +115,8 @@ void TestBackupsDialog::storeBacksUpAndRestores()
     QVERIFY(points.size() >= 2);
     const double x = std::next(points.begin()).key();
     points[x] = points.value(x) >= 50 ? points.value(x) - 7 : points.value(x) + 7;
-    plot->setPoints(points);
+    // moved as the user moves it: the page's document takes it
+    QVERIFY(plot->movePoint(1, x, points.value(x)));
     window.findChild<QWidget *>(QStringLiteral("TabMAP_2"))->findChild<QPushButton *>(QStringLiteral("upload"))->click();
     QList<zvoBackupEntry> list = backups.list(layer->articleNumber());
     QCOMPARE(list.size(), 1);
@@ -322,7 +323,8 @@ void TestBackupsDialog::restoreOverUnsavedEditsAsks()
     QMap<double, double> edited = before;
     const double x = std::next(edited.begin()).key();
     edited[x] = edited.value(x) >= 50 ? edited.value(x) - 9 : edited.value(x) + 9;
-    plot->setPoints(edited);
+    // moved as the user moves it: the page's document takes it
+    QVERIFY(plot->movePoint(1, x, edited.value(x)));
     edited = plot->points();
 
     auto *editing = window.findChild<zvoEditSession *>(QStringLiteral("EditSession"));

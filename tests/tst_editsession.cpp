@@ -72,6 +72,17 @@ struct Connected : ConnectedWindow {
     bool waitIdle() { return runUntil(15000, [&] { return !window->messageLayer()->isBusy(); }); }
 };
 
+// The window takes the module for one that holds up to 255 points a map:
+// it sends what the module itself refuses (the window refuses a profile
+// that breaks the limit it knows before anything is sent).
+void believeMorePoints(zvoRemoteMessage *layer)
+{
+    ProfileCapabilities caps = layer->profiles()->capabilities();
+    caps.bytes[7] = 0;
+    caps.bytes[8] = 255;
+    layer->profiles()->setCapabilities(caps);
+}
+
 } // namespace
 
 class TestEditSession : public QObject
@@ -156,7 +167,8 @@ void TestEditSession::storesAnsweredInTurn()
 }
 
 // Two stores of one page in flight together, each confirmed or refused (a
-// chain of 16 points, more than the module takes): the marker and the next
+// chain of 16 points more, more than the module takes; the window, told
+// that the module takes more, sends it): the marker and the next
 // backup follow the module's answers, in the order they come. A page whose
 // last store was confirmed loads without asking.
 void TestEditSession::storesInFlightAndTheBackup_data()
@@ -184,7 +196,8 @@ void TestEditSession::storesInFlightAndTheBackup()
     zvoPageEditor *editor = zvoPageEditor::of(page(c.w(), 2));
     QVERIFY(editor->document());
     // What goes out is the page's document; a refused store sends it with
-    // one point too many.
+    // more points than the module takes.
+    believeMorePoints(layer);
     QList<bool> refuse{ firstRefused, secondRefused };
     layer->setProfileSource([&](int index, zvoProfile *p) {
         zvoPageEditor *e = zvoPageEditor::of(page(c.w(), index + 1));
@@ -193,7 +206,7 @@ void TestEditSession::storesInFlightAndTheBackup()
         *p = e->document()->profile();
         if (!refuse.isEmpty() && refuse.takeFirst())
             for (int x = 0; x < 16; ++x)
-                p->maps[zvoMapVolume].insert(100 + 10 * x, 50);
+                p->maps[zvoMapVolume].insert(6001 + 10 * x, 50);
         return true;
     });
     QList<int> codes;
@@ -293,10 +306,11 @@ void TestEditSession::documentAndViewsAgree()
         QVERIFY(c.runUntil(15000, [&] { return plot->points() == original && !layer->isBusy(); }));
     } else if (change == QLatin1String("refused")) {
         c.edit(4);
+        believeMorePoints(layer);
         layer->setProfileSource([&](int, zvoProfile *p) {
             *p = editor->profile();
             for (int x = 0; x < 16; ++x)
-                p->maps[zvoMapVolume].insert(100 + 10 * x, 50);
+                p->maps[zvoMapVolume].insert(6001 + 10 * x, 50);
             return true;
         });
         QVERIFY2(store(), "store not answered");

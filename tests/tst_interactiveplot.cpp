@@ -2,6 +2,8 @@
 // size, driven with mouse, key and wheel events on its viewport.
 #include "qinteractiveplot.h"
 #include "tooltipwarnings.h"
+#include "zvomapbinding.h"
+#include "zvoprofiledocument.h"
 #include "zvotestmain.h"
 
 #include <QApplication>
@@ -32,8 +34,13 @@ namespace {
 
 // A shown plot over the axis range 0..100 on both axes: about five pixels per
 // unit, so the pixel of a whole value maps back to that value when rounded.
+// Loaded with a map (load), it edits it as a page does: the map lies in a
+// profile document, the plot's requests go there through a binding under the
+// rules the plot was configured with, and the plot shows the document.
 struct Plot {
     std::unique_ptr<QInteractivePlot> plot;
+    std::unique_ptr<zvoProfileDocument> document;
+    std::unique_ptr<zvoMapBinding> binding;
 
     explicit Plot(double xMax = 100, double yMax = 100)
         : plot(new QInteractivePlot)
@@ -48,6 +55,16 @@ struct Plot {
 
     QWidget *viewport() const { return plot->viewport(); }
     QChart *chart() const { return plot->chart(); }
+
+    void load(const Map &map)
+    {
+        binding.reset();
+        document.reset(new zvoProfileDocument(1));
+        document->setMap(zvoMapVolume, map);
+        binding.reset(new zvoMapBinding(plot.get(), zvoMapVolume, plot->pointRules()));
+        binding->setDocument(document.get());
+    }
+    Map map() const { return document ? document->profile().maps[zvoMapVolume] : Map(); }
 
     QScatterSeries *markers() const { return qobject_cast<QScatterSeries *>(chart()->series().value(2)); }
     QLineSeries *curve() const { return qobject_cast<QLineSeries *>(chart()->series().value(1)); }
@@ -167,6 +184,7 @@ private slots:
     void chartTheme();
     void gesturesAreSingleEdits_data();
     void gesturesAreSingleEdits();
+    void plotOnlyAsks();
     void editOperations_data();
     void editOperations();
     void referenceCurve();
@@ -291,7 +309,7 @@ void TestInteractivePlot::addByClick()
     if (limited)
         p.plot->setPointLimits(10, 90, 10, 90);
     p.plot->setMaxPoints(maxPoints);
-    p.plot->setPoints(before);
+    p.load(before);
     p.click(Qt::LeftButton, p.pixel(click.x(), click.y()));
     QCOMPARE(p.plot->points(), after);
     QCOMPARE(p.markers()->count(), after.size());   // no second point with an equal x
@@ -303,6 +321,7 @@ void TestInteractivePlot::addByClick()
 void TestInteractivePlot::addedPointFollowsTheMouse()
 {
     Plot p(5000, 100);   // about eight units per pixel: every pixel is a fractional value
+    p.load(Map());
     const QPoint at = p.pixel(2503, 41);
     const QPointF clicked = p.value(at);
     p.press(Qt::LeftButton, at);
@@ -326,7 +345,7 @@ void TestInteractivePlot::addedPointFollowsTheMouse()
 void TestInteractivePlot::clickOnLineInsertsPoint()
 {
     Plot p;
-    p.plot->setPoints(Map{ { 20, 20 }, { 80, 80 } });
+    p.load(Map{ { 20, 20 }, { 80, 80 } });
     const QPoint onLine = p.pixel(50, 50);
     p.press(Qt::LeftButton, onLine);
     const Map points = p.plot->points();
@@ -398,7 +417,7 @@ void TestInteractivePlot::drag()
     p.plot->setEndPointsFree(endPointsFree);
     if (limited)
         p.plot->setPointLimits(30, 70, 30, 70);
-    p.plot->setPoints(before);
+    p.load(before);
     p.drag(from, to);
     if (from == to)   // a press alone moves nothing: the first move does
         p.move(p.pixel(to.x(), to.y()), Qt::LeftButton);
@@ -445,7 +464,7 @@ void TestInteractivePlot::dragKeepsGrabOffsetAndAxis()
     QFETCH(QString, keeps);
 
     Plot p;
-    p.plot->setPoints(threePoints);
+    p.load(threePoints);
     const QPoint centre = p.pixel(50, 50);
     const QPoint press = centre + grab;
     const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
@@ -470,7 +489,7 @@ void TestInteractivePlot::singleFixedEndPoint()
 {
     Plot p;
     p.plot->setEndPointsFree(false);
-    p.plot->setPoints(Map{ { 50, 50 } });
+    p.load(Map{ { 50, 50 } });
     p.drag(QPointF(50, 50), QPointF(70, 80));
     QCOMPARE(QToolTip::text(), QStringLiteral("(50, 80)"));
     p.release(Qt::LeftButton, p.pixel(70, 80));
@@ -518,7 +537,7 @@ void TestInteractivePlot::rightClick()
     p.plot->setEndPointsFree(endPointsFree);
     if (rectangles)
         p.plot->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    p.plot->setPoints(threePoints);
+    p.load(threePoints);
     QCoreApplication::processEvents();
     // The press changes nothing (it adds no point on the line either); the release removes.
     p.press(Qt::RightButton, p.pixel(at.x(), at.y()), Qt::KeyboardModifiers(modifiers));
@@ -536,7 +555,7 @@ void TestInteractivePlot::maxPointsStillEditable()
 {
     Plot p;
     p.plot->setMaxPoints(3);
-    p.plot->setPoints(threePoints);
+    p.load(threePoints);
     p.click(Qt::LeftButton, p.pixel(35, 80));
     QCOMPARE(p.plot->points(), threePoints);
     p.drag(QPointF(50, 50), QPointF(60, 20));
@@ -562,7 +581,7 @@ void TestInteractivePlot::dangerZone()
     QCOMPARE(zone->pen().color(), QColor(0x80, 0, 0));
     QCOMPARE(zone->pen().widthF(), 3.0);
 
-    p.plot->setPoints(Map{ { 10, 40 }, { 90, 40 } });
+    p.load(Map{ { 10, 40 }, { 90, 40 } });
     QCoreApplication::processEvents();
     p.click(Qt::LeftButton, p.pixel(50, 85));
     QCOMPARE(p.plot->points(), (Map{ { 10, 40 }, { 90, 40 } }));
@@ -581,6 +600,7 @@ void TestInteractivePlot::dangerZone()
 void TestInteractivePlot::hoverTooltip()
 {
     Plot p(5000, 100);
+    p.load(Map());
     const QPoint at = p.pixel(2500.4, 80.3);
     p.click(Qt::LeftButton, at);
     const Map points = p.plot->points();
@@ -634,7 +654,7 @@ void TestInteractivePlot::panning()
 
     Plot p;
     p.plot->setLimitPanning(limitPanning);
-    p.plot->setPoints(threePoints);
+    p.load(threePoints);
     p.wheel(p.pixel(50, 50), wheel);
     const QRectF zoomed = p.visible();
     QVERIFY(wheel < 0 || sameRange(zoomed, QRectF(QPointF(25, 25), QPointF(75, 75)), 0.5));
@@ -678,7 +698,7 @@ void TestInteractivePlot::panning()
 void TestInteractivePlot::releasingShiftEndsPan()
 {
     Plot p;
-    p.plot->setPoints(threePoints);
+    p.load(threePoints);
     p.wheel(p.pixel(50, 50), 120);
     const QPoint start = p.pixel(50, 50);
     p.press(Qt::LeftButton, start, Qt::ShiftModifier);
@@ -775,7 +795,7 @@ void TestInteractivePlot::middleButtonResetsZoom()
 {
     Plot p;
     p.plot->setZoomSteps(2, 0);
-    p.plot->setPoints(threePoints);
+    p.load(threePoints);
     p.wheel(p.pixel(70, 20), 120);
     p.wheel(p.pixel(70, 20), 120);
     p.wheel(p.pixel(70, 20), 120);
@@ -800,9 +820,11 @@ void TestInteractivePlot::invalidConfigurationKeepsState()
     p.plot->setPointLimits(10, 90, 10, 90);
     p.plot->setPointLimits(90, 10, 0, 100);
     p.plot->setPointLimits(0, 100, 5, 5);
+    p.load(Map());   // under the rules as configured
     p.click(Qt::LeftButton, p.pixel(95, 50));
     QVERIFY(p.plot->points().isEmpty());
     p.plot->setPointLimits(0, 100, 0, 100);   // replaced by a valid one
+    p.load(Map());
     p.click(Qt::LeftButton, p.pixel(95, 50));
     QCOMPARE(p.plot->points(), (Map{ { 95, 50 } }));
 
@@ -945,9 +967,11 @@ void TestInteractivePlot::chartTheme()
     }
 }
 
-// A whole mouse gesture, press to release, is one edit: curveEdited once,
-// with the curve as it was at the press; a gesture that changes nothing
-// reports nothing. The edits are what the page history records.
+// A whole mouse gesture, press to release, is one edit: the plot asks for
+// its changes as it goes, the document takes them at once, and the binding
+// tells one edit at the release with the map as it was at the press; a
+// gesture that changes nothing reports nothing. The edits are what the page
+// history records.
 void TestInteractivePlot::gesturesAreSingleEdits_data()
 {
     QTest::addColumn<QString>("gesture");
@@ -969,9 +993,9 @@ void TestInteractivePlot::gesturesAreSingleEdits()
     QFETCH(int, edits);
 
     Plot p;
-    p.plot->setPoints(threePoints);
+    p.load(threePoints);
     QCoreApplication::processEvents();
-    QSignalSpy edited(p.plot->edits(), &Interactive::PlotEdits::curveEdited);
+    QSignalSpy edited(p.binding.get(), &zvoMapBinding::edited);
     QSignalSpy changed(p.plot->edits(), &Interactive::PlotEdits::pointsChanged);
     if (gesture == "drag") {
         p.drag(QPointF(50, 50), QPointF(40, 70));
@@ -991,10 +1015,40 @@ void TestInteractivePlot::gesturesAreSingleEdits()
     } else {
         p.click(Qt::LeftButton, p.pixel(50, 50));
     }
+    QCOMPARE(p.map(), after);
     QCOMPARE(p.plot->points(), after);
     QCOMPARE(edited.count(), edits);
-    if (edits)
-        QCOMPARE(edited.first().first().value<Map>(), threePoints);
+    if (edits) {
+        QCOMPARE(edited.first().at(1).value<Map>(), threePoints);
+        QCOMPARE(edited.first().at(2).value<Map>(), after);
+    }
+}
+
+// The plot changes no point itself: with nothing holding its map, a click,
+// a drag and a right click only ask, with the values and the points meant.
+void TestInteractivePlot::plotOnlyAsks()
+{
+    Plot p;
+    p.plot->setPoints(threePoints);
+    QSignalSpy added(p.plot->edits(), &Interactive::PlotEdits::pointAddRequested);
+    QSignalSpy moved(p.plot->edits(), &Interactive::PlotEdits::pointMoveRequested);
+    QSignalSpy removed(p.plot->edits(), &Interactive::PlotEdits::pointRemoveRequested);
+    QSignalSpy finished(p.plot->edits(), &Interactive::PlotEdits::editFinished);
+    p.click(Qt::LeftButton, p.pixel(35, 80));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.first().at(0).toDouble(), 35.0);
+    QCOMPARE(added.first().at(1).toDouble(), 80.0);
+    p.drag(QPointF(50, 50), QPointF(40, 70));
+    p.release(Qt::LeftButton, p.pixel(40, 70));
+    QVERIFY(moved.count() >= 1);
+    QCOMPARE(moved.last().at(0).toInt(), 1);
+    QCOMPARE(qRound(moved.last().at(1).toDouble()), 40);
+    QCOMPARE(qRound(moved.last().at(2).toDouble()), 70);
+    p.click(Qt::RightButton, p.pixel(80, 50));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(0).toInt(), 2);
+    QCOMPARE(p.plot->points(), threePoints);
+    QCOMPARE(finished.count(), 0);   // nothing changed: no edit to end
 }
 
 // The edit operations of the point table follow the mouse's rules: moves
@@ -1043,8 +1097,12 @@ void TestInteractivePlot::editOperations()
     plot.setPointLimits(10, 90, 10, 90);
     plot.setEndPointsFree(false);
     plot.setMaxPoints(4);
-    plot.setPoints(threePoints);
-    QSignalSpy edited(plot.edits(), &Interactive::PlotEdits::curveEdited);
+    zvoProfileDocument document(1);
+    document.setMap(zvoMapVolume, threePoints);
+    zvoMapBinding binding(&plot, zvoMapVolume, plot.pointRules());
+    binding.setDocument(&document);
+    QCOMPARE(plot.points(), threePoints);
+    QSignalSpy edited(&binding, &zvoMapBinding::edited);
     bool changed = false;
     if (operation == "move")
         changed = plot.movePoint(index, value.x(), value.y());
@@ -1052,11 +1110,12 @@ void TestInteractivePlot::editOperations()
         changed = plot.insertPointAt(value.x(), value.y()) >= 0;
     else
         changed = plot.deletePoint(index);
+    QCOMPARE(document.profile().maps[zvoMapVolume], after);
     QCOMPARE(plot.points(), after);
     QCOMPARE(changed, after != threePoints);
     QCOMPARE(edited.count(), changed ? 1 : 0);
     if (changed)
-        QCOMPARE(edited.first().first().value<Map>(), threePoints);
+        QCOMPARE(edited.first().at(1).value<Map>(), threePoints);
 
     // The maximum holds for insertions as for clicks.
     if (operation == "insert" && changed)
@@ -1068,7 +1127,7 @@ void TestInteractivePlot::editOperations()
 void TestInteractivePlot::referenceCurve()
 {
     Plot p;
-    p.plot->setPoints(threePoints);
+    p.load(threePoints);
     QVERIFY(!p.plot->referenceShown());
     const Map other{ { 20, 30 }, { 80, 70 } };
     p.plot->setReferencePoints(other);
@@ -1091,7 +1150,7 @@ void TestInteractivePlot::referenceCurve()
 void TestInteractivePlot::sidePanelTakesRoomBeside()
 {
     Plot p;
-    p.plot->setPoints(threePoints);
+    p.load(threePoints);
     auto *panel = new QLabel(QStringLiteral("points"));
     p.plot->setSidePanel(panel, 150);
     QCoreApplication::processEvents();

@@ -1,8 +1,14 @@
-// The editing state of a profile page: its history (drags, removals, typed
-// points, check boxes and replacements as single steps that restore the
-// exact points), the point tables beside the plots, the modified state and
-// the comparison with another version of the profile.
+// The editing state of a profile page on the path the window takes: every
+// page has its profile document (the module's answer in it, as when a
+// profile is read), the plots, point tables and check boxes only ask for
+// changes, the document takes them and the views show it. The gestures
+// (drag, click, right click, typed point, table keys, paste, operation,
+// arrow key, check box) are rows of one table with the maps the document
+// holds after them, through undo and redo; then the history of reads, the
+// modified state, the comparison, many points at once and the profile
+// clipboard.
 #include "qinteractiveplot.h"
+#include "zvomapbinding.h"
 #include "zvopageeditor.h"
 #include "zvopointselection.h"
 #include "zvopointtablemodel.h"
@@ -67,16 +73,30 @@ zvoProfile sample()
     return p;
 }
 
-// A shown main tab widget holding the page of profile 1, built from sample().
+QByteArray chainOf(const zvoProfile &profile)
+{
+    QByteArray chain;
+    if (!zvoBuildProfileChain(profile, chain))
+        qWarning("no chain");
+    return chain;
+}
+
+// A shown main tab widget holding the page of profile 1, built from sample()
+// as the window builds it when the module sent it: the page's document holds
+// what the module sent (the page is not modified).
 struct Page {
     std::unique_ptr<QTabWidget> tabs{ new QTabWidget };
     QWidget *page = nullptr;
     zvoPageEditor *editor = nullptr;
+    zvoProfileDocument *document = nullptr;
 
     Page()
     {
         tabs->resize(1200, 800);
         build(sample());
+        document = new zvoProfileDocument(1, page);
+        document->moduleSent(chainOf(sample()));
+        editor->setDocument(document);
         tabs->show();
         if (!QTest::qWaitForWindowExposed(tabs.get()))
             qWarning("page not exposed");
@@ -89,9 +109,18 @@ struct Page {
                                                zvoProfilePage::Options());
         editor = zvoPageEditor::of(page);
     }
+    // The module sends `profile` (a read): the document first, then the
+    // page, as the window does it.
+    void read(const zvoProfile &profile)
+    {
+        document->moduleSent(chainOf(profile));
+        build(profile);
+    }
 
     QInteractivePlot *plot(const char *name) const { return page->findChild<QInteractivePlot *>(QLatin1String(name)); }
     QUndoStack *stack() const { return editor->undoStack(); }
+    Map map(int type) const { return document->profile().maps[type]; }
+    Map volume() const { return map(zvoMapVolume); }
 
     // Shows the map tab of `plot` and returns the pixel of a value on it.
     QPoint pixel(QInteractivePlot *p, double x, double y) const
@@ -101,22 +130,36 @@ struct Page {
         QtCharts::QChart *c = p->chart();
         return p->mapFromScene(c->mapToScene(c->mapToPosition(QPointF(x, y), c->series().value(2))));
     }
-    void move(QInteractivePlot *p, const QPoint &pos, Qt::MouseButtons buttons)
+    void move(QInteractivePlot *p, const QPoint &pos, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent event(QEvent::MouseMove, pos, p->viewport()->mapToGlobal(pos), Qt::NoButton, buttons,
-                          Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseMove, pos, p->viewport()->mapToGlobal(pos), Qt::NoButton, buttons, modifiers);
         QApplication::sendEvent(p->viewport(), &event);
     }
-    void drag(QInteractivePlot *p, const QPointF &from, const QPointF &to)
+    void drag(QInteractivePlot *p, const QPointF &from, const QPointF &to,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const QPoint start = pixel(p, from.x(), from.y());
         const QPoint end = pixel(p, to.x(), to.y());
         QTest::mousePress(p->viewport(), Qt::LeftButton, Qt::NoModifier, start);
         for (int step = 1; step <= 5; ++step)
-            move(p, start + (end - start) * step / 5, Qt::LeftButton);
-        QTest::mouseRelease(p->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+            move(p, start + (end - start) * step / 5, Qt::LeftButton, modifiers);
+        QTest::mouseRelease(p->viewport(), Qt::LeftButton, modifiers, end);
     }
 };
+
+// Whether the maps have the same number of points and each differs by at
+// most `tolerance` in x and y (a click lands on the pixel's value, not on
+// the exact one asked for).
+bool near(const Map &a, const Map &b, double tolerance)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto i = a.cbegin(), j = b.cbegin(); i != a.cend(); ++i, ++j)
+        if (qAbs(i.key() - j.key()) > tolerance || qAbs(i.value() - j.value()) > tolerance)
+            return false;
+    return true;
+}
 
 QString writeFile(const QTemporaryDir &dir, const zvoProfile &profile)
 {
@@ -136,9 +179,9 @@ class TestPageEditor : public QObject
 private slots:
     void initTestCase();
     void cleanup() { QToolTip::hideText(); }
-    void undoRedoOfMouseEdits_data();
-    void undoRedoOfMouseEdits();
-    void checkBoxIsAStep();
+    void gestures_data();
+    void gestures();
+    void withoutDocumentNothingIsEdited();
     void replacementIsAStep();
     void tableEdits_data();
     void tableEdits();
@@ -168,94 +211,185 @@ void TestPageEditor::initTestCase()
     qApp->installEventFilter(&m_tooltips);
 }
 
-// One drag (many mouse moves) and one right-click removal are one step each;
-// undo gives back exactly the points before, redo exactly those after.
-void TestPageEditor::undoRedoOfMouseEdits_data()
+// Every gesture goes into the document: the volume map the document holds
+// afterwards (within `tolerance` for a click, which lands on a pixel), the
+// option bits, the steps it made (one, or none when the rules refused it);
+// the plot and its table show the document; the page is modified as long
+// as the document differs from what the module holds. Undo gives back the
+// module's profile exactly, redo the map after, and replaying records
+// nothing.
+void TestPageEditor::gestures_data()
 {
-    QTest::addColumn<bool>("removal");
+    QTest::addColumn<QString>("gesture");
     QTest::addColumn<Map>("after");
-    QTest::newRow("drag") << false << Map{ { 600, 20 }, { 3200, 60 }, { 5000, 70 }, { 7200, 100 } };
-    QTest::newRow("removal") << true << Map{ { 600, 20 }, { 5000, 70 }, { 7200, 100 } };
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("steps");
+
+    const Map volume = sample().maps[zvoMapVolume];
+    const int active = zvoOptionProfileActive;
+    QTest::newRow("drag, Ctrl keeps x") << "ctrl drag" << Map{ { 600, 20 }, { 3000, 60 }, { 5000, 70 }, { 7200, 100 } }
+                                        << 0.0 << active << 1;
+    QTest::newRow("drag of a fixed end moves it in y only")
+        << "drag end" << Map{ { 600, 20 }, { 3000, 50 }, { 5000, 70 }, { 7200, 80 } } << 1.0 << active << 1;
+    QTest::newRow("click adds") << "click" << Map{ { 600, 20 }, { 3000, 50 }, { 4000, 30 }, { 5000, 70 }, { 7200, 100 } }
+                                << 10.0 << active << 1;
+    QTest::newRow("right click removes") << "right click" << Map{ { 600, 20 }, { 5000, 70 }, { 7200, 100 } } << 0.0
+                                         << active << 1;
+    QTest::newRow("right click on a fixed end") << "right click end" << volume << 0.0 << active << 0;
+    QTest::newRow("typed y") << "type y" << Map{ { 600, 20 }, { 3000, 65 }, { 5000, 70 }, { 7200, 100 } } << 0.0
+                             << active << 1;
+    QTest::newRow("typed x past the next point")
+        << "type x" << Map{ { 600, 20 }, { 4999, 50 }, { 5000, 70 }, { 7200, 100 } } << 0.0 << active << 1;
+    QTest::newRow("Insert in the table") << "insert" << Map{ { 600, 20 }, { 3000, 50 }, { 4000, 60 }, { 5000, 70 }, { 7200, 100 } }
+                                         << 0.0 << active << 1;
+    QTest::newRow("Delete in the table") << "delete" << Map{ { 600, 20 }, { 3000, 50 }, { 7200, 100 } } << 0.0 << active
+                                         << 1;
+    QTest::newRow("paste") << "paste" << Map{ { 600, 20 }, { 2000, 30 }, { 4000, 90 }, { 5000, 70 }, { 7200, 100 } }
+                           << 0.0 << active << 1;
+    QTest::newRow("operation") << "multiply" << Map{ { 600, 20 }, { 3000, 75 }, { 5000, 100 }, { 7200, 100 } } << 0.0
+                               << active << 1;
+    QTest::newRow("arrow key") << "arrow" << Map{ { 600, 20 }, { 3500, 50 }, { 5000, 70 }, { 7200, 100 } } << 0.0
+                               << active << 1;
+    QTest::newRow("check box") << "box" << volume << 0.0 << int(zvoOptionProfileActive | zvoOptionPowerStart1) << 1;
 }
 
-void TestPageEditor::undoRedoOfMouseEdits()
+void TestPageEditor::gestures()
 {
-    QFETCH(bool, removal);
+    QFETCH(QString, gesture);
     QFETCH(Map, after);
+    QFETCH(double, tolerance);
+    QFETCH(int, options);
+    QFETCH(int, steps);
 
     Page p;
     QInteractivePlot *volume = p.plot("PlotVolume");
-    const Map before = volume->points();
-    if (removal) {
+    p.pixel(volume, 0, 0);   // shows the volume tab
+    QTableView *table = p.editor->pointTable(volume);
+    QAbstractItemModel *model = table->model();
+    const zvoProfile module = p.document->profile();
+    QSignalSpy edited(p.editor->mapOf(volume), &zvoMapBinding::edited);
+
+    if (gesture == "ctrl drag") {
+        p.drag(volume, QPointF(3000, 50), QPointF(3000, 60), Qt::ControlModifier);
+    } else if (gesture == "drag end") {
+        p.drag(volume, QPointF(7200, 100), QPointF(7000, 80));
+    } else if (gesture == "click") {
+        QTest::mouseClick(volume->viewport(), Qt::LeftButton, Qt::NoModifier, p.pixel(volume, 4000, 30));
+    } else if (gesture == "right click") {
         QTest::mouseClick(volume->viewport(), Qt::RightButton, Qt::NoModifier, p.pixel(volume, 3000, 50));
-    } else {
-        p.drag(volume, QPointF(3000, 50), QPointF(3200, 60));
-        // the pixel grid gives the nearest whole values; take them as they came
-        after = volume->points();
-        QCOMPARE(after.size(), before.size());
-        QVERIFY(after != before);
+    } else if (gesture == "right click end") {
+        QTest::mouseClick(volume->viewport(), Qt::RightButton, Qt::NoModifier, p.pixel(volume, 600, 20));
+    } else if (gesture == "type y") {
+        QVERIFY(model->setData(model->index(1, 1), QStringLiteral("65")));
+    } else if (gesture == "type x") {
+        QVERIFY(model->setData(model->index(1, 0), QStringLiteral("6000")));
+    } else if (gesture == "insert" || gesture == "delete") {
+        table->setFocus();
+        table->setCurrentIndex(model->index(gesture == "insert" ? 1 : 2, 1));
+        QTest::keyClick(table, gesture == "insert" ? Qt::Key_Insert : Qt::Key_Delete);
+    } else if (gesture == "paste") {
+        QVERIFY(p.editor->pastePoints(volume, QStringLiteral("2000\t30\n4000\t90\n")));
+    } else if (gesture == "multiply") {
+        p.editor->selection(volume)->select({ 1, 2 });
+        p.editor->applyOperation(volume, zvoPointOperation::scaleY(150));
+    } else if (gesture == "arrow") {
+        volume->setFocus();
+        volume->selectionModel()->select({ 1 });
+        QTest::keyClick(volume, Qt::Key_Right);
+    } else if (gesture == "box") {
+        p.page->findChild<QCheckBox *>(QStringLiteral("cb_RoarActive"))->click();
     }
-    QCOMPARE(volume->points(), after);
-    QCOMPARE(p.stack()->count(), 1);
-    QVERIFY(p.editor->isModified());
+
+    QVERIFY2(near(p.volume(), after, tolerance), qPrintable(zvoFormatPointText(p.editor->mapOf(volume)->points())));
+    const Map done = p.volume();
+    QCOMPARE(int(p.document->profile().optionBits), options);
+    // The views show the document.
+    QCOMPARE(volume->points(), done);
+    QCOMPARE(model->rowCount(), done.size());
+    for (int r = 0; r < done.size(); ++r) {
+        QCOMPARE(model->index(r, 0).data().toDouble(), (done.cbegin() + r).key());
+        QCOMPARE(model->index(r, 1).data().toDouble(), (done.cbegin() + r).value());
+    }
+    QCOMPARE(p.page->findChild<QCheckBox *>(QStringLiteral("cb_RoarActive"))->isChecked(),
+             bool(options & zvoOptionPowerStart1));
+    QCOMPARE(p.stack()->count(), steps);
+    QCOMPARE(p.editor->isModified(), steps > 0);
+    // A gesture on the plot or in the table is one edit of its map.
+    const bool ofTheMap = gesture != "paste" && gesture != "multiply" && gesture != "arrow" && gesture != "box";
+    QCOMPARE(edited.count(), ofTheMap ? steps : 0);
+    if (!steps)
+        return;
 
     p.stack()->undo();
-    QCOMPARE(volume->points(), before);
+    QCOMPARE(p.document->profile(), module);
+    QCOMPARE(volume->points(), module.maps[zvoMapVolume]);
     QVERIFY(!p.editor->isModified());
-    QCOMPARE(p.stack()->count(), 1);   // replaying records nothing
     p.stack()->redo();
-    QCOMPARE(volume->points(), after);
+    QCOMPARE(p.volume(), done);
+    QCOMPARE(int(p.document->profile().optionBits), options);
+    QCOMPARE(volume->points(), done);
+    QVERIFY(p.editor->isModified());
     p.stack()->undo();
-    QCOMPARE(volume->points(), before);
+    QCOMPARE(p.document->profile(), module);
+    QCOMPARE(p.stack()->count(), steps);   // replaying records nothing
 }
 
-void TestPageEditor::checkBoxIsAStep()
+// A page before its document (the window gives every page one at once)
+// shows what it was built with and edits nothing: its plots only ask.
+void TestPageEditor::withoutDocumentNothingIsEdited()
 {
-    Page p;
-    auto *box = p.page->findChild<QCheckBox *>(QStringLiteral("cb_RoarActive"));
-    QVERIFY(box && !box->isChecked());
-    box->click();
-    QCOMPARE(p.stack()->count(), 1);
-    QVERIFY(p.editor->isModified());
-    p.stack()->undo();
-    QVERIFY(!box->isChecked());
-    QVERIFY(!p.editor->isModified());
-    p.stack()->redo();
-    QVERIFY(box->isChecked());
-    QCOMPARE(p.stack()->count(), 1);
+    QTabWidget tabs;
+    QWidget *page = zvoProfilePage::buildProfileTab(&tabs, 0, QStringLiteral("Map &1"), sample(), allMaps(),
+                                                    zvoProfilePage::Options());
+    zvoPageEditor *editor = zvoPageEditor::of(page);
+    auto *volume = page->findChild<QInteractivePlot *>(QStringLiteral("PlotVolume"));
+    QCOMPARE(volume->points(), sample().maps[zvoMapVolume]);
+    QVERIFY(!volume->movePoint(1, 3000, 60));
+    QCOMPARE(volume->insertPointAt(4000, 30), -1);
+    QVERIFY(!volume->deletePoint(1));
+    QCOMPARE(volume->points(), sample().maps[zvoMapVolume]);
+    QCOMPARE(editor->undoStack()->count(), 0);
+    QCOMPARE(editor->profile(), zvoProfile());
+    QVERIFY(!editor->isModified());
 }
 
-// A read or an import that refreshes the page is one step; the same profile
-// again records nothing. The refreshed page counts as saved.
+// A read (the module sends the profile: the document takes it, then the
+// page is refreshed) is one step; the same profile again records nothing.
+// What the module sent is what it holds: the page is not modified.
 void TestPageEditor::replacementIsAStep()
 {
     Page p;
     QInteractivePlot *volume = p.plot("PlotVolume");
-    volume->movePoint(1, 3000, 40);
-    const Map edited = volume->points();
+    QVERIFY(volume->movePoint(1, 3000, 40));
+    const Map edited = p.volume();
     zvoProfile other = sample();
     other.maps[zvoMapVolume] = { { 600, 90 }, { 7200, 90 } };
     other.optionBits = zvoOptionProfileActive | zvoOptionIrregularIdle;
-    p.build(other);
+    p.read(other);
     QCOMPARE(p.tabs->count(), 1);
+    QCOMPARE(p.volume(), other.maps[zvoMapVolume]);
     QCOMPARE(volume->points(), other.maps[zvoMapVolume]);
     QCOMPARE(p.stack()->count(), 2);
     QVERIFY(!p.editor->isModified());
 
+    auto *irregular = p.page->findChild<QCheckBox *>(QStringLiteral("cb_irregularRunActive"));
     p.stack()->undo();
+    QCOMPARE(p.volume(), edited);
     QCOMPARE(volume->points(), edited);
-    QVERIFY(!p.page->findChild<QCheckBox *>(QStringLiteral("cb_irregularRunActive"))->isChecked());
+    QVERIFY(!(p.document->profile().optionBits & zvoOptionIrregularIdle));
+    QVERIFY(!irregular->isChecked());
     QVERIFY(p.editor->isModified());
     p.stack()->redo();
-    QCOMPARE(volume->points(), other.maps[zvoMapVolume]);
-    QVERIFY(p.page->findChild<QCheckBox *>(QStringLiteral("cb_irregularRunActive"))->isChecked());
+    QCOMPARE(p.volume(), other.maps[zvoMapVolume]);
+    QVERIFY(irregular->isChecked());
 
-    p.build(other);
+    p.read(other);
     QCOMPARE(p.stack()->count(), 2);
 }
 
-// A value typed into the table moves the point in the plot under the plot's
-// rules and is one step of the history.
+// A value typed into the table moves the point in the document under the
+// map's rules (the plot shows it) and is one step of the history.
 void TestPageEditor::tableEdits_data()
 {
     QTest::addColumn<QString>("plot");
@@ -301,8 +435,9 @@ void TestPageEditor::tableEdits()
     QCOMPARE(table->model()->rowCount(), before.size());
     QAbstractItemModel *model = table->model();
     model->setData(model->index(row, column), typed);
+    QCOMPARE(p.map(zvoProfilePage::mapTypeOfPlot(plot)), after);
     QCOMPARE(shown->points(), after);
-    // The table shows what the plot took.
+    // The table shows what the document took.
     for (int r = 0; r < after.size(); ++r) {
         QCOMPARE(model->index(r, 0).data().toDouble(), (after.cbegin() + r).key());
         QCOMPARE(model->index(r, 1).data().toDouble(), (after.cbegin() + r).value());
@@ -310,6 +445,7 @@ void TestPageEditor::tableEdits()
     QCOMPARE(p.stack()->count(), after == before ? 0 : 1);
     if (after != before) {
         p.stack()->undo();
+        QCOMPARE(p.map(zvoProfilePage::mapTypeOfPlot(plot)), before);
         QCOMPARE(shown->points(), before);
         QCOMPARE(model->index(row, column).data().toDouble(),
                  column == 0 ? (before.cbegin() + row).key() : (before.cbegin() + row).value());
@@ -327,37 +463,51 @@ void TestPageEditor::tableKeys()
     table->setFocus();
     table->setCurrentIndex(table->model()->index(1, 1));
     QTest::keyClick(table, Qt::Key_Insert);
-    QCOMPARE(volume->points(), (Map{ { 600, 20 }, { 3000, 50 }, { 4000, 60 }, { 5000, 70 }, { 7200, 100 } }));
+    QCOMPARE(p.volume(), (Map{ { 600, 20 }, { 3000, 50 }, { 4000, 60 }, { 5000, 70 }, { 7200, 100 } }));
     QCOMPARE(table->currentIndex().row(), 2);
     QTest::keyClick(table, Qt::Key_Delete);
-    QCOMPARE(volume->points(), sample().maps[zvoMapVolume]);
+    QCOMPARE(p.volume(), sample().maps[zvoMapVolume]);
     table->setCurrentIndex(table->model()->index(0, 0));
     QTest::keyClick(table, Qt::Key_Delete);
-    QCOMPARE(volume->points(), sample().maps[zvoMapVolume]);
+    QCOMPARE(p.volume(), sample().maps[zvoMapVolume]);
     QCOMPARE(p.stack()->count(), 2);
     p.stack()->undo();
-    QCOMPARE(volume->points().size(), 5);
+    QCOMPARE(p.volume().size(), 5);
+    QCOMPARE(volume->points(), p.volume());
 }
 
-// Modified means: differs from what was last saved, in the maps and boxes
-// the page shows; undoing back to it is unmodified again.
+// Modified means: the document differs from what the module holds, in the
+// maps and boxes the page shows; undoing back to it is unmodified again, and
+// a store the module confirms makes the page unmodified. A change of the
+// document from elsewhere (an import) shows on the page, is one step and
+// is seen as well.
 void TestPageEditor::modifiedFollowsSavedState()
 {
     Page p;
     QSignalSpy changed(p.editor, &zvoPageEditor::modifiedChanged);
     QVERIFY(!p.editor->isModified());
     QInteractivePlot *roar = p.plot("EngineRoarMap");
-    roar->movePoint(1, 300, 2500);
+    QVERIFY(roar->movePoint(1, 300, 2500));
     QVERIFY(p.editor->isModified());
     QCOMPARE(changed.count(), 1);
-    p.editor->setSaved(p.editor->current());
+    p.document->moduleStored(chainOf(p.document->profile()));
     QVERIFY(!p.editor->isModified());
     p.stack()->undo();
     QVERIFY(p.editor->isModified());
-    // An edit straight on the plot, outside the history, is seen too.
-    p.editor->setSaved(p.editor->current());
-    roar->setPoints(Map{ { 0, 0 }, { 10000, 0 } });
-    QTRY_VERIFY(p.editor->isModified());
+    p.stack()->redo();
+    QVERIFY(!p.editor->isModified());
+
+    p.document->load(zvoProfile(sample()), zvoProfileDocument::FromFile);
+    QVERIFY(p.editor->isModified());
+    QCOMPARE(roar->points(), sample().maps[zvoMapEngineRoar]);
+    QCOMPARE(p.stack()->count(), 2);
+    QCOMPARE(p.stack()->undoText(), QStringLiteral("Load profile"));
+    // Outside the page's maps and boxes nothing counts.
+    p.document->moduleStored(chainOf(p.document->profile()));
+    zvoProfile beyond = p.document->profile();
+    beyond.optionBits |= 0x80;
+    p.document->setProfile(beyond);
+    QVERIFY(!p.editor->isModified());
 }
 
 // One click on "Compare": the module's profile as a thin second curve on
@@ -449,51 +599,36 @@ void TestPageEditor::pagesWithoutEditorStillRefresh()
     QCOMPARE(p.plot("PlotVolume")->points(), other.maps[zvoMapVolume]);
 }
 
-// Each operation on the selected points of the volume map is one step,
-// with and without a document behind the page: undo gives back exactly the
-// points and the selection before, redo those after.
+// Each operation on the selected points of the volume map is one step of
+// the document: undo gives back exactly the points and the selection
+// before, redo those after; the status bar counts what the rules held back.
 void TestPageEditor::operationIsOneStep_data()
 {
-    QTest::addColumn<bool>("withDocument");
     QTest::addColumn<Indices>("selection");
     QTest::addColumn<zvoPointOperation>("operation");
     QTest::addColumn<Map>("after");
     QTest::addColumn<int>("clamped");
 
     using Op = zvoPointOperation;
-    for (bool document : { false, true }) {
-        const char *tag = document ? "document, " : "page, ";
-        QTest::newRow(QByteArray(tag).append("multiply").constData())
-            << document << Indices{ 1, 2 } << Op::scaleY(150)
-            << Map{ { 600, 20 }, { 3000, 75 }, { 5000, 100 }, { 7200, 100 } } << 1;
-        QTest::newRow(QByteArray(tag).append("delete").constData())
-            << document << Indices{ 0, 1, 2, 3 } << Op::remove() << Map{ { 600, 20 }, { 7200, 100 } } << 2;
-        QTest::newRow(QByteArray(tag).append("smooth").constData())
-            << document << Indices{ 0, 1, 2, 3 } << Op::smooth()
-            << Map{ { 600, 20 }, { 3000, 47 }, { 5000, 73 }, { 7200, 100 } } << 0;
-        QTest::newRow(QByteArray(tag).append("move").constData())
-            << document << Indices{ 1 } << Op::move(2500, 5) << Map{ { 600, 20 }, { 4999, 55 }, { 5000, 70 }, { 7200, 100 } }
-            << 1;
-    }
+    QTest::newRow("multiply") << Indices{ 1, 2 } << Op::scaleY(150)
+                              << Map{ { 600, 20 }, { 3000, 75 }, { 5000, 100 }, { 7200, 100 } } << 1;
+    QTest::newRow("delete") << Indices{ 0, 1, 2, 3 } << Op::remove() << Map{ { 600, 20 }, { 7200, 100 } } << 2;
+    QTest::newRow("smooth") << Indices{ 0, 1, 2, 3 } << Op::smooth()
+                            << Map{ { 600, 20 }, { 3000, 47 }, { 5000, 73 }, { 7200, 100 } } << 0;
+    QTest::newRow("move") << Indices{ 1 } << Op::move(2500, 5)
+                          << Map{ { 600, 20 }, { 4999, 55 }, { 5000, 70 }, { 7200, 100 } } << 1;
 }
 
 void TestPageEditor::operationIsOneStep()
 {
-    QFETCH(bool, withDocument);
     QFETCH(Indices, selection);
     QFETCH(zvoPointOperation, operation);
     QFETCH(Map, after);
     QFETCH(int, clamped);
 
     Page p;
-    zvoProfileDocument *document = nullptr;
-    if (withDocument) {
-        document = new zvoProfileDocument(1, p.page);
-        document->setProfile(sample());
-        p.editor->setDocument(document);
-    }
     QInteractivePlot *volume = p.plot("PlotVolume");
-    const Map before = volume->points();
+    const Map before = p.volume();
     zvoPointSelection *selected = p.editor->selection(volume);
     QVERIFY(selected && selected == volume->selectionModel());
     selected->select(selection);
@@ -501,9 +636,8 @@ void TestPageEditor::operationIsOneStep()
 
     const zvoPointResult r = p.editor->applyOperation(volume, operation);
     QCOMPARE(r.clamped, clamped);
+    QCOMPARE(p.volume(), after);
     QCOMPARE(volume->points(), after);
-    if (document)
-        QCOMPARE(document->profile().maps[zvoMapVolume], after);
     QCOMPARE(p.stack()->count(), 1);
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.at(0).at(0).toString().contains(QLatin1String("clamped"))
@@ -511,12 +645,11 @@ void TestPageEditor::operationIsOneStep()
              clamped > 0);
 
     p.stack()->undo();
+    QCOMPARE(p.volume(), before);
     QCOMPARE(volume->points(), before);
-    if (document)
-        QCOMPARE(document->profile().maps[zvoMapVolume], before);
     QCOMPARE(selected->indices(), selection);
     p.stack()->redo();
-    QCOMPARE(volume->points(), after);
+    QCOMPARE(p.volume(), after);
     QCOMPARE(p.stack()->count(), 1);
 }
 
@@ -598,6 +731,7 @@ void TestPageEditor::arrowKeys()
     volume->selectionModel()->select({ 1 });
     QSignalSpy status(p.editor, &zvoPageEditor::statusMessage);
     QTest::keyClick(volume, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(p.volume(), after);
     QCOMPARE(volume->points(), after);
     const bool moved = after != sample().maps[zvoMapVolume];
     QCOMPARE(p.stack()->count(), moved ? 1 : 0);
@@ -639,6 +773,7 @@ void TestPageEditor::rubberBandAndMultiplyByMouse()
     QVERIFY(multiply && multiply->isVisible());
     QTest::mouseClick(multiply, Qt::LeftButton);
     const Map after{ { 600, 20 }, { 3000, 25 }, { 5000, 35 }, { 7200, 100 } };
+    QCOMPARE(p.volume(), after);
     QCOMPARE(volume->points(), after);
     QCOMPARE(p.stack()->count(), 1);
     QCOMPARE(table->model()->index(2, 1).data().toInt(), 35);
@@ -687,6 +822,7 @@ void TestPageEditor::pasteText()
     QString error;
     const bool pasted = p.editor->pastePoints(volume, text, &error);
     QCOMPARE(pasted, named.isEmpty());
+    QCOMPARE(p.volume(), after);
     QCOMPARE(volume->points(), after);
     for (const QString &n : named)
         QVERIFY2(error.contains(n), qPrintable(error));
@@ -712,7 +848,8 @@ void TestPageEditor::pasteFromClipboardShowsBadLines()
     QInteractivePlot *load = p.plot("irregularLoad");
     p.pixel(load, 0, 0);
     QTest::keyClick(load, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(load->points(), (Map{ { 600, 5 }, { 3000, 50 }, { 5000, 70 }, { 7200, 10 } }));
+    QCOMPARE(p.map(zvoMapLoadFluctuation), (Map{ { 600, 5 }, { 3000, 50 }, { 5000, 70 }, { 7200, 10 } }));
+    QCOMPARE(load->points(), p.map(zvoMapLoadFluctuation));
 
     QApplication::clipboard()->setText(QStringLiteral("1000\t1\n1500 \t x\n"));
     BoxCatcher boxes;
@@ -734,12 +871,16 @@ void TestPageEditor::profileOntoAnotherPage()
     QWidget *second = zvoProfilePage::buildProfileTab(p.tabs.get(), 1, QStringLiteral("Map &2"), other, allMaps(),
                                                       zvoProfilePage::Options());
     zvoPageEditor *secondEditor = zvoPageEditor::of(second);
+    auto *secondDocument = new zvoProfileDocument(2, second);
+    secondDocument->moduleSent(chainOf(other));
+    secondEditor->setDocument(secondDocument);
     const zvoProfile before = secondEditor->profile();
 
     p.editor->copyProfile();
     QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(zvoPageEditor::profileMimeType()));
     QVERIFY(QApplication::clipboard()->text().contains(QLatin1String("3000\t50")));
     QVERIFY(secondEditor->pasteProfile(QApplication::clipboard()->mimeData()));
+    QCOMPARE(secondDocument->profile(), sample());
     QCOMPARE(secondEditor->profile(), p.editor->profile());
     QCOMPARE(secondEditor->undoStack()->count(), 1);
     secondEditor->undoStack()->undo();

@@ -83,6 +83,8 @@ private slots:
     void mapRules();
     void sendKeepsTheMapRules_data();
     void sendKeepsTheMapRules();
+    void modulePageKeepsTheMapRules_data();
+    void modulePageKeepsTheMapRules();
     void closingAsksAboutFiles_data();
     void closingAsksAboutFiles();
     void changedOnDisk_data();
@@ -482,6 +484,53 @@ void TestProfileFiles::sendKeepsTheMapRules()
     QCOMPARE(c.catcher.boxes.last().text,
              QStringLiteral("Nothing was sent. The module cannot take everything of rule.zvp:\n") + reason);
     QCOMPARE(sent.size(), 0);
+}
+
+// A module's own page decides as "Send to module…" does: its "Save" and "Test" check
+// the profile its document holds against the module and the maps' rules
+// before anything is sent, and names what breaks them in the same words.
+void TestProfileFiles::modulePageKeepsTheMapRules_data()
+{
+    mapRuleRows::addColumns();
+    mapRuleRows::addRows();
+}
+
+void TestProfileFiles::modulePageKeepsTheMapRules()
+{
+    QFETCH(zvoProfile, profile);
+    QFETCH(quint32, mapsOffered);
+    QFETCH(QString, pageReason);
+    Connected c(0, [mapsOffered](zvoSim::SimConfig &config) { config.mapsOffered = mapsOffered; });
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    QWidget *page = modulePage(c.w(), 2);
+    QVERIFY(page);
+    // held in memory as given (the window could not make 500 % or x 1000.5)
+    zvoPageEditor::of(page)->document()->load(mapRuleRows::asImported(profile), zvoProfileDocument::FromFile);
+    zvoRemoteMessage *layer = c.w().messageLayer();
+    QSignalSpy sent(layer, &zvoRemoteMessage::profileSent);
+    QList<int> codes;
+    connect(layer, &zvoRemoteMessage::profileWriteConfirmed, this, [&](int number, int code) {
+        if (number == 2)
+            codes << code;
+    });
+    const int boxes = c.catcher.boxes.size();
+    page->findChild<QPushButton *>(QStringLiteral("upload"))->click();
+    if (pageReason.isEmpty()) {
+        QVERIFY2(soak::runUntil(15000, [&] { return !codes.isEmpty() && !layer->isBusy(); }), "no answer 15 s later");
+        QCOMPARE(codes, QList<int>{ 5 });
+        QCOMPARE(sent.size(), 1);
+        return;
+    }
+    QCOMPARE(c.catcher.boxes.size(), boxes + 1);
+    QCOMPARE(c.catcher.boxes.last().title, QStringLiteral("Data transfer to the module"));
+    const QString refused = QStringLiteral("Nothing was sent. The module cannot take everything of Map 2:\n") + pageReason;
+    QCOMPARE(c.catcher.boxes.last().text, refused);
+    // "Test" decides the same
+    page->findChild<QPushButton *>(QStringLiteral("test"))->click();
+    QCOMPARE(c.catcher.boxes.size(), boxes + 2);
+    QCOMPARE(c.catcher.boxes.last().text, refused);
+    QCOMPARE(sent.size(), 0);
+    QVERIFY(codes.isEmpty());
 }
 
 // Closing the window over an unsaved file page: Save writes it and closes,

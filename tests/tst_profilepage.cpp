@@ -4,6 +4,8 @@
 // through the message layer.
 #include "qinteractiveplot.h"
 #include "zvo_protocol.h"
+#include "zvopageeditor.h"
+#include "zvoprofiledocument.h"
 #include "zvoprofilepage.h"
 #include "zvoremotemessage.h"
 #include "zvotestmain.h"
@@ -99,14 +101,39 @@ private:
     {
         zvoProfilePage::Options o;
         o.mappers = m_mappers;
+        o.testSpeed = m_testSpeed;
         o.testSlider = slider;
         o.supportMail = QStringLiteral("help@example.org");
         return zvoProfilePage::buildProfileTab(m_tabs.get(), index, QStringLiteral("Map &%1").arg(index + 1),
                                                profile, caps, o);
     }
 
+    // The page's document, as the window gives it when the module sent
+    // `profile`: what the page sends and edits.
+    zvoProfileDocument *giveDocument(QWidget *page, int number, const zvoProfile &profile)
+    {
+        QByteArray chain;
+        zvoBuildProfileChain(profile, chain);
+        auto *document = new zvoProfileDocument(number, page);
+        document->moduleSent(chain);
+        zvoPageEditor::of(page)->setDocument(document);
+        return document;
+    }
+    // What the page shows: its check boxes and plots.
+    static zvoProfile shownOn(const QWidget *page)
+    {
+        zvoProfile shown;
+        for (const QCheckBox *box : page->findChildren<QCheckBox *>())
+            if (box->isChecked())
+                shown.optionBits |= zvoProfilePage::optionBitOfBox(box->objectName());
+        for (const QInteractivePlot *plot : page->findChildren<QInteractivePlot *>())
+            shown.maps[zvoProfilePage::mapTypeOfPlot(plot->objectName())] = plot->points();
+        return shown;
+    }
+
     std::unique_ptr<QTabWidget> m_tabs;
     zvoProfilePage::Mappers m_mappers;
+    std::function<void(int, int)> m_testSpeed;
 };
 
 void TestProfilePage::init()
@@ -114,6 +141,7 @@ void TestProfilePage::init()
     m_tabs.reset(new QTabWidget);
     m_tabs->addTab(new QWidget, QStringLiteral("Control"));
     m_mappers = zvoProfilePage::Mappers();
+    m_testSpeed = nullptr;
 }
 
 void TestProfilePage::cleanup()
@@ -284,6 +312,7 @@ void TestProfilePage::pointMaximum()
     QFETCH(int, maximum);
     QFETCH(bool, accepts);
     QWidget *page = build(0, capsWith({ 2 }, 0, qint16(maximum)), sampleProfile(0));
+    zvoProfileDocument *document = giveDocument(page, 1, sampleProfile(0));
     m_tabs->resize(900, 600);
     m_tabs->setCurrentWidget(page);
     m_tabs->show();
@@ -292,7 +321,8 @@ void TestProfilePage::pointMaximum()
     QVERIFY(plot);
     const QPoint at = plot->chart()->mapToPosition(QPointF(5000, 30)).toPoint();
     QTest::mouseClick(plot->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QCOMPARE(plot->points().size(), accepts ? 4 : 3);
+    QCOMPARE(document->profile().maps[zvoMapVolume].size(), accepts ? 4 : 3);
+    QCOMPARE(plot->points(), document->profile().maps[zvoMapVolume]);
 }
 
 void TestProfilePage::mapsThroughAPage_data()
@@ -325,19 +355,21 @@ void TestProfilePage::mapsThroughAPage()
         if (cb)
             QCOMPARE(cb->isChecked(), bool(bitsIn & (1 << bit)));
     }
-    const zvoProfile out = zvoProfilePage::readPage(page);
+    // The page's profile: its document's maps and switches the page shows.
+    giveDocument(page, 4, in);
+    const zvoProfile out = zvoPageEditor::of(page)->profile();
     QCOMPARE(int(out.optionBits), bitsOut);
     for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
         QCOMPARE(out.maps[type], (typesOut.contains(type) ? in.maps[type] : QMap<double, double>()));
 
-    // and the layer's record chain reads the same page back
+    // and the layer's record chain is made of the same
     zvoRemoteMessage layer(nullptr, nullptr, zvoConfiguration::defaults(), zvoUpdateCoordinator::startCarList(QString()),
                            new onlineupdate);
     layer.setProfileSource([this](int index, zvoProfile *p) {
-        const QWidget *pg = zvoProfilePage::findPage(m_tabs.get(), index);
-        if (pg)
-            *p = zvoProfilePage::readPage(pg);
-        return pg != nullptr;
+        const zvoPageEditor *editor = zvoPageEditor::of(zvoProfilePage::findPage(m_tabs.get(), index));
+        if (editor)
+            *p = editor->profile();
+        return editor != nullptr;
     });
     QCOMPARE(layer.profileOptionBits(3), bitsOut);
     QCOMPARE(layer.profileOptionBits(2), 0);
@@ -370,7 +402,7 @@ void TestProfilePage::refreshKeepsOnePage()
     QCOMPARE(tabNames(page->findChild<QTabWidget *>()), (QStringList{ "PlotVolume", "PlotThrottleVolume" }));
     QVERIFY(!page->findChild<QCheckBox *>(QStringLiteral("cb_irregularRunActive")));
     QCOMPARE(slider->value(), 2400);
-    const zvoProfile out = zvoProfilePage::readPage(page);
+    const zvoProfile out = shownOn(page);
     QCOMPARE(int(out.optionBits), 0x02);
     QCOMPARE(out.maps[zvoMapVolume], again.maps[zvoMapVolume]);
     QCOMPARE(out.maps[zvoMapThrottleVolume], again.maps[zvoMapThrottleVolume]);
@@ -380,7 +412,7 @@ void TestProfilePage::refreshKeepsOnePage()
     third.maps[zvoMapVolume] = { { 600, 1 }, { 7200, 1 } };
     third.maps[zvoMapThrottleVolume] = { { 0, 1 }, { 100, 1 } };
     build(11, capsWith({ 13 }, 0), third, true);
-    const zvoProfile after = zvoProfilePage::readPage(page);
+    const zvoProfile after = shownOn(page);
     QCOMPARE(after.maps[zvoMapVolume], again.maps[zvoMapVolume]);
     QCOMPARE(after.maps[zvoMapThrottleVolume], third.maps[zvoMapThrottleVolume]);
     QCOMPARE(int(after.optionBits), 0x02);
@@ -427,16 +459,16 @@ void TestProfilePage::buttonsMapToTheirProfile()
     }
 }
 
-// The slider goes through the layer's mapper and comes back to the page:
+// The slider's value goes to the layer and comes back to the page:
 // the start value of a new page sends nothing, 1..599 put the slider on 601
 // and send it once, 0 is sent and shown as "-".
 void TestProfilePage::testSliderThroughTheLayer()
 {
     zvoRemoteMessage layer(nullptr, nullptr, zvoConfiguration::defaults(), zvoUpdateCoordinator::startCarList(QString()),
                            new onlineupdate);
-    m_mappers.slider = layer.sliderMapper();
-    QObject::connect(&layer, &zvoRemoteMessage::testSliderMoved, &layer,
-                     [&](int index) { zvoProfilePage::applyTestSlider(m_tabs.get(), index, &layer); });
+    m_testSpeed = [&](int index, int value) {
+        zvoProfilePage::applyTestSlider(zvoProfilePage::findPage(m_tabs.get(), index), index, value, &layer);
+    };
     auto sent = [&layer] {
         QList<int> speeds;
         while (_zvo_serial_data_t *f = serial_queue_get(layer.transmitPair(), 0, 0)) {
@@ -501,7 +533,7 @@ void TestProfilePage::textsOfTheLanguageAtBuild()
                            new onlineupdate);
     after->findChild<QSlider *>(QStringLiteral("Slider_TestRPM"))->setValue(1000);
     QCoreApplication::installTranslator(&english);
-    zvoProfilePage::applyTestSlider(m_tabs.get(), 1, &layer);
+    zvoProfilePage::applyTestSlider(after, 1, 1000, &layer);
     QCoreApplication::removeTranslator(&english);
     QCOMPARE(after->findChild<QLabel *>(QStringLiteral("SliderValue"))->text(), QStringLiteral("1000 rpm"));
 }

@@ -54,7 +54,8 @@ void TestProfilePageFlow::storedPointReadBack()
     const double x = std::next(points.begin()).key();
     const double y = points.value(x);
     points[x] = y >= 50 ? y - 7 : y + 7;
-    plot->setPoints(points);
+    // moved as the user moves it: the page's document takes it
+    QVERIFY(plot->movePoint(1, x, points.value(x)));
     const QMap<double, double> stored = plot->points();
     QCOMPARE(stored.value(x), points.value(x));
 
