@@ -2,7 +2,6 @@
 
 #include "applicationsettings.h"
 #include "listofcarsdataset.h"
-#include "manufacturerdetails.h"
 #include "onlineupdate.h"
 #include "zvo_protocol.h"
 #include "zvo_version.h"
@@ -845,11 +844,8 @@ int zvoCli::validate(const Options &o)
 int zvoCli::list(const Options &o)
 {
     const QStringList modules = modulePorts();
-    manufacturerDetails brands;
-    QList<zvoDevices::VolumeEntry> drives;
-    for (const zvoDevices::VolumeEntry &v : m_env.volumes())
-        if (v.ready && brands.matchLabel(v.label))
-            drives << v;
+    // the updater's rule of what an update drive is, as for `update`
+    const QList<zvoDevices::VolumeEntry> drives = updateDrives();
     if (!o.probe) {
         for (const QString &port : modules) {
             if (o.json) {

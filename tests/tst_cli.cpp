@@ -267,6 +267,8 @@ class tst_Cli : public QObject
 
 private slots:
     void helpAndVersion();
+    void listsUpdateDrivesByTheUpdatersRule_data();
+    void listsUpdateDrivesByTheUpdatersRule();
     void usageErrors_data();
     void usageErrors();
     void noModule();
@@ -403,6 +405,45 @@ void tst_Cli::noModule()
     // list says so and succeeds
     QCOMPARE(b.run({ QStringLiteral("list") }), int(zvoCliOk));
     QVERIFY(b.out.contains(QStringLiteral("No module")));
+}
+
+// `list` names a volume as an update drive by the rule the update itself
+// finds its drive with: the brand's label alone is not enough.
+void tst_Cli::listsUpdateDrivesByTheUpdatersRule_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("update drive") << qint64(ZVO_UPDATE_DRIVE_SIZE) << qint64(0) << true << true;
+    QTest::newRow("not ready yet") << qint64(ZVO_UPDATE_DRIVE_SIZE) << qint64(0) << false << false;
+    QTest::newRow("room left on it") << qint64(ZVO_UPDATE_DRIVE_SIZE) << qint64(4096) << true << false;
+    QTest::newRow("another size") << qint64(8) * 1024 * 1024 * 1024 << qint64(0) << true << false;
+}
+
+void tst_Cli::listsUpdateDrivesByTheUpdatersRule()
+{
+    QFETCH(qint64, total);
+    QFETCH(qint64, free);
+    QFETCH(bool, ready);
+    QFETCH(bool, listed);
+    Bench b;
+    zvoCliEnvironment env = b.environment();
+    env.volumes = [&] {
+        zvoDevices::VolumeEntry v;
+        v.rootPath = QStringLiteral("/media/stick");
+        v.label = v.displayName = QStringLiteral("ZELVANOFLSH");
+        v.bytesTotal = total;
+        v.bytesAvailable = free;
+        v.ready = ready;
+        return QList<zvoDevices::VolumeEntry>{ v };
+    };
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    zvoCli cli(env, o, e);
+    QCOMPARE(cli.run({ QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("list") }), int(zvoCliOk));
+    QCOMPARE(out.contains(QStringLiteral("update drive  /media/stick (ZELVANOFLSH)")), listed);
+    QCOMPARE(out.contains(QStringLiteral("No module and no update drive is attached.")), !listed);
 }
 
 void tst_Cli::twoModulesNeedPort()
