@@ -92,6 +92,10 @@ void MainWindow::addPortEntry(const QString &port)
 {
     QComboBox *list = ui->comboBox_Serialports;
     list->addItem(tr("%1 [%2]").arg(tr("Tonwerk Pro"), port), port);
+    // The first scan at start-up comes before the connection exists: the
+    // entry gets its identity with the next scan.
+    if (!m_connection)
+        return;
     const zvoDeviceIdentity identity = m_connection->identityOf(port);
     if (identity.isKnown())
         list->setItemData(list->count() - 1, identity.shortText(), Qt::ToolTipRole);

@@ -43,6 +43,7 @@ private slots:
     void esmSelectionStored();
     void moduleKilledWhileConnected();
     void pulledModuleIsListedWhenBack();
+    void moduleAttachedBeforeStartIsListed();
     void restartedModuleReconnectsByItself();
     void moduleThatDoesNotReturnIsReported();
     void listFollowsModules();
@@ -403,6 +404,21 @@ void TestConnection::pulledModuleIsListedWhenBack()
     QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 5000);
     QCOMPARE(list->itemData(0).toString(), m_sim.port);
     QVERIFY(w<QPushButton>("Connect_Button")->isEnabled());
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    w<QPushButton>("Connect_Button")->click();
+}
+
+// A module attached before the tool starts is listed by the first scan,
+// which runs while the window is being built, and can be connected.
+void TestConnection::moduleAttachedBeforeStartIsListed()
+{
+    m_window.reset();
+    QVERIFY(m_sim.start({}));
+    m_window.reset(new MainWindow);
+    QComboBox *list = w<QComboBox>("comboBox_Serialports");
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->itemData(0).toString(), m_sim.port);
     connectToSim();
     QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
     w<QPushButton>("Connect_Button")->click();
