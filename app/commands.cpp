@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "zvo_protocol.h"
+#include "zvocontrolpanel.h"
 #include "zvoobjectcodec.h"
 #include "zvoremotemessage.h"
 
@@ -37,23 +38,22 @@ void MainWindow::on_comboBox_ESM_activated(int)
     ui->ESM_Button->setEnabled(true);
 }
 
-void MainWindow::on_cb_IgnoreDriveSelect_clicked(bool)
+void MainWindow::on_cb_IgnoreDriveSelect_clicked(bool checked)
 {
+    m_messages->controlPanel()->setOption(ZVO_OBJ_IGNORE_DS, checked);
     ui->DSStore_Button->setEnabled(true);
 }
 
-void MainWindow::on_cb_CControl_clicked(bool)
+void MainWindow::on_cb_CControl_clicked(bool checked)
 {
+    m_messages->controlPanel()->setOption(ZVO_OBJ_CC_LEVER, checked);
     ui->DSStore_Button->setEnabled(true);
 }
 
 void MainWindow::on_DSStore_Button_pressed()
 {
-    // What the boxes show is what gets stored, even a choice that reached
-    // them without a change signal.
-    for (int row = 0; row < ui->profile_select->rowCount(); ++row)
-        if (auto *box = qobject_cast<QComboBox *>(ui->profile_select->cellWidget(row, 0)))
-            m_messages->setSelectorValue(row, box->currentData(Qt::UserRole).toInt());
+    // The panel holds the table and the options as the user set them (each
+    // combo box and check box tells it of a change); that is what is stored.
     m_messages->enforceUniqueSelectors();
 
     // The writes of this one click are confirmed in one box.
@@ -64,15 +64,12 @@ void MainWindow::on_DSStore_Button_pressed()
         if (m_messages->send(table))
             sent << table.object;
     }
-    const struct {
-        QCheckBox *box;
-        uint16_t object;
-    } options[] = { { ui->cb_CControl, ZVO_OBJ_CC_LEVER }, { ui->cb_IgnoreDriveSelect, ZVO_OBJ_IGNORE_DS } };
-    for (const auto &o : options) {
-        if (!o.box->isEnabled())
+    const zvoControlPanel *panel = m_messages->controlPanel();
+    for (const uint16_t object : { uint16_t(ZVO_OBJ_CC_LEVER), uint16_t(ZVO_OBJ_IGNORE_DS) }) {
+        if (!panel->hasOption(object))
             continue;
-        if (m_messages->send(zvoEncodeOptionWrite(o.object, o.box->isChecked())))
-            sent << o.object;
+        if (m_messages->send(zvoEncodeOptionWrite(object, panel->option(object))))
+            sent << object;
     }
     m_messages->beginCombinedResults(sent);
     ui->DSStore_Button->setEnabled(false);

@@ -147,7 +147,17 @@ void zvoControlPanel::enforceUniqueSelectors()
 // ZVO_OBJ_CC_LEVER and ZVO_OBJ_IGNORE_DS: the two driving options.
 void zvoControlPanel::takeOption(int objectId, const QByteArray &data)
 {
-    emit optionChanged(objectId, zvoDecodeOption(data).on);
+    const bool on = zvoDecodeOption(data).on;
+    m_options.insert(objectId, on);
+    emit optionChanged(objectId, on);
+}
+
+void zvoControlPanel::setOption(int objectId, bool on)
+{
+    if (!m_options.contains(objectId) || m_options.value(objectId) == on)
+        return;
+    m_options.insert(objectId, on);
+    emit optionChanged(objectId, on);
 }
 
 // ZVO_OBJ_ESM: the ESM types the module knows and the one selected.

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -58,6 +59,11 @@ public:
     void takeSystemStatus(const QByteArray &data);
     void takeDriveSelectTable(const QByteArray &data);  // with the modes of the car detected
     void takeOption(int objectId, const QByteArray &data);  // either driving option
+    // The driving options as the user has set them: an option the module
+    // has not reported in this connection is not offered (and not stored).
+    bool hasOption(int objectId) const { return m_options.contains(objectId); }
+    bool option(int objectId) const { return m_options.value(objectId, false); }
+    void setOption(int objectId, bool on);
     void takeEsmTypes(const QByteArray &data);
 
     // The drive-select table as the user has set it: one mode id per row.
@@ -79,6 +85,7 @@ public:
     {
         m_statusKnown = false;
         m_esm = {};
+        m_options.clear();
     }
     // The ESM the module reported in this connection (id -1: none yet).
     zvoListEntry esm() const { return m_esm; }
@@ -102,6 +109,7 @@ private:
     zvoStatusRecord m_lastStatus;
     QVector<int> m_selectors;
     QList<zvoListEntry> m_selectorModes;
+    QMap<int, bool> m_options;
     zvoListEntry m_esm{ -1, QString() };
 };
 

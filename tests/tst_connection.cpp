@@ -6,6 +6,7 @@
 #include "boxcatcher.h"
 #include "simprocess.h"
 #include "tst_mainwindow_fixture.h"
+#include "zvoobjectcodec.h"
 #include "zvodevices.h"
 #include "zvodevicewatch.h"
 #include "zvoportaccess.h"
@@ -275,6 +276,14 @@ void TestConnection::driveSelectTableStoredWithoutDuplicates()
     QVERIFY(boxes[1]->currentData().toInt() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x107 1").size() == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests().filter("0x109 1").size() == 1, 5000);
+    // the options as the boxes were clicked
+    const auto optionSent = [&](const char *request) {
+        return QByteArray::fromHex(m_sim.requests().filter(QLatin1String(request)).first().section(' ', 2).toLatin1());
+    };
+    QCOMPARE(optionSent("0x107 1"),
+             zvoEncodeOptionWrite(ZVO_OBJ_CC_LEVER, w<QCheckBox>("cb_CControl")->isChecked()).data);
+    QCOMPARE(optionSent("0x109 1"),
+             zvoEncodeOptionWrite(ZVO_OBJ_IGNORE_DS, w<QCheckBox>("cb_IgnoreDriveSelect")->isChecked()).data);
     // one click, one box
     QTRY_VERIFY_WITH_TIMEOUT(catcher.boxes.size() == 1, 5000);
     QVERIFY(catcher.boxes[0].text.contains(QStringLiteral("All settings were stored permanently.")));
