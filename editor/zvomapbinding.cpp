@@ -5,26 +5,6 @@
 
 #include <cmath>
 
-namespace {
-
-QVector<QPointF> pointsOfMap(const QMap<double, double> &map)
-{
-    QVector<QPointF> points;
-    points.reserve(map.size());
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        points.append(QPointF(it.key(), it.value()));
-    return points;
-}
-
-QMap<double, double> mapOfPoints(const QVector<QPointF> &points)
-{
-    QMap<double, double> map;
-    for (const QPointF &p : points)
-        map.insert(p.x(), p.y());
-    return map;
-}
-
-} // namespace
 
 zvoMapBinding::zvoMapBinding(Interactive::QInteractivePlot *plot, int mapType, const zvoPointRules &rules,
                              QObject *parent)
@@ -74,7 +54,7 @@ QMap<double, double> zvoMapBinding::map() const
 
 QVector<QPointF> zvoMapBinding::points() const
 {
-    return pointsOfMap(map());
+    return zvoPointsOfMap(map());
 }
 
 int zvoMapBinding::pointCount() const
@@ -135,7 +115,7 @@ void zvoMapBinding::requestMove(int index, double x, double y)
         return;
     QVector<QPointF> after = points;
     after[index] = moved;
-    write(mapOfPoints(after));
+    write(zvoMapOfPoints(after));
 }
 
 void zvoMapBinding::requestAdd(double x, double y)
@@ -147,7 +127,7 @@ void zvoMapBinding::requestAdd(double x, double y)
     if (index < 0)
         return;
     points.insert(index, QPointF(std::floor(x + 0.5), std::floor(y + 0.5)));
-    write(mapOfPoints(points));
+    write(zvoMapOfPoints(points));
 }
 
 void zvoMapBinding::requestRemove(int index)
@@ -156,7 +136,7 @@ void zvoMapBinding::requestRemove(int index)
     if (!m_document || !zvoMayRemovePoint(points.size(), index, m_rules))
         return;
     points.remove(index);
-    write(mapOfPoints(points));
+    write(zvoMapOfPoints(points));
 }
 
 void zvoMapBinding::write(const QMap<double, double> &map)

@@ -209,14 +209,6 @@ private:
     bool m_paste;
 };
 
-QMap<double, double> mapOfPoints(const QVector<QPointF> &points)
-{
-    QMap<double, double> map;
-    for (const QPointF &p : points)
-        map.insert(p.x(), p.y());
-    return map;
-}
-
 // An operation on many points of one map: the map before and after, and
 // the selection before and after, which undo and redo give back too.
 class PointsCommand : public zvoPageCommand
@@ -1058,8 +1050,9 @@ void zvoPageEditor::linkTableSelection(QTableView *table, QInteractivePlot *plot
 void zvoPageEditor::pushPoints(zvoMapBinding *map, const QVector<QPointF> &before,
                                const QVector<int> &selectionBefore, const zvoPointResult &result)
 {
-    m_stack->push(new PointsCommand(this, map->mapType(), m_selections.value(map->plot()), mapOfPoints(before),
-                                    mapOfPoints(result.points), selectionBefore, result.selection));
+    m_stack->push(new PointsCommand(this, map->mapType(), m_selections.value(map->plot()),
+                                    zvoMapOfPoints(before), zvoMapOfPoints(result.points), selectionBefore,
+                                    result.selection));
 }
 
 void zvoPageEditor::tellResult(const zvoPointOperation &operation, const zvoPointResult &result)
@@ -1247,7 +1240,7 @@ bool zvoPageEditor::pasteProfile(const QMimeData *data, QString *error)
             continue;
         }
         clamped += r.clamped;
-        after.maps[type] = mapOfPoints(r.points);
+        after.maps[type] = zvoMapOfPoints(r.points);
     }
     if (!tooMany.isEmpty())
         return fail(tx(QT_TRANSLATE_NOOP("zvoEditing", "Nothing was pasted: %1."))

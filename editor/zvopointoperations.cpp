@@ -453,3 +453,20 @@ zvoPointResult zvoPastePoints(const QVector<QPointF> &points, const QVector<QPoi
         error->clear();
     return r;
 }
+
+QVector<QPointF> zvoPointsOfMap(const QMap<double, double> &map)
+{
+    QVector<QPointF> points;
+    points.reserve(map.size());
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        points.append(QPointF(it.key(), it.value()));
+    return points;
+}
+
+QMap<double, double> zvoMapOfPoints(const QVector<QPointF> &points)
+{
+    QMap<double, double> map;
+    for (const QPointF &p : points)
+        map.insert(p.x(), p.y());
+    return map;
+}

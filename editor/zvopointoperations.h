@@ -18,6 +18,7 @@
 
 #include "profilecapabilities.h"
 
+#include <QMap>
 #include <QMetaType>
 #include <QPointF>
 #include <QString>
@@ -92,6 +93,10 @@ QPointF zvoMovedPoint(const QVector<QPointF> &points, int index, double x, doubl
 int zvoInsertedPointIndex(const QVector<QPointF> &points, double x, double y, const zvoPointRules &rules);
 // Whether point `index` may be removed (it exists and is no fixed end point).
 bool zvoMayRemovePoint(int count, int index, const zvoPointRules &rules);
+
+// A map (x to y, ordered by x) as the plot's points, and back.
+QVector<QPointF> zvoPointsOfMap(const QMap<double, double> &map);
+QMap<double, double> zvoMapOfPoints(const QVector<QPointF> &points);
 
 // Clipboard text. A map holds at most a few hundred points ("x<Tab>y", some
 // ten characters a line), so a paste of points is read from at most 1 MiB of
