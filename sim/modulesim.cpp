@@ -5,7 +5,6 @@
 #include "zvodevices.h"
 #include "zvomemoryline.h"
 #include "zvopty.h"
-#include "zvoregularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -433,21 +432,11 @@ void ModuleSim::pollFirmware()
         return;
     m_checked = stamp;
 
-    // Only a regular file: a FIFO put onto the drive would never end the read.
-    QFile f;
-    QString why;
-    if (info.size() > kFirmwareMaxFileSize)
-        why = QStringLiteral("larger than the drive");
-    else if (zvoFiles::openRegularFile(f, path, &why) != zvoFiles::OpenResult::Opened && why.isEmpty())
-        why = QStringLiteral("not readable");
-    if (!why.isEmpty()) {
-        log(QStringLiteral("firmware refused: %1").arg(why));
-        return;
-    }
-    const QByteArray file = f.read(kFirmwareMaxFileSize + 1);
-    FirmwareInfo fw;
-    if (!parseFirmwareFile(file, fw, why)) {
-        log(QStringLiteral("firmware refused: %1; staying in update mode").arg(why));
+    // Read through the regular-file opener: a FIFO put onto the drive would
+    // never end the read.
+    const FirmwareInfo fw = zvoInspectFirmwareFile(path);
+    if (!fw.recognised) {
+        log(QStringLiteral("firmware refused: %1; staying in update mode").arg(fw.problem));
         return;
     }
     if (fw.article != m_state.firmware().article) {

@@ -297,8 +297,11 @@ void ModuleState::load(QStringList &messages)
         FirmwareInfo info;
         info.article = fw.value(QLatin1String("article")).toString();
         info.date = parseDate(fw.value(QLatin1String("date")).toString());
+        quint8 major = 0, minor = 0;
         if (info.article == m_config.article && info.date.isValid()
-            && parseVersion2(fw.value(QLatin1String("version")).toString(), info.major, info.minor)) {
+            && parseVersion2(fw.value(QLatin1String("version")).toString(), major, minor)) {
+            info.major = major;
+            info.minor = minor;
             m_firmwareInstalled = true;
             if (!m_config.swGiven)
                 m_firmware = info;
@@ -396,8 +399,8 @@ QByteArray ModuleState::value(quint16 object) const
         return zvoEncodeArticleNumber(m_firmware.article);
     case ZVO_OBJ_SW_VERSION: {
         zvoSoftwareVersion v;
-        v.major = m_firmware.major;
-        v.minor = m_firmware.minor;
+        v.major = quint8(m_firmware.major);
+        v.minor = quint8(m_firmware.minor);
         v.year = quint8(m_firmware.date.year() - 2000);
         v.month = quint8(m_firmware.date.month());
         v.day = quint8(m_firmware.date.day());

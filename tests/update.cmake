@@ -20,3 +20,7 @@ zvo_add_qtest(tst_updateservice)
 target_link_libraries(tst_updateservice PRIVATE zvo_updateservice_fixture zvo_update Qt5::Network)
 # The script's content comes from the emulator and the dataset tool.
 add_dependencies(tst_updateservice zvo-module-sim zvo_datasettool zvo_dataset_rcc)
+# The firmware file's header: what the tool makes of a file, the layout the
+# builder writes, files that cannot be read (a FIFO is never waited on).
+zvo_add_qtest(tst_firmwarefile)
+target_link_libraries(tst_firmwarefile PRIVATE zvo_firmwarefile ZLIB::ZLIB)

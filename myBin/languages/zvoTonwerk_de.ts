@@ -2537,4 +2537,55 @@ geantwortet; 5 Modul oder Anwendung inkompatibel; 6 unterbrochen (Strg+C).
         <translation>sie darf nicht gelesen werden</translation>
     </message>
 </context>
+<context>
+    <name>zvoFirmwareFile</name>
+    <message>
+        <source>the file is larger than the %1 bytes of the update drive</source>
+        <translation>die Datei ist größer als die %1 Bytes des Update-Laufwerks</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>the file is shorter than the %1-byte header of a firmware file: the software version cannot be read from it</source>
+        <translation>die Datei ist kürzer als der %1 Bytes lange Kopf einer Firmware-Datei: die Softwareversion lässt sich aus ihr nicht lesen</translation>
+    </message>
+    <message>
+        <source>the file does not start with the header of a firmware file: the software version cannot be read from it</source>
+        <translation>die Datei beginnt nicht mit dem Kopf einer Firmware-Datei: die Softwareversion lässt sich aus ihr nicht lesen</translation>
+    </message>
+    <message>
+        <source>the firmware file is shorter than its %1-byte header</source>
+        <translation>die Firmware-Datei ist kürzer als ihr %1 Bytes langer Kopf</translation>
+    </message>
+    <message>
+        <source>the firmware file has the unknown format version %1</source>
+        <translation>die Firmware-Datei hat die unbekannte Formatversion %1</translation>
+    </message>
+    <message>
+        <source>the firmware file&apos;s header check failed: its header is damaged</source>
+        <translation>die Prüfsumme des Kopfes der Firmware-Datei stimmt nicht: ihr Kopf ist beschädigt</translation>
+    </message>
+    <message>
+        <source>the firmware file&apos;s body length %1 does not match the file (%2 bytes after the header): it is cut short or has bytes added</source>
+        <translation>die Länge %1 des Inhalts der Firmware-Datei passt nicht zur Datei (%2 Bytes nach dem Kopf): sie ist abgeschnitten oder hat Bytes zu viel</translation>
+    </message>
+    <message>
+        <source>the firmware file&apos;s body check failed: the firmware in it is damaged</source>
+        <translation>die Prüfsumme des Inhalts der Firmware-Datei stimmt nicht: die Firmware darin ist beschädigt</translation>
+    </message>
+    <message>
+        <source>the firmware file&apos;s software date %1-%2-%3 is not a real date</source>
+        <translation>das Softwaredatum %1-%2-%3 der Firmware-Datei ist kein gültiges Datum</translation>
+    </message>
+    <message>
+        <source>the firmware file&apos;s article number is not terminated: its header is damaged</source>
+        <translation>die Artikelnummer der Firmware-Datei ist nicht abgeschlossen: ihr Kopf ist beschädigt</translation>
+    </message>
+    <message>
+        <source>the file cannot be read: %1</source>
+        <translation>die Datei kann nicht gelesen werden: %1</translation>
+    </message>
+</context>
 </TS>

@@ -2494,4 +2494,55 @@ the module did not answer in time; 5 incompatible module or application; 6 inter
         <translation>it may not be read</translation>
     </message>
 </context>
+<context>
+    <name>zvoFirmwareFile</name>
+    <message>
+        <source>the file is larger than the %1 bytes of the update drive</source>
+        <translation>the file is larger than the %1 bytes of the update drive</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>the file is shorter than the %1-byte header of a firmware file: the software version cannot be read from it</source>
+        <translation>the file is shorter than the %1-byte header of a firmware file: the software version cannot be read from it</translation>
+    </message>
+    <message>
+        <source>the file does not start with the header of a firmware file: the software version cannot be read from it</source>
+        <translation>the file does not start with the header of a firmware file: the software version cannot be read from it</translation>
+    </message>
+    <message>
+        <source>the firmware file is shorter than its %1-byte header</source>
+        <translation>the firmware file is shorter than its %1-byte header</translation>
+    </message>
+    <message>
+        <source>the firmware file has the unknown format version %1</source>
+        <translation>the firmware file has the unknown format version %1</translation>
+    </message>
+    <message>
+        <source>the firmware file&apos;s header check failed: its header is damaged</source>
+        <translation>the firmware file&apos;s header check failed: its header is damaged</translation>
+    </message>
+    <message>
+        <source>the firmware file&apos;s body length %1 does not match the file (%2 bytes after the header): it is cut short or has bytes added</source>
+        <translation>the firmware file&apos;s body length %1 does not match the file (%2 bytes after the header): it is cut short or has bytes added</translation>
+    </message>
+    <message>
+        <source>the firmware file&apos;s body check failed: the firmware in it is damaged</source>
+        <translation>the firmware file&apos;s body check failed: the firmware in it is damaged</translation>
+    </message>
+    <message>
+        <source>the firmware file&apos;s software date %1-%2-%3 is not a real date</source>
+        <translation>the firmware file&apos;s software date %1-%2-%3 is not a real date</translation>
+    </message>
+    <message>
+        <source>the firmware file&apos;s article number is not terminated: its header is damaged</source>
+        <translation>the firmware file&apos;s article number is not terminated: its header is damaged</translation>
+    </message>
+    <message>
+        <source>the file cannot be read: %1</source>
+        <translation>the file cannot be read: %1</translation>
+    </message>
+</context>
 </TS>
