@@ -7,6 +7,8 @@
 #include "zvo_version.h"
 #include "zvoclock.h"
 #include "zvoconfiguration.h"
+#include "zvoconsole.h"
+#include "zvofirmwarefile.h"
 #include "zvomodulecheck.h"
 #include "zvoprofilefit.h"
 #include "zvoprofilefile.h"
@@ -25,10 +27,12 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -39,10 +43,20 @@ QString tx(const char *text)
 }
 
 const int kDefaultTimeoutMs = 10000;
+const int kMaxSeconds = 86400;            // --timeout, --deadline: at most a day
+const int kProgressIntervalMs = 1000;
 const int kSettingsFormat = 1;
 const int kMaxSettingsFileSize = 64 * 1024;
 
 QString settingsFileName() { return QStringLiteral("settings.json"); }
+
+QJsonArray messagesJson(const QList<zvoCliMessage> &messages)
+{
+    QJsonArray a;
+    for (const zvoCliMessage &m : messages)
+        a.append(QJsonObject{ { QStringLiteral("code"), m.code }, { QStringLiteral("message"), m.text } });
+    return a;
+}
 
 // "-1" and the like: a value (refused by its own range), not an option.
 bool isNegativeNumber(const QString &arg)
@@ -85,6 +99,34 @@ QString settingsProblem(const QJsonObject &s)
     return QString();
 }
 QString profileFileName(int number) { return QStringLiteral("profile-%1.zvp").arg(number); }
+
+// Why read must not write `folder`; empty when it may: the folder is new,
+// empty, or holds only what read writes (it is replaced as a whole).
+QString folderProblem(const QString &folder)
+{
+    const QFileInfo info(folder);
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (info.isSymLink() && !info.exists())
+        return tx("%1 is a link to nothing.").arg(shown);
+    if (!info.exists())
+        return QString();
+    if (!info.isDir())
+        return tx("%1 is no folder.").arg(shown);
+    QStringList ours{ settingsFileName() };
+    for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n)
+        ours << profileFileName(n);
+    QStringList others;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries)
+        if (!ours.contains(e.fileName()) || !e.isFile() || e.isSymLink())
+            others << e.fileName();
+    if (!others.isEmpty())
+        return tx("%1 holds files that read does not write (%2): give a new or empty folder, or one that read "
+                  "wrote.")
+            .arg(shown, others.join(QStringLiteral(", ")));
+    return QString();
+}
 
 QString versionText(int major, int minor) { return QString::asprintf("%d.%02d", major, minor); }
 
@@ -162,6 +204,16 @@ void runSteps(zvoCliModule *m, std::shared_ptr<QList<Step>> steps, std::function
     });
 }
 
+// The texts of what was done so far, for a summary line: the backups
+// taken before a change only when nothing else was done.
+QString resultsText(const zvoCliModule *m)
+{
+    QStringList texts, backups;
+    for (const zvoCliResult &r : m->results())
+        (r.what == QLatin1String("backup") ? backups : texts) << r.text;
+    return (texts.isEmpty() ? backups : texts).join(QStringLiteral("; "));
+}
+
 QString mapName(int type)
 {
     switch (type) {
@@ -183,25 +235,25 @@ void sendProfile(zvoCliModule *m, int number, const QByteArray &fileChain, quint
 {
     const quint16 object = zvoProfileObject(number);
     if (!m->offers(object)) {
-        m->fail(zvoCliRefused, tx("Profile %1: the module has no such profile.").arg(number));
+        m->fail(zvoCliRefused, QStringLiteral("not-offered"), tx("Profile %1: the module has no such profile.").arg(number));
         return;
     }
     if (!m->hasCapabilities()) {
-        m->fail(zvoCliRefused, tx("Profile %1: the module did not say which maps it offers.").arg(number));
+        m->fail(zvoCliRefused, QStringLiteral("not-offered"), tx("Profile %1: the module did not say which maps it offers.").arg(number));
         return;
     }
     // The one check the window's Send makes too, on the file as the module
     // reads it: the same refusals, named with the same texts.
     const QList<zvoFitProblem> problems = zvoProfileChainFit(fileChain, m->capabilities());
     if (!problems.isEmpty()) {
-        m->fail(zvoCliRefused,
+        m->fail(zvoCliRefused, QStringLiteral("profile-does-not-fit"),
                 tx("Profile %1 was not sent. %2").arg(number).arg(zvoFitProblemLines(problems, QStringLiteral(" "))));
         return;
     }
     QByteArray chain;
     zvoBuildProfileChain(zvoScopeProfile(zvoParseProfileChain(fileChain), m->capabilities()), chain);
     if (serial_frames_needed(uint16_t(qMin(chain.size(), 0xFFFF))) > serial_queue_free(m->session()->transmitPair(), 0)) {
-        m->fail(zvoCliRefused, tx("Profile %1 was not sent: %2.")
+        m->fail(zvoCliRefused, QStringLiteral("profile-too-large"), tx("Profile %1 was not sent: %2.")
                                    .arg(number)
                                    .arg(tx("the profile has too many points to be sent to the module")));
         return;
@@ -211,28 +263,57 @@ void sendProfile(zvoCliModule *m, int number, const QByteArray &fileChain, quint
         if (!guard)
             return;
         if (!zvoModuleSession::writeTaken(command, r)) {
-            guard->fail(zvoCliRefused, tx("Profile %1: %2").arg(number).arg(zvoCliModule::resultText(r)));
+            guard->fail(zvoCliRefused, zvoCliModule::refusalCode(r), tx("Profile %1: %2").arg(number).arg(zvoCliModule::resultText(r)));
             return;
         }
-        guard->lines << tx("Profile %1: %2").arg(number).arg(zvoCliModule::resultText(r));
+        guard->addResult(QStringLiteral("profile"), number, zvoCliModule::resultName(r),
+                         tx("Profile %1: %2").arg(number).arg(zvoCliModule::resultText(r)));
         next();
     });
 }
 
-// A write of a setting whose confirmation must be "stored" (or "applied"
-// when `appliedIsEnough`).
-void sendSetting(zvoCliModule *m, const zvoObjectMessage &message, const QString &what, bool appliedIsEnough,
-                 std::function<void()> next)
+// A profile the module holds already (the same maps and switches, as far
+// as it offers them) is not stored again; it is reported as unchanged.
+void storeProfileIfChanged(zvoCliModule *m, int number, const QByteArray &chain, std::function<void()> next)
+{
+    if (m->hasCapabilities() && m->hasValue(zvoProfileObject(number))) {
+        const ProfileCapabilities &caps = m->capabilities();
+        if (zvoProfileChainFit(chain, caps).isEmpty()
+            && zvoScopeProfile(zvoParseProfileChain(chain), caps)
+                   == zvoScopeProfile(zvoParseProfileChain(m->value(zvoProfileObject(number))), caps)) {
+            m->addResult(QStringLiteral("profile"), number, QStringLiteral("unchanged"),
+                         tx("Profile %1: the module holds it already, not sent").arg(number));
+            next();
+            return;
+        }
+    }
+    sendProfile(m, number, chain, SERIAL_CMD_STORE, next);
+}
+
+// Whether anything was sent to the module (results other than unchanged
+// ones and backups).
+bool sentAnything(const zvoCliModule *m)
+{
+    for (const zvoCliResult &r : m->results())
+        if (r.result != QLatin1String("unchanged") && r.what != QLatin1String("backup"))
+            return true;
+    return false;
+}
+
+// A write of a setting (`key`: its name in the results) whose confirmation
+// must be "stored" (or "applied" when `appliedIsEnough`).
+void sendSetting(zvoCliModule *m, const zvoObjectMessage &message, const QString &key, const QString &what,
+                 bool appliedIsEnough, std::function<void()> next)
 {
     QPointer<zvoCliModule> guard(m);
-    m->write(message, [guard, what, appliedIsEnough, next](const zvoTransferResult &r) {
+    m->write(message, [guard, key, what, appliedIsEnough, next](const zvoTransferResult &r) {
         if (!guard)
             return;
         if (!(r.stored() || (appliedIsEnough && r.applied()))) {
-            guard->fail(zvoCliRefused, tx("%1: %2").arg(what, zvoCliModule::resultText(r)));
+            guard->fail(zvoCliRefused, zvoCliModule::refusalCode(r), tx("%1: %2").arg(what, zvoCliModule::resultText(r)));
             return;
         }
-        guard->lines << tx("%1: %2").arg(what, zvoCliModule::resultText(r));
+        guard->addResult(key, 0, zvoCliModule::resultName(r), tx("%1: %2").arg(what, zvoCliModule::resultText(r)));
         next();
     });
 }
@@ -289,6 +370,8 @@ QString selectorProblem(zvoCliModule *m, const QVector<int> &rows)
 struct zvoCli::Options {
     QString command;
     QStringList args;
+    // The options given, as written ("--port"), in their order.
+    QStringList given;
     QString port;
     bool all = false;
     bool json = false;
@@ -296,9 +379,14 @@ struct zvoCli::Options {
     bool probe = false;
     bool test = false;
     bool online = false;
+    bool force = false;
     bool help = false;
     bool version = false;
+    bool quiet = false;
+    bool verbose = false;
+    bool progress = false;
     int timeoutMs = kDefaultTimeoutMs;
+    qint64 deadlineMs = 0;   // 0: none
     QString lang;
     QString out;
     int profile = 0;
@@ -316,6 +404,7 @@ struct zvoCli::Input {
     bool on = false;
     QVector<int> rows;
     QString firmwareFile;             // update FILE
+    zvoFirmwareFileInfo firmware;     // what the file says of itself
 };
 
 zvoCli::zvoCli(const zvoCliEnvironment &environment, QTextStream &out, QTextStream &err, QObject *parent)
@@ -328,6 +417,8 @@ zvoCli::zvoCli(const zvoCliEnvironment &environment, QTextStream &out, QTextStre
         m_env.ports = [] { return zvoDevices::serialPorts(); };
     if (!m_env.volumes)
         m_env.volumes = [] { return zvoDevices::volumes(); };
+    if (!m_env.errorIsTerminal)
+        m_env.errorIsTerminal = [] { return zvoConsole::standardErrorIsTerminal(); };
 }
 
 zvoCli::~zvoCli()
@@ -352,18 +443,130 @@ void zvoCli::loadLanguage(const QString &language)
     }
 }
 
-int zvoCli::usage(const QString &text)
+QStringList zvoCli::commands()
 {
-    m_err << programName() << ": " << text << '\n'
-          << tx("Try \"%1 --help\".").arg(programName()) << '\n';
-    m_err.flush();
-    return zvoCliUsage;
+    return { QStringLiteral("list"),    QStringLiteral("info"),    QStringLiteral("read"),
+             QStringLiteral("write"),   QStringLiteral("set"),     QStringLiteral("apply"),
+             QStringLiteral("backup"),  QStringLiteral("restore"), QStringLiteral("factory-defaults"),
+             QStringLiteral("update"),  QStringLiteral("help") };
 }
 
-bool zvoCli::parse(const QStringList &arguments, Options &o, QString *error)
+QStringList zvoCli::globalOptions()
 {
+    return { QStringLiteral("--json"),    QStringLiteral("--lang"),     QStringLiteral("--quiet"),
+             QStringLiteral("--verbose"), QStringLiteral("--progress"), QStringLiteral("--help") };
+}
+
+QStringList zvoCli::optionsOf(const QString &command)
+{
+    const QStringList module{ QStringLiteral("--port"), QStringLiteral("--timeout"), QStringLiteral("--deadline") };
+    const QString all = QStringLiteral("--all");
+    if (command == QLatin1String("list"))
+        return { QStringLiteral("--probe"), QStringLiteral("--timeout"), QStringLiteral("--deadline") };
+    if (command == QLatin1String("info") || command == QLatin1String("set") || command == QLatin1String("backup"))
+        return module + QStringList{ all };
+    if (command == QLatin1String("read"))
+        return module + QStringList{ all, QStringLiteral("--out") };
+    if (command == QLatin1String("write"))
+        return module + QStringList{ all, QStringLiteral("--profile"), QStringLiteral("--test"), QStringLiteral("--yes") };
+    if (command == QLatin1String("apply"))
+        return module + QStringList{ all, QStringLiteral("--force") };
+    if (command == QLatin1String("restore"))
+        return module + QStringList{ all, QStringLiteral("--yes") };
+    if (command == QLatin1String("factory-defaults"))
+        return module + QStringList{ all, QStringLiteral("--yes"), QStringLiteral("--profile") };
+    if (command == QLatin1String("update"))
+        return module + QStringList{ all, QStringLiteral("--online"), QStringLiteral("--yes"), QStringLiteral("--force") };
+    return {};
+}
+
+QJsonObject zvoCli::envelope(int exitCode, const QList<zvoCliMessage> &errors) const
+{
+    QJsonObject j{ { QStringLiteral("schema"), kJsonSchema },
+                   { QStringLiteral("command"), m_command.isEmpty() ? QJsonValue() : QJsonValue(m_command) },
+                   { QStringLiteral("ok"), exitCode == zvoCliOk && errors.isEmpty() },
+                   { QStringLiteral("exitCode"), exitCode },
+                   { QStringLiteral("module"), QJsonValue() },
+                   { QStringLiteral("results"), QJsonArray() },
+                   { QStringLiteral("warnings"), QJsonArray() },
+                   { QStringLiteral("errors"), messagesJson(errors) } };
+    return j;
+}
+
+int zvoCli::failEarly(int exitCode, const QString &code, const QString &text, bool hint)
+{
+    if (m_json) {
+        m_out << QJsonDocument(envelope(exitCode, { { code, text } })).toJson(QJsonDocument::Compact) << '\n';
+        m_out.flush();
+        return exitCode;
+    }
+    m_err << programName() << ": " << text << '\n';
+    if (hint)
+        m_err << (m_command.isEmpty() || m_command == QLatin1String("help")
+                      ? tx("Try \"%1 --help\".").arg(programName())
+                      : tx("Try \"%1 help %2\".").arg(programName(), m_command))
+              << '\n';
+    m_err.flush();
+    return exitCode;
+}
+
+int zvoCli::usage(const QString &code, const QString &text)
+{
+    return failEarly(zvoCliUsage, code, text, true);
+}
+
+int zvoCli::fileProblem(const QString &code, const QString &text)
+{
+    return failEarly(zvoCliUsage, code, text, false);
+}
+
+namespace {
+
+// A number of seconds for --timeout and --deadline: finite, above 0, at
+// most a day; in milliseconds.
+bool parseSeconds(const QString &text, qint64 *ms)
+{
+    bool ok = false;
+    const double seconds = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxSeconds)
+        return false;
+    *ms = std::max<qint64>(1, qint64(std::llround(seconds * 1000)));
+    return true;
+}
+
+} // namespace
+
+bool zvoCli::parse(const QStringList &arguments, Options &o, QString *code, QString *error)
+{
+    static const QStringList valueOptions{ QStringLiteral("--port"),    QStringLiteral("--out"),
+                                           QStringLiteral("--lang"),    QStringLiteral("--timeout"),
+                                           QStringLiteral("--deadline"), QStringLiteral("--profile") };
+    static const QStringList switches{ QStringLiteral("--all"),     QStringLiteral("--json"),  QStringLiteral("--yes"),
+                                       QStringLiteral("--probe"),   QStringLiteral("--test"),  QStringLiteral("--online"),
+                                       QStringLiteral("--force"),   QStringLiteral("--quiet"), QStringLiteral("--verbose"),
+                                       QStringLiteral("--progress"), QStringLiteral("--help"), QStringLiteral("--version") };
+    auto bad = [&](const char *c, const QString &text) {
+        *code = QString::fromLatin1(c);
+        *error = text;
+        return false;
+    };
+    bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
         QString arg = arguments.at(i);
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const bool option = !optionsEnded && arg.startsWith(QLatin1Char('-')) && arg.size() > 1 && !isNegativeNumber(arg);
+        if (!option) {
+            if (o.command.isEmpty())
+                o.command = arg;
+            else
+                o.args << arg;
+            continue;
+        }
+        if (arg == QLatin1String("-h"))
+            arg = QStringLiteral("--help");
         QString value;
         bool hasValue = false;
         if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
@@ -371,94 +574,63 @@ bool zvoCli::parse(const QStringList &arguments, Options &o, QString *error)
             arg = arg.left(arg.indexOf(QLatin1Char('=')));
             hasValue = true;
         }
-        auto takeValue = [&](QString *into) {
-            if (hasValue) {
-                *into = value;
-                return true;
-            }
-            if (i + 1 >= arguments.size()) {
-                *error = tx("The option %1 needs a value.").arg(arg);
-                return false;
-            }
-            *into = arguments.at(++i);
-            return true;
-        };
-        auto noValue = [&] {
+        if (!valueOptions.contains(arg) && !switches.contains(arg))
+            return bad("unknown-option", tx("Unknown option %1.").arg(arg));
+        if (o.given.contains(arg))
+            return bad("option-repeated", tx("The option %1 is given twice.").arg(arg));
+        o.given << arg;
+        if (switches.contains(arg)) {
             if (hasValue)
-                *error = tx("The option %1 takes no value.").arg(arg);
-            return !hasValue;
-        };
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            o.help = true;
-        } else if (arg == QLatin1String("--version")) {
-            o.version = true;
-        } else if (arg == QLatin1String("--all")) {
-            if (!noValue())
-                return false;
-            o.all = true;
-        } else if (arg == QLatin1String("--json")) {
-            if (!noValue())
-                return false;
-            o.json = true;
-        } else if (arg == QLatin1String("--yes")) {
-            if (!noValue())
-                return false;
-            o.yes = true;
-        } else if (arg == QLatin1String("--probe")) {
-            if (!noValue())
-                return false;
-            o.probe = true;
-        } else if (arg == QLatin1String("--test")) {
-            if (!noValue())
-                return false;
-            o.test = true;
-        } else if (arg == QLatin1String("--online")) {
-            if (!noValue())
-                return false;
-            o.online = true;
-        } else if (arg == QLatin1String("--port")) {
-            if (!takeValue(&o.port))
-                return false;
-            if (o.port.isEmpty()) {
-                *error = tx("The option --port needs a port name.");
-                return false;
-            }
+                return bad("bad-value", tx("The option %1 takes no value.").arg(arg));
+            bool *flag = arg == QLatin1String("--all")        ? &o.all
+                         : arg == QLatin1String("--json")     ? &o.json
+                         : arg == QLatin1String("--yes")      ? &o.yes
+                         : arg == QLatin1String("--probe")    ? &o.probe
+                         : arg == QLatin1String("--test")     ? &o.test
+                         : arg == QLatin1String("--online")   ? &o.online
+                         : arg == QLatin1String("--force")    ? &o.force
+                         : arg == QLatin1String("--quiet")    ? &o.quiet
+                         : arg == QLatin1String("--verbose")  ? &o.verbose
+                         : arg == QLatin1String("--progress") ? &o.progress
+                         : arg == QLatin1String("--help")     ? &o.help
+                                                              : &o.version;
+            *flag = true;
+            continue;
+        }
+        if (!hasValue) {
+            // the next option is no value ("--port --json")
+            const QString next = arguments.value(i + 1);
+            const QString nextName = next.left(next.indexOf(QLatin1Char('=')));
+            if (i + 1 >= arguments.size() || valueOptions.contains(nextName) || switches.contains(nextName))
+                return bad("missing-value", tx("The option %1 needs a value.").arg(arg));
+            value = arguments.at(++i);
+        }
+        if (arg == QLatin1String("--port")) {
+            if (value.isEmpty())
+                return bad("bad-value", tx("The option --port needs a port name."));
+            o.port = value;
         } else if (arg == QLatin1String("--out")) {
-            if (!takeValue(&o.out))
-                return false;
+            if (value.isEmpty())
+                return bad("bad-value", tx("The option --out needs a folder."));
+            o.out = value;
         } else if (arg == QLatin1String("--lang")) {
-            if (!takeValue(&o.lang))
-                return false;
-            if (o.lang != QLatin1String("de") && o.lang != QLatin1String("en")) {
-                *error = tx("The language must be de or en, not \"%1\".").arg(o.lang);
-                return false;
-            }
-        } else if (arg == QLatin1String("--timeout")) {
-            QString t;
-            if (!takeValue(&t))
-                return false;
-            bool ok = false;
-            const double seconds = t.toDouble(&ok);
-            if (!ok || seconds <= 0 || seconds > 3600) {
-                *error = tx("The time-out must be a number of seconds above 0, not \"%1\".").arg(t);
-                return false;
-            }
-            o.timeoutMs = int(seconds * 1000);
+            if (value != QLatin1String("de") && value != QLatin1String("en"))
+                return bad("bad-value", tx("The language must be de or en, not \"%1\".").arg(value));
+            o.lang = value;
+        } else if (arg == QLatin1String("--timeout") || arg == QLatin1String("--deadline")) {
+            qint64 ms = 0;
+            if (!parseSeconds(value, &ms))
+                return bad("bad-value", tx("%1 takes a number of seconds above 0 and at most %2 (a day), not \"%3\".")
+                                            .arg(arg)
+                                            .arg(kMaxSeconds)
+                                            .arg(value));
+            if (arg == QLatin1String("--timeout"))
+                o.timeoutMs = int(ms);
+            else
+                o.deadlineMs = ms;
         } else if (arg == QLatin1String("--profile")) {
-            QString t;
-            if (!takeValue(&t))
-                return false;
-            if (!parseNumber(t, 1, ZVO_PROFILE_COUNT, &o.profile)) {
-                *error = tx("The profile must be a number from 1 to 6, not \"%1\".").arg(t);
-                return false;
-            }
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1 && !isNegativeNumber(arg)) {
-            *error = tx("Unknown option %1.").arg(arg);
-            return false;
-        } else if (o.command.isEmpty()) {
-            o.command = arg;
-        } else {
-            o.args << arg;
+            if (!parseNumber(value, 1, ZVO_PROFILE_COUNT, &o.profile))
+                return bad("bad-value", tx("The profile must be a number from 1 to 6, not \"%1\".").arg(value));
         }
     }
     return true;
@@ -481,40 +653,89 @@ QString zvoCli::helpText() const
               "  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off\n"
               "  apply DIR                   writes what read wrote: settings and every profile file present\n"
               "  backup                      backs the module's profiles up; kept until you remove it\n"
-              "  restore BACKUP              stores the profiles of a backup: its folder, or its folder name among\n"
-              "                              all modules' backups; another module's backup only with --yes (else 2)\n"
+              "  restore BACKUP              stores the profiles of a backup that differ from the module's\n"
               "  factory-defaults --yes      the module's factory defaults; with --profile N those of one profile\n"
               "  update --online | FILE --yes  firmware update from the update service or from a file\n"
-              "                              (also of a module in update mode, found as its update drive)\n"
+              "  help [COMMAND]              this text, or the options of one command\n"
               "\n"
-              "Options:\n"
-              "  --port PORT     the module's port, serial number or place (default: the only module attached;\n"
-              "                  update: also a module in update mode, by its drive)\n"
-              "  --all           the command on every attached module in parallel, one summary line each\n"
-              "  --json          one JSON object per module on standard output, one per line\n"
-              "  --timeout S     how long to wait for the module, in seconds (default 10)\n"
-              "  --yes           confirms the factory defaults, the update and a restore from another module\n"
-              "                  (nothing is asked)\n"
-              "  --profile N     the profile (1 to 6) of write and factory-defaults\n"
-              "  --out DIR       the folder read writes into (with --all one folder per module in it)\n"
-              "  --test, --online, --probe  as given with the commands\n"
+              "Each command takes only its own options (\"%1 help COMMAND\" lists them) and these:\n"
+              "  --json          one JSON object on standard output (an array of them with --all)\n"
               "  --lang de|en    language of the messages\n"
+              "  --quiet         errors only on standard error; --verbose: more\n"
+              "  --progress      progress of long waits on standard error even when it is no terminal\n"
               "  --help, --version\n"
+              "Options of the commands that talk to a module:\n"
+              "  --port PORT     the module's port, serial number or place (default: the only module attached)\n"
+              "  --all           the command on every attached module in parallel, one summary line each\n"
+              "  --timeout S     how long to wait for each answer of the module, in seconds (default 10)\n"
+              "  --deadline S    how long the whole command may take, in seconds (default: no limit)\n"
               "\n"
               "Before anything overwrites the module, its profiles are backed up (once per command) into the\n"
-              "folder the window uses, one folder per module; the newest 50 per module are kept. Progress and\n"
-              "errors go to standard error.\n"
-              "\n"
-              "JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,\n"
-              "requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,\n"
-              "cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,\n"
-              "profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;\n"
-              "list: port, kind (module or drive), drive, label, module, identity.\n"
+              "folder the window uses, one folder per module; the newest 50 per module are kept. Results go to\n"
+              "standard output as they happen; progress and errors to standard error.\n"
               "\n"
               "Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot\n"
-              "be used; 3 no module or port; 4 the link or the network failed (update service, download) or\n"
-              "the module did not answer in time; 5 incompatible module or application; 6 interrupted (Ctrl+C).\n")
+              "be used; 3 no module or port; 4 the link or the network failed, the module did not answer in\n"
+              "time or the deadline passed; 5 incompatible module or application; 130 interrupted (Ctrl+C),\n"
+              "143 terminated.\n")
         .arg(programName());
+}
+
+QString zvoCli::commandHelp(const QString &command)
+{
+    QString usageLine;
+    QString what;
+    if (command == QLatin1String("list")) {
+        usageLine = tx("list [--probe]");
+        what = tx("Lists the modules and update drives attached. --probe asks each module for its article and "
+                  "versions.");
+    } else if (command == QLatin1String("info")) {
+        usageLine = tx("info [--port PORT | --all]");
+        what = tx("Shows the module's identity, versions, compatibility, status, car, ESM, options, drive-select "
+                  "table and profile maps. Changes nothing.");
+    } else if (command == QLatin1String("read")) {
+        usageLine = tx("read --out DIR [--port PORT | --all]");
+        what = tx("Writes every profile as DIR/profile-<n>.zvp exactly as the module sent it, and DIR/settings.json. "
+                  "The folder is replaced as a whole, or left as it was when anything fails. With --all one folder "
+                  "per module inside DIR.");
+    } else if (command == QLatin1String("write")) {
+        usageLine = tx("write --profile N FILE.zvp [--test] [--yes] [--port PORT | --all]");
+        what = tx("Stores profile N from the file permanently; with --test it is applied until the ignition is "
+                  "switched off instead. --yes stores a file that leaves maps at their defaults.");
+    } else if (command == QLatin1String("set")) {
+        usageLine = tx("set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off");
+        what = tx("Changes one setting. Car, ESM and drive-select table are stored permanently (the module "
+                  "restarts after a car); the two options hold until the ignition is switched off.");
+    } else if (command == QLatin1String("apply")) {
+        usageLine = tx("apply DIR [--force] [--port PORT | --all]");
+        what = tx("Writes what read wrote into DIR: the settings and every profile file present, only what differs "
+                  "from the module. A folder read from a module of another article is refused; --force applies it "
+                  "anyway.");
+    } else if (command == QLatin1String("backup")) {
+        usageLine = tx("backup [--port PORT | --all]");
+        what = tx("Backs the module's profiles up; such a backup is kept until you remove it.");
+    } else if (command == QLatin1String("restore")) {
+        usageLine = tx("restore BACKUP [--yes] [--port PORT]");
+        what = tx("Stores the profiles of a backup (its folder, or its folder name) that differ from what the "
+                  "module holds. A backup of another module of the same article needs --yes.");
+    } else if (command == QLatin1String("factory-defaults")) {
+        usageLine = tx("factory-defaults --yes [--profile N] [--port PORT | --all]");
+        what = tx("Restores the module's factory defaults, or those of one profile; the module keeps them "
+                  "permanently.");
+    } else if (command == QLatin1String("update")) {
+        usageLine = tx("update --online | FILE --yes [--force] [--port PORT | --all]");
+        what = tx("Installs new firmware from the update service or from a file, also on a module found in update "
+                  "mode. A file whose version is not newer than the module's is refused without --force.");
+    } else if (command == QLatin1String("help")) {
+        usageLine = tx("help [COMMAND]");
+        what = tx("Shows the program's help, or the options of one command.");
+    }
+    QString text = tx("Usage: %1 %2").arg(programName(), usageLine) + QLatin1Char('\n') + what + QLatin1Char('\n');
+    const QStringList own = optionsOf(command);
+    if (!own.isEmpty())
+        text += tx("Its options: %1").arg(own.join(QStringLiteral(", "))) + QLatin1Char('\n');
+    text += tx("Options of every command: %1").arg(globalOptions().join(QStringLiteral(", "))) + QLatin1Char('\n');
+    return text;
 }
 
 QStringList zvoCli::modulePorts() const
@@ -556,13 +777,14 @@ bool namesDrive(const QString &given, const zvoDevices::VolumeEntry &drive)
            || given == id.location || given == id.shortText();
 }
 
-// The module's identity in its JSON object: how it is named ("module":
-// by identity, else `unknownName`) and its fields ("identity", as far as
-// known; an empty object when nothing is), so that every line has both.
-void insertIdentity(QJsonObject &j, const zvoDeviceIdentity &id, const QString &unknownName)
+// How a module is named in JSON: "name" (by identity, else `unknownName`),
+// "port", and its serial number and place as far as known.
+QJsonObject moduleJson(const zvoDeviceIdentity &id, const QString &port, const QString &unknownName)
 {
-    j.insert(QStringLiteral("module"), id.isKnown() ? id.displayText() : unknownName);
-    j.insert(QStringLiteral("identity"), id.toJson());
+    QJsonObject j = id.toJson();
+    j.insert(QStringLiteral("name"), id.isKnown() ? id.displayText() : unknownName.isEmpty() ? port : unknownName);
+    j.insert(QStringLiteral("port"), port);
+    return j;
 }
 
 // A port in a list for the user: with its module's serial number or place.
@@ -582,35 +804,60 @@ QString driveName(const zvoDevices::VolumeEntry &drive)
 int zvoCli::run(const QStringList &arguments)
 {
     Options o;
-    QString error;
-    const bool parsed = parse(arguments, o, &error);
+    QString code, error;
+    const bool parsed = parse(arguments, o, &code, &error);
+    // Even a command line that does not parse answers in JSON when asked to.
+    m_json = o.json || arguments.contains(QStringLiteral("--json"));
+    m_command = commands().contains(o.command) ? o.command : QString();
+    m_quiet = o.quiet;
+    m_verbose = o.verbose && !o.quiet;
+    m_progress = !o.quiet && !m_json ? (o.progress || o.verbose || m_env.errorIsTerminal()) : o.progress;
     QString language = o.lang;
     if (language.isEmpty())
         language = languageOfLocaleName(QLocale::system().name());
     loadLanguage(language);
     if (!parsed)
-        return usage(error);
-    if (o.help) {
-        m_out << helpText();
+        return usage(code, error);
+    if (o.version) {
+        if (!o.command.isEmpty() || o.given.size() > 1 + (o.lang.isEmpty() ? 0 : 1))
+            return usage(QStringLiteral("option-not-for-command"), tx("--version stands alone."));
+        m_out << tx("%1 %2, protocol %3 (module software %4.%5 or newer)")
+                     .arg(programName(), QStringLiteral(ZVO_VERSION_STRING))
+                     .arg(ZVO_PROTOCOL_VERSION)
+                     .arg((ZVO_MIN_MODULE_VERSION + 1) >> 8)
+                     .arg((ZVO_MIN_MODULE_VERSION + 1) & 0xFF, 2, 10, QLatin1Char('0'))
+              << '\n';
         m_out.flush();
         return zvoCliOk;
     }
-    if (o.version) {
-        m_out << programName() << ' ' << QStringLiteral(ZVO_VERSION_STRING) << '\n';
+    if (o.command == QLatin1String("help") || (o.help && o.command.isEmpty())) {
+        const QString about = o.command == QLatin1String("help") ? o.args.value(0) : QString();
+        if (!about.isEmpty() && !commands().contains(about))
+            return usage(QStringLiteral("unknown-command"), tx("Unknown command \"%1\".").arg(about));
+        if (o.args.size() > 1)
+            return usage(QStringLiteral("too-many-arguments"), tx("help takes one command."));
+        m_out << (about.isEmpty() ? helpText() : commandHelp(about));
         m_out.flush();
         return zvoCliOk;
     }
     if (o.command.isEmpty())
-        return usage(tx("No command given."));
-    static const QStringList commands{ QStringLiteral("list"),   QStringLiteral("info"),
-                                       QStringLiteral("read"),   QStringLiteral("write"),
-                                       QStringLiteral("set"),    QStringLiteral("apply"),
-                                       QStringLiteral("backup"), QStringLiteral("restore"),
-                                       QStringLiteral("factory-defaults"), QStringLiteral("update") };
-    if (!commands.contains(o.command))
-        return usage(tx("Unknown command \"%1\".").arg(o.command));
+        return usage(QStringLiteral("no-command"), tx("No command given."));
+    if (!commands().contains(o.command))
+        return usage(QStringLiteral("unknown-command"), tx("Unknown command \"%1\".").arg(o.command));
+    if (o.help) {
+        m_out << commandHelp(o.command);
+        m_out.flush();
+        return zvoCliOk;
+    }
+    // Each command takes its own options only: one that does not belong
+    // to it is a mistake in the script, never silently ignored.
+    const QStringList allowed = optionsOf(o.command) + globalOptions();
+    for (const QString &option : o.given)
+        if (!allowed.contains(option))
+            return usage(QStringLiteral("option-not-for-command"),
+                         tx("The option %1 does not belong to the command %2.").arg(option, o.command));
     if (o.all && !o.port.isEmpty())
-        return usage(tx("--all and --port exclude each other."));
+        return usage(QStringLiteral("conflicting-options"), tx("--all and --port exclude each other."));
     const int invalid = validate(o);
     if (invalid != zvoCliOk)
         return invalid;
@@ -650,10 +897,10 @@ int zvoCli::run(const QStringList &arguments)
                 named << driveName(d);
             }
             if (named.size() > 1)
-                return usage(tx("%1 names %2 modules (%3): choose one by its port.")
-                                 .arg(o.port)
-                                 .arg(named.size())
-                                 .arg(named.join(QStringLiteral(", "))));
+                return usage(QStringLiteral("ambiguous-port"), tx("%1 names %2 modules (%3): choose one by its port.")
+                                                                   .arg(o.port)
+                                                                   .arg(named.size())
+                                                                   .arg(named.join(QStringLiteral(", "))));
             if (!drives.isEmpty())
                 port.clear();
         }
@@ -661,18 +908,16 @@ int zvoCli::run(const QStringList &arguments)
             ports << port;
     } else {
         const QStringList found = modulePorts();
-        if (found.isEmpty() && allDrives.isEmpty()) {
-            m_err << programName() << ": " << tx("No module is attached.") << '\n';
-            m_err.flush();
-            return zvoCliNoModule;
-        }
+        if (found.isEmpty() && allDrives.isEmpty())
+            return failEarly(zvoCliNoModule, QStringLiteral("no-module"), tx("No module is attached."), false);
         if (found.size() + allDrives.size() > 1 && !o.all) {
             QStringList names;
             for (const QString &port : found)
                 names << portName(portEntry(port));
             for (const zvoDevices::VolumeEntry &d : allDrives)
                 names << driveName(d);
-            return usage(tx("%1 modules are attached (%2): choose one with --port, or use --all.")
+            return usage(QStringLiteral("several-modules"),
+                         tx("%1 modules are attached (%2): choose one with --port, or use --all.")
                              .arg(names.size())
                              .arg(names.join(QStringLiteral(", "))));
         }
@@ -692,78 +937,91 @@ int zvoCli::validate(const Options &o)
     Input &in = *m_input;
     const QString &c = o.command;
     auto extra = [&](int allowed) {
-        return o.args.size() > allowed ? usage(tx("Too many arguments for %1.").arg(c)) : int(zvoCliOk);
+        return o.args.size() > allowed
+                   ? usage(QStringLiteral("too-many-arguments"), tx("Too many arguments for %1.").arg(c))
+                   : int(zvoCliOk);
     };
     if (c == QLatin1String("list") || c == QLatin1String("info") || c == QLatin1String("backup"))
         return extra(0);
     if (c == QLatin1String("read")) {
         if (o.out.isEmpty())
-            return usage(tx("read needs --out DIR."));
+            return usage(QStringLiteral("missing-option"), tx("read needs --out DIR."));
+        if (!o.all) {
+            const QString problem = folderProblem(o.out);
+            if (!problem.isEmpty())
+                return fileProblem(QStringLiteral("folder-unusable"), problem);
+        }
         return extra(0);
     }
     if (c == QLatin1String("write")) {
         if (o.profile == 0)
-            return usage(tx("write needs --profile N."));
+            return usage(QStringLiteral("missing-option"), tx("write needs --profile N."));
         if (o.args.size() != 1)
-            return usage(tx("write needs one profile file."));
+            return usage(QStringLiteral("missing-argument"), tx("write needs one profile file."));
         const zvoProfileFileStatus s = zvoReadProfileFile(o.args.first(), &in.chain);
         if (!s.ok())
-            return usage(tx("%1 cannot be used: %2").arg(o.args.first(), s.errorString));
+            return fileProblem(QStringLiteral("file-unusable"),
+                               tx("%1 cannot be used: %2").arg(o.args.first(), s.errorString));
         // A store replaces the module's profile at once: a file without a
         // point of its own would leave it nothing but default maps.
         if (!o.test && !o.yes && zvoProfileChainMaps(in.chain) == 0)
-            return usage(tx("%1 holds no points: storing it would set every map of profile %2 to its default. "
-                            "Give --yes to store it anyway.")
-                             .arg(o.args.first())
-                             .arg(o.profile));
+            return fileProblem(QStringLiteral("confirmation-needed"),
+                               tx("%1 holds no points: storing it would set every map of profile %2 to its default. "
+                                  "Give --yes to store it anyway.")
+                                   .arg(o.args.first())
+                                   .arg(o.profile));
         return zvoCliOk;
     }
     if (c == QLatin1String("set")) {
         if (o.args.size() != 2)
-            return usage(tx("set needs a setting and a value."));
+            return usage(QStringLiteral("missing-argument"), tx("set needs a setting and a value."));
         in.what = o.args.at(0);
         const QString &v = o.args.at(1);
+        const QString badValue = QStringLiteral("bad-value");
         if (in.what == QLatin1String("car")) {
             if (!parseNumber(v, 1, 0xFFFD, &in.number))
-                return usage(tx("The car id must be a number from 1 to 65533, not \"%1\".").arg(v));
+                return usage(badValue, tx("The car id must be a number from 1 to 65533, not \"%1\".").arg(v));
         } else if (in.what == QLatin1String("esm")) {
             if (!parseNumber(v, 0, 0xFE, &in.number))
-                return usage(tx("The ESM value must be a number from 0 to 254, not \"%1\".").arg(v));
+                return usage(badValue, tx("The ESM value must be a number from 0 to 254, not \"%1\".").arg(v));
         } else if (in.what == QLatin1String("selector")) {
             for (const QString &part : v.split(QLatin1Char(','))) {
                 int mode = 0;
                 if (!parseNumber(part, 0, 255, &mode))
-                    return usage(tx("The drive-select values must be numbers from 0 to 255, not \"%1\".").arg(part));
+                    return usage(badValue,
+                                 tx("The drive-select values must be numbers from 0 to 255, not \"%1\".").arg(part));
                 in.rows << mode;
             }
         } else if (in.what == QLatin1String("cruise-lever") || in.what == QLatin1String("ignore-drive-select")) {
             if (!parseSwitch(v, &in.on))
-                return usage(tx("%1 takes on or off, not \"%2\".").arg(in.what, v));
+                return usage(badValue, tx("%1 takes on or off, not \"%2\".").arg(in.what, v));
         } else {
-            return usage(tx("Unknown setting \"%1\": car, esm, selector, cruise-lever or ignore-drive-select.")
+            return usage(QStringLiteral("unknown-setting"),
+                         tx("Unknown setting \"%1\": car, esm, selector, cruise-lever or ignore-drive-select.")
                              .arg(in.what));
         }
         return zvoCliOk;
     }
     if (c == QLatin1String("apply")) {
         if (o.args.size() != 1)
-            return usage(tx("apply needs the folder that read wrote."));
+            return usage(QStringLiteral("missing-argument"), tx("apply needs the folder that read wrote."));
         const QDir dir(o.args.first());
         const QString settingsPath = dir.filePath(settingsFileName());
         QFile file;
         QString error;
         if (zvoFiles::openRegularFile(file, settingsPath, &error) != zvoFiles::OpenResult::Opened)
-            return usage(tx("%1 cannot be read: %2").arg(settingsPath, error));
+            return fileProblem(QStringLiteral("file-unusable"), tx("%1 cannot be read: %2").arg(settingsPath, error));
         const QByteArray bytes = file.read(kMaxSettingsFileSize + 1);
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
         if (bytes.size() > kMaxSettingsFileSize || !doc.isObject()
             || doc.object().value(QStringLiteral("format")).toInt() != kSettingsFormat)
-            return usage(tx("%1 is not a settings file of %2.").arg(settingsPath, programName()));
+            return fileProblem(QStringLiteral("file-unusable"),
+                               tx("%1 is not a settings file of %2.").arg(settingsPath, programName()));
         in.settings = doc.object();
         const QString problem = settingsProblem(in.settings);
         if (!problem.isEmpty())
-            return usage(tx("%1 cannot be used: %2").arg(settingsPath, problem));
+            return fileProblem(QStringLiteral("file-unusable"), tx("%1 cannot be used: %2").arg(settingsPath, problem));
         for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
             const QString path = dir.filePath(profileFileName(n));
             if (!QFileInfo::exists(path))
@@ -771,14 +1029,14 @@ int zvoCli::validate(const Options &o)
             QByteArray chain;
             const zvoProfileFileStatus s = zvoReadProfileFile(path, &chain);
             if (!s.ok())
-                return usage(tx("%1 cannot be used: %2").arg(path, s.errorString));
+                return fileProblem(QStringLiteral("file-unusable"), tx("%1 cannot be used: %2").arg(path, s.errorString));
             in.profiles.insert(n, chain);
         }
         return zvoCliOk;
     }
     if (c == QLatin1String("restore")) {
         if (o.args.size() != 1)
-            return usage(tx("restore needs a backup: its folder, or its folder name."));
+            return usage(QStringLiteral("missing-argument"), tx("restore needs a backup: its folder, or its folder name."));
         // Looked up and read before any module is touched: what is restored
         // is in memory, whatever happens to the folder meanwhile.
         const QString given = o.args.first();
@@ -789,52 +1047,62 @@ int zvoCli::validate(const Options &o)
             QStringList folders;
             for (const zvoBackupEntry &e : found)
                 folders << QDir::toNativeSeparators(e.folder);
-            return usage(tx("%1 names %2 backups (%3): give the folder of one.")
-                             .arg(given)
-                             .arg(found.size())
-                             .arg(folders.join(QStringLiteral(", "))));
+            return usage(QStringLiteral("ambiguous-backup"), tx("%1 names %2 backups (%3): give the folder of one.")
+                                                                 .arg(given)
+                                                                 .arg(found.size())
+                                                                 .arg(folders.join(QStringLiteral(", "))));
         }
         if (found.size() == 1)
             in.backup = found.first();
         else if (QFileInfo(given).isDir())
             in.backup = zvoProfileBackups::readEntry(QFileInfo(given).absoluteFilePath());
         else if (path)
-            return usage(tx("%1 is no backup folder.").arg(given));
+            return fileProblem(QStringLiteral("no-backup"), tx("%1 is no backup folder.").arg(given));
         else
-            return usage(tx("There is no backup %1.").arg(given));
+            return fileProblem(QStringLiteral("no-backup"), tx("There is no backup %1.").arg(given));
         if (!in.backup.isValid())
-            return usage(tx("%1 cannot be used: %2").arg(given, in.backup.error));
+            return fileProblem(QStringLiteral("file-unusable"), tx("%1 cannot be used: %2").arg(given, in.backup.error));
         for (const int number : in.backup.profiles) {
             QByteArray chain;
             const zvoProfileFileStatus s = zvoReadProfileFile(in.backup.profileFile(number), &chain);
             if (!s.ok())
-                return usage(tx("%1 cannot be used: %2").arg(in.backup.profileFile(number), s.errorString));
+                return fileProblem(QStringLiteral("file-unusable"),
+                                   tx("%1 cannot be used: %2").arg(in.backup.profileFile(number), s.errorString));
             in.profiles.insert(number, chain);
         }
         return zvoCliOk;
     }
     if (c == QLatin1String("factory-defaults")) {
         if (!o.yes)
-            return usage(tx("factory-defaults overwrites the module: confirm it with --yes."));
+            return usage(QStringLiteral("confirmation-needed"),
+                         tx("factory-defaults overwrites the module: confirm it with --yes."));
         return extra(0);
     }
     if (c == QLatin1String("update")) {
         if (o.online == !o.args.isEmpty())
-            return usage(tx("update needs --online or a firmware file."));
+            return usage(QStringLiteral("missing-argument"), tx("update needs --online or a firmware file."));
         if (!o.yes)
-            return usage(tx("update replaces the module's firmware: confirm it with --yes."));
+            return usage(QStringLiteral("confirmation-needed"),
+                         tx("update replaces the module's firmware: confirm it with --yes."));
         if (!o.online) {
             if (o.args.size() != 1)
-                return usage(tx("update needs one firmware file."));
+                return usage(QStringLiteral("too-many-arguments"), tx("update needs one firmware file."));
             QFile file;
             QString error;
             if (zvoFiles::openRegularFile(file, o.args.first(), &error) != zvoFiles::OpenResult::Opened)
-                return usage(tx("%1 cannot be read: %2").arg(o.args.first(), error));
+                return fileProblem(QStringLiteral("file-unusable"), tx("%1 cannot be read: %2").arg(o.args.first(), error));
             if (file.size() <= 0 || file.size() > onlineupdate::kMaxFirmwareBytes)
-                return usage(tx("%1 is no firmware: it must hold 1 to %2 bytes.")
-                                 .arg(o.args.first())
-                                 .arg(onlineupdate::kMaxFirmwareBytes));
+                return fileProblem(QStringLiteral("file-unusable"), tx("%1 is no firmware: it must hold 1 to %2 bytes.")
+                                                                        .arg(o.args.first())
+                                                                        .arg(onlineupdate::kMaxFirmwareBytes));
+            file.close();
             in.firmwareFile = QFileInfo(o.args.first()).absoluteFilePath();
+            // What the file says of itself: a damaged one is refused here;
+            // one that names no version is installed as given, with a word.
+            in.firmware = zvoInspectFirmwareFile(in.firmwareFile);
+            if (!in.firmware.usable)
+                return fileProblem(QStringLiteral("file-unusable"),
+                                   tx("%1 cannot be used: %2").arg(o.args.first(), in.firmware.problem));
         }
         return zvoCliOk;
     }
@@ -846,45 +1114,62 @@ int zvoCli::list(const Options &o)
     const QStringList modules = modulePorts();
     // the updater's rule of what an update drive is, as for `update`
     const QList<zvoDevices::VolumeEntry> drives = updateDrives();
+    QJsonArray moduleArray;
+    int code = zvoCliOk;
     if (!o.probe) {
         for (const QString &port : modules) {
-            if (o.json) {
-                QJsonObject j{ { QStringLiteral("kind"), QStringLiteral("module") }, { QStringLiteral("port"), port } };
-                insertIdentity(j, portEntry(port).identity(), port);
-                m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
-            } else {
-                m_out << tx("module  %1").arg(portName(portEntry(port))) << '\n';
-            }
+            const zvoDevices::SerialPortEntry entry = portEntry(port);
+            moduleArray.append(moduleJson(entry.identity(), port, QString()));
+            if (!o.json)
+                m_out << tx("module  %1").arg(portName(entry)) << '\n';
         }
     } else {
         Options probe = o;
         probe.command = QStringLiteral("info");
         m_multiple = true;
-        const int code = runModules(probe, modules);
-        Q_UNUSED(code)
-    }
-    for (const zvoDevices::VolumeEntry &d : drives) {
-        const zvoDeviceIdentity id = d.identity();
-        if (o.json) {
-            QJsonObject j{ { QStringLiteral("kind"), QStringLiteral("drive") },
-                           { QStringLiteral("drive"), d.rootPath },
-                           { QStringLiteral("label"), d.label } };
-            insertIdentity(j, id, d.rootPath);
-            m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
-        } else if (id.isKnown()) {
-            // a module in update mode: update FILE --port <serial> finishes it
-            m_out << tx("update drive  %1 (%2), module %3").arg(d.rootPath, d.label, id.shortText()) << '\n';
-        } else {
-            m_out << tx("update drive  %1 (%2)").arg(d.rootPath, d.label) << '\n';
+        QList<QJsonObject> probed;
+        code = runModules(probe, modules, {}, o.json ? &probed : nullptr);
+        for (const QJsonObject &p : probed) {
+            QJsonObject entry = p.value(QStringLiteral("module")).toObject();
+            QJsonObject info = p;
+            info.remove(QStringLiteral("schema"));
+            info.remove(QStringLiteral("module"));
+            info.insert(QStringLiteral("command"), QStringLiteral("info"));
+            entry.insert(QStringLiteral("probe"), info);
+            moduleArray.append(entry);
         }
     }
-    if (!o.json && modules.isEmpty() && drives.isEmpty())
+    QJsonArray driveArray;
+    for (const zvoDevices::VolumeEntry &d : drives) {
+        const zvoDeviceIdentity id = d.identity();
+        QJsonObject j = moduleJson(id, QString(), d.rootPath);
+        j.remove(QStringLiteral("port"));
+        j.insert(QStringLiteral("drive"), d.rootPath);
+        j.insert(QStringLiteral("label"), d.label);
+        driveArray.append(j);
+        if (o.json)
+            continue;
+        if (id.isKnown())   // a module in update mode: update FILE --port <serial> finishes it
+            m_out << tx("update drive  %1 (%2), module %3").arg(d.rootPath, d.label, id.shortText()) << '\n';
+        else
+            m_out << tx("update drive  %1 (%2)").arg(d.rootPath, d.label) << '\n';
+    }
+    if (o.json) {
+        QJsonObject j = envelope(code, {});
+        // a probe's failures are the modules' own, in their entries
+        j.insert(QStringLiteral("ok"), code == zvoCliOk);
+        j.insert(QStringLiteral("modules"), moduleArray);
+        j.insert(QStringLiteral("drives"), driveArray);
+        m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
+    } else if (modules.isEmpty() && drives.isEmpty()) {
         m_out << tx("No module and no update drive is attached.") << '\n';
+    }
     m_out.flush();
-    return zvoCliOk;
+    return code;
 }
 
-int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<zvoDevices::VolumeEntry> &drives)
+int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<zvoDevices::VolumeEntry> &drives,
+                       QList<QJsonObject> *envelopes)
 {
     QList<zvoCliModule *> modules;
     QEventLoop loop;
@@ -903,6 +1188,8 @@ int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<z
             m->setDeviceFactory(m_env.deviceFactory);
         if (m_env.clock)
             m->setClock(m_env.clock);
+        // A port where nothing answers is given up after the user's time.
+        m->setGiveUpMs(o.timeoutMs);
         if (!m_env.backupRoot.isEmpty())
             m->setBackupRoot(m_env.backupRoot);
         m->setCarList(carList());
@@ -921,11 +1208,22 @@ int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<z
             }
             return names;
         });
-        connect(m, &zvoCliModule::backupWritten, this, [this, m](const QString &folder) {
-            m_err << tx("%1: profiles backed up into %2").arg(moduleName(m), folder) << '\n';
+        // What is done is said as it happens; with --json it is all in the
+        // object at the end, with --all in each module's summary line.
+        connect(m, &zvoCliModule::resultAdded, this, [this](const zvoCliResult &r) {
+            if (m_json || m_multiple)
+                return;
+            m_out << r.text << '\n';
+            m_out.flush();
+        });
+        connect(m, &zvoCliModule::warningAdded, this, [this, m, o](const zvoCliMessage &w) {
+            if (o.json || m_quiet)
+                return;
+            m_err << programName() << ": " << moduleName(m) << ": " << tx("Warning: %1").arg(w.text) << '\n';
             m_err.flush();
         });
-        connect(m, &zvoCliModule::finished, &loop, [&running, &loop] {
+        connect(m, &zvoCliModule::finished, &loop, [this, m, &running, &loop] {
+            m_waits.remove(m);
             if (--running == 0)
                 loop.quit();
         });
@@ -939,6 +1237,21 @@ int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<z
     if (o.command == QLatin1String("update"))
         for (zvoCliModule *m : modules)
             oneByOne = oneByOne || !m->identity().isKnown();
+    for (zvoCliModule *m : modules)
+        m_running << m;
+    // The time of the whole command, and the progress of long waits.
+    zvoTimer deadline(m_env.clock);
+    deadline.setSingleShot(true);
+    connect(&deadline, &zvoTimer::timeout, this, &zvoCli::deadlinePassed);
+    if (o.deadlineMs > 0) {
+        deadline.setInterval(int(std::min<qint64>(o.deadlineMs, std::numeric_limits<int>::max())));
+        deadline.start();
+    }
+    zvoTimer progress(m_env.clock);
+    progress.setInterval(kProgressIntervalMs);
+    connect(&progress, &zvoTimer::timeout, this, &zvoCli::showProgress);
+    if (m_progress)
+        progress.start();
     if (oneByOne) {
         for (int i = 0; i + 1 < modules.size(); ++i) {
             zvoCliModule *next = modules.at(i + 1);
@@ -951,12 +1264,18 @@ int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<z
         for (zvoCliModule *m : modules)
             startCommand(m, o);
     }
-    for (zvoCliModule *m : modules)
-        m_running << m;
     if (running > 0)
         loop.exec();
+    deadline.stop();
+    progress.stop();
     m_running.clear();
-    print(modules, o);
+    m_waits.clear();
+    if (envelopes) {
+        for (zvoCliModule *m : modules)
+            *envelopes << moduleEnvelope(m, o);
+    } else {
+        print(modules, o);
+    }
     m_driveTargets.clear();
     int code = zvoCliOk;
     for (zvoCliModule *m : modules)
@@ -965,24 +1284,52 @@ int zvoCli::runModules(const Options &o, const QStringList &ports, const QList<z
     return code;
 }
 
+QJsonObject zvoCli::moduleEnvelope(const zvoCliModule *m, const Options &o) const
+{
+    QJsonObject j = m->json;   // the command's own fields
+    j.insert(QStringLiteral("schema"), kJsonSchema);
+    j.insert(QStringLiteral("command"), o.command);
+    j.insert(QStringLiteral("ok"), m->exitCode() == zvoCliOk && m->errors().isEmpty());
+    j.insert(QStringLiteral("exitCode"), m->exitCode());
+    QJsonObject module = moduleJson(m->identity(), m->port(), moduleName(m));
+    if (!m->article().isEmpty())
+        module.insert(QStringLiteral("article"), m->article());
+    j.insert(QStringLiteral("module"), module);
+    QJsonArray results;
+    for (const zvoCliResult &r : m->results()) {
+        QJsonObject entry{ { QStringLiteral("what"), r.what },
+                           { QStringLiteral("result"), r.result },
+                           { QStringLiteral("message"), r.text } };
+        if (r.number > 0)
+            entry.insert(QStringLiteral("number"), r.number);
+        results.append(entry);
+    }
+    j.insert(QStringLiteral("results"), results);
+    j.insert(QStringLiteral("warnings"), messagesJson(m->warnings()));
+    j.insert(QStringLiteral("errors"), messagesJson(m->errors()));
+    return j;
+}
+
 void zvoCli::print(const QList<zvoCliModule *> &modules, const Options &o)
 {
-    for (zvoCliModule *m : modules) {
-        if (o.json) {
-            QJsonObject j = m->json;
-            j.insert(QStringLiteral("port"), m->port());
-            insertIdentity(j, m->identity(), moduleName(m));
-            if (!m->article().isEmpty())
-                j.insert(QStringLiteral("article"), m->article());
-            j.insert(QStringLiteral("ok"), m->exitCode() == zvoCliOk);
-            j.insert(QStringLiteral("exitCode"), m->exitCode());
-            j.insert(QStringLiteral("errors"), QJsonArray::fromStringList(m->errors()));
-            m_out << QJsonDocument(j).toJson(QJsonDocument::Compact) << '\n';
-            continue;
+    if (o.json) {
+        // one object for one module, an array of them with --all
+        if (m_multiple) {
+            QJsonArray all;
+            for (zvoCliModule *m : modules)
+                all.append(moduleEnvelope(m, o));
+            m_out << QJsonDocument(all).toJson(QJsonDocument::Compact) << '\n';
+        } else {
+            for (zvoCliModule *m : modules)
+                m_out << QJsonDocument(moduleEnvelope(m, o)).toJson(QJsonDocument::Compact) << '\n';
         }
+        m_out.flush();
+        return;
+    }
+    for (zvoCliModule *m : modules) {
         if (m_multiple) {
             const QString state = m->exitCode() == zvoCliOk ? (m->summary.isEmpty() ? tx("done") : m->summary)
-                                                            : m->errors().join(QStringLiteral("; "));
+                                                            : m->errorTexts().join(QStringLiteral("; "));
             // by identity (the port in brackets); by port where none is known
             if (m->identity().isKnown())
                 m_out << m->identity().displayText() << " (" << m->port() << ')';
@@ -996,27 +1343,66 @@ void zvoCli::print(const QList<zvoCliModule *> &modules, const Options &o)
             m_out << line << '\n';
     }
     m_out.flush();
-    if (!o.json && !m_multiple)
+    if (!m_multiple)
         for (zvoCliModule *m : modules)
-            for (const QString &e : m->errors())
+            for (const QString &e : m->errorTexts())
                 m_err << programName() << ": " << e << '\n';
-    // With --json and --all the errors are in the objects; warnings that did
-    // not end a run (a backup that failed) go to standard error as well.
-    if (o.json || m_multiple)
-        for (zvoCliModule *m : modules)
-            if (m->exitCode() == zvoCliOk)
-                for (const QString &e : m->errors())
-                    m_err << programName() << ": " << moduleName(m) << ": " << e << '\n';
     m_err.flush();
 }
 
-void zvoCli::interrupt(int)
+void zvoCli::interrupt(int signalNumber)
 {
     ++m_interrupts;
     const QList<QPointer<zvoCliModule>> running = m_running;
     for (const QPointer<zvoCliModule> &m : running)
         if (m)
-            m->interrupt(m_interrupts);
+            m->interrupt(m_interrupts, signalNumber);
+}
+
+void zvoCli::deadlinePassed()
+{
+    const QList<QPointer<zvoCliModule>> running = m_running;
+    for (const QPointer<zvoCliModule> &m : running)
+        if (m)
+            m->interrupt(1, 0, true);
+}
+
+bool zvoCli::progressShown() const
+{
+    return m_progress;
+}
+
+void zvoCli::note(const QString &text)
+{
+    if (m_quiet)
+        return;
+    m_err << text << '\n';
+    m_err.flush();
+}
+
+// Every second: a module that has waited for an answer for over a second
+// says so, once a second, until the answer comes.
+void zvoCli::showProgress()
+{
+    const qint64 now = m_env.clock ? m_env.clock->now() : zvoClock::real()->now();
+    for (const QPointer<zvoCliModule> &m : m_running) {
+        if (!m || m->isFinished())
+            continue;
+        const zvoSessionFailure::Wait wait = m->waitingFor();
+        Wait &w = m_waits[m];
+        if (wait == zvoSessionFailure::WaitNone || int(wait) != w.kind) {
+            w.kind = int(wait);
+            w.since = now;
+            w.shown = now;
+            continue;
+        }
+        if (now - w.since < kProgressIntervalMs || now - w.shown < kProgressIntervalMs)
+            continue;
+        w.shown = now;
+        m_err << tx("%1: waiting for %2 (%3 s)").arg(moduleName(m), zvoCliModule::waitText(wait)).arg((now - w.since) / 1000)
+              << '\n';
+        m_err.flush();
+    }
 }
 
 void zvoCli::startCommand(zvoCliModule *m, const Options &o)
@@ -1026,8 +1412,6 @@ void zvoCli::startCommand(zvoCliModule *m, const Options &o)
     const QString &c = o.command;
     const bool tolerant = c == QLatin1String("info") || c == QLatin1String("update");
     m->setTolerateIncompatible(tolerant);
-    if (o.command == QLatin1String("info") && o.probe)
-        m->json.insert(QStringLiteral("kind"), QStringLiteral("module"));   // list --probe
     if (m_driveTargets.contains(m)) {
         updateFromDrive(m, m_driveTargets.value(m));
         return;
@@ -1047,7 +1431,7 @@ void zvoCli::startCommand(zvoCliModule *m, const Options &o)
                 sendProfile(m, o.profile, m_input->chain, o.test ? SERIAL_CMD_WRITE : SERIAL_CMD_STORE, [guard, o] {
                     if (guard) {
                         guard->json.insert(QStringLiteral("profile"), o.profile);
-                        guard->summary = guard->lines.join(QStringLiteral("; "));
+                        guard->summary = resultsText(guard);
                         guard->succeed();
                     }
                 });
@@ -1065,7 +1449,7 @@ void zvoCli::startCommand(zvoCliModule *m, const Options &o)
         else if (c == QLatin1String("update"))
             update(m, o);
         else
-            m->fail(zvoCliUsage, tx("Unknown command \"%1\".").arg(c));
+            m->fail(zvoCliUsage, QStringLiteral("unknown-command"), tx("Unknown command \"%1\".").arg(c));
     });
 }
 
@@ -1092,7 +1476,7 @@ void zvoCli::info(zvoCliModule *m, const Options &)
     l << tx("Compatible:           %1").arg(m->incompatible().isEmpty() ? tx("yes") : tx("no: %1").arg(m->incompatible()));
     m->summary = tx("software %1").arg(software);
     if (!m->incompatible().isEmpty()) {
-        m->fail(zvoCliIncompatible, m->incompatible());
+        m->fail(zvoCliIncompatible, m->incompatibleCode(), m->incompatible());
         return;
     }
     if (m->hasValue(ZVO_OBJ_SYSTEM_STATUS)) {
@@ -1150,8 +1534,10 @@ void zvoCli::info(zvoCliModule *m, const Options &)
             continue;
         const bool on = zvoDecodeOption(m->value(option.first)).on;
         j.insert(option.second, on);
+        j.insert(QStringLiteral("optionsUntilIgnitionOff"), true);
         l << (option.first == ZVO_OBJ_CC_LEVER ? tx("Cruise-control lever: %1") : tx("Ignore drive select:  %1"))
-                 .arg(on ? tx("on") : tx("off"));
+                 .arg(on ? tx("on") : tx("off"))
+                 + QLatin1Char(' ') + tx("(a change holds until the ignition is switched off)");
     }
     if (m->hasValue(ZVO_OBJ_DRIVE_SELECT)) {
         const QVector<int> rows = selectorRows(m);
@@ -1205,12 +1591,43 @@ void zvoCli::read(zvoCliModule *m, const Options &o)
             zvoProfileBackups::moduleFolderName(m->article()),
             m->identity().isKnown() ? m->identity().folderName()
                                     : zvoProfileBackups::moduleFolderName(QFileInfo(m->port()).fileName())));
-    QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral("."))) {
-        m->fail(zvoCliUsage, tx("The folder %1 cannot be made.").arg(folder));
-        return;
-    }
     QVector<int> written;
+    if (!writeFolder(m, folder, &written))
+        return;
+    const QString shown = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
+    m->json.insert(QStringLiteral("dir"), QFileInfo(folder).absoluteFilePath());
+    m->json.insert(QStringLiteral("profiles"), intArray(written));
+    m->addResult(QStringLiteral("folder"), 0, QStringLiteral("written"),
+                 tx("Read %1 profiles and the settings into %2").arg(written.size()).arg(shown));
+    m->summary = tx("%1 profiles into %2").arg(written.size()).arg(shown);
+    m->succeed();
+}
+
+bool zvoCli::writeFolder(zvoCliModule *m, const QString &folder, QVector<int> *written)
+{
+    const QString problem = folderProblem(folder);
+    if (!problem.isEmpty()) {
+        m->fail(zvoCliUsage, QStringLiteral("folder-unusable"), problem);
+        return false;
+    }
+    // A link to a folder: the folder it leads to is the one replaced.
+    const QFileInfo given(folder);
+    const QString target = given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath();
+    const QString parent = QFileInfo(target).absolutePath();
+    const QString name = QFileInfo(target).fileName();
+    if (!QDir().mkpath(parent)) {
+        m->fail(zvoCliUsage, QStringLiteral("folder-unusable"), tx("The folder %1 cannot be made.").arg(parent));
+        return false;
+    }
+    // Everything goes into a new folder beside the target first: the target
+    // is replaced only once all of it is written.
+    QTemporaryDir staging(QDir(parent).filePath(QStringLiteral(".%1.partial-XXXXXX").arg(name)));
+    if (!staging.isValid()) {
+        m->fail(zvoCliUsage, QStringLiteral("folder-unusable"),
+                tx("The folder %1 cannot be written: %2").arg(QDir::toNativeSeparators(parent), staging.errorString()));
+        return false;
+    }
+    const QDir dir(staging.path());
     for (int n = 1; n <= ZVO_PROFILE_COUNT; ++n) {
         if (!m->hasValue(zvoProfileObject(n)))
             continue;
@@ -1218,10 +1635,11 @@ void zvoCli::read(zvoCliModule *m, const Options &o)
         // exactly the chain the module sent
         const zvoProfileFileStatus s = zvoWriteProfileFile(path, m->value(zvoProfileObject(n)));
         if (!s.ok()) {
-            m->fail(zvoCliUsage, tx("%1 cannot be written: %2").arg(path, s.errorString));
-            return;
+            m->fail(zvoCliUsage, QStringLiteral("folder-unusable"),
+                    tx("%1 cannot be written: %2").arg(QDir(target).filePath(profileFileName(n)), s.errorString));
+            return false;
         }
-        written << n;
+        *written << n;
     }
     QJsonObject settings{ { QStringLiteral("format"), kSettingsFormat },
                           { QStringLiteral("article"), m->article() },
@@ -1236,18 +1654,43 @@ void zvoCli::read(zvoCliModule *m, const Options &o)
         settings.insert(QStringLiteral("cruiseLever"), zvoDecodeOption(m->value(ZVO_OBJ_CC_LEVER)).on);
     if (m->hasValue(ZVO_OBJ_IGNORE_DS))
         settings.insert(QStringLiteral("ignoreDriveSelect"), zvoDecodeOption(m->value(ZVO_OBJ_IGNORE_DS)).on);
-    settings.insert(QStringLiteral("profiles"), intArray(written));
-    const QString settingsPath = dir.filePath(settingsFileName());
-    QSaveFile file(settingsPath);
+    settings.insert(QStringLiteral("profiles"), intArray(*written));
+    QSaveFile file(dir.filePath(settingsFileName()));
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(settings).toJson()) < 0 || !file.commit()) {
-        m->fail(zvoCliUsage, tx("%1 cannot be written: %2").arg(settingsPath, file.errorString()));
-        return;
+        m->fail(zvoCliUsage, QStringLiteral("folder-unusable"),
+                tx("%1 cannot be written: %2").arg(QDir(target).filePath(settingsFileName()), file.errorString()));
+        return false;
     }
-    m->json.insert(QStringLiteral("dir"), dir.absolutePath());
-    m->json.insert(QStringLiteral("profiles"), intArray(written));
-    m->lines << tx("Read %1 profiles and the settings into %2").arg(written.size()).arg(QDir::toNativeSeparators(dir.absolutePath()));
-    m->summary = tx("%1 profiles into %2").arg(written.size()).arg(QDir::toNativeSeparators(dir.absolutePath()));
-    m->succeed();
+    QFile::setPermissions(staging.path(), QFileInfo::exists(target) ? QFileInfo(target).permissions()
+                                                                     : QFileDevice::Permissions(0x7755));
+    // The old folder steps aside, the new one takes its place, and only
+    // then is the old one removed (it holds nothing but what read wrote).
+    QString aside;
+    if (QFileInfo::exists(target)) {
+        aside = staging.path() + QStringLiteral(".old");
+        if (!QDir().rename(target, aside)) {
+            m->fail(zvoCliUsage, QStringLiteral("folder-unusable"),
+                    tx("The folder %1 cannot be replaced.").arg(QDir::toNativeSeparators(target)));
+            return false;
+        }
+    }
+    if (!QDir().rename(staging.path(), target)) {
+        if (!aside.isEmpty())
+            QDir().rename(aside, target);
+        m->fail(zvoCliUsage, QStringLiteral("folder-unusable"),
+                tx("The folder %1 cannot be replaced.").arg(QDir::toNativeSeparators(target)));
+        return false;
+    }
+    staging.setAutoRemove(false);
+    if (!aside.isEmpty()) {
+        QDir old(aside);
+        for (const QString &entry : old.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            old.remove(entry);
+        if (!QDir().rmdir(aside))
+            m->addWarning(QStringLiteral("folder-left"), tx("The old folder %1 could not be removed.")
+                                                             .arg(QDir::toNativeSeparators(aside)));
+    }
+    return true;
 }
 
 void zvoCli::set(zvoCliModule *m, const Options &)
@@ -1256,14 +1699,14 @@ void zvoCli::set(zvoCliModule *m, const Options &)
     QPointer<zvoCliModule> guard(m);
     auto done = [guard] {
         if (guard) {
-            guard->summary = guard->lines.join(QStringLiteral("; "));
+            guard->summary = resultsText(guard);
             guard->succeed();
         }
     };
     if (in.what == QLatin1String("car")) {
         const QVector<int> cars = supportedCars(m);
         if (!cars.contains(in.number)) {
-            m->fail(zvoCliRefused, tx("The module does not support car %1; it supports %2.")
+            m->fail(zvoCliRefused, QStringLiteral("not-supported"), tx("The module does not support car %1; it supports %2.")
                                        .arg(in.number)
                                        .arg(joinNumbers(cars)));
             return;
@@ -1274,47 +1717,60 @@ void zvoCli::set(zvoCliModule *m, const Options &)
                 return;
             const int now = statusCar(guard);
             if (now != car) {
-                guard->fail(zvoCliRefused, tx("After its restart the module reports car %1, not %2.").arg(now).arg(car));
+                guard->fail(zvoCliRefused, QStringLiteral("car-not-taken"), tx("After its restart the module reports car %1, not %2.").arg(now).arg(car));
                 return;
             }
-            guard->lines << tx("Car: %1 stored, the module restarted").arg(car);
-            guard->summary = guard->lines.join(QStringLiteral("; "));
+            guard->addResult(QStringLiteral("car"), 0, QStringLiteral("stored"),
+                             tx("Car: %1 stored permanently, the module restarted").arg(car));
+            guard->summary = resultsText(guard);
             guard->succeed();
         });
         return;
     }
     if (in.what == QLatin1String("esm")) {
         if (!esmTypes(m).contains(in.number)) {
-            m->fail(zvoCliRefused, tx("The module knows no ESM %1; it knows %2.").arg(in.number).arg(joinNumbers(esmTypes(m))));
+            m->fail(zvoCliRefused, QStringLiteral("not-supported"), tx("The module knows no ESM %1; it knows %2.").arg(in.number).arg(joinNumbers(esmTypes(m))));
             return;
         }
-        sendSetting(m, zvoEncodeEsmSelectionStore(in.number), tx("ESM"), false, done);
+        sendSetting(m, zvoEncodeEsmSelectionStore(in.number), QStringLiteral("esm"), tx("ESM"), false, done);
         return;
     }
     if (in.what == QLatin1String("selector")) {
         const QString problem = selectorProblem(m, in.rows);
         if (!problem.isEmpty()) {
-            m->fail(zvoCliRefused, tx("The drive-select table was not sent: %1.").arg(problem));
+            m->fail(zvoCliRefused, QStringLiteral("bad-value"), tx("The drive-select table was not sent: %1.").arg(problem));
             return;
         }
-        sendSetting(m, zvoEncodeDriveSelectStore(in.rows), tx("Drive select"), false, done);
+        sendSetting(m, zvoEncodeDriveSelectStore(in.rows), QStringLiteral("selector"), tx("Drive select"), false, done);
         return;
     }
     const bool lever = in.what == QLatin1String("cruise-lever");
     const quint16 object = lever ? ZVO_OBJ_CC_LEVER : ZVO_OBJ_IGNORE_DS;
     if (!m->offers(object)) {
-        m->fail(zvoCliRefused, tx("The module does not offer %1.").arg(in.what));
+        m->fail(zvoCliRefused, QStringLiteral("not-offered"), tx("The module does not offer %1.").arg(in.what));
         return;
     }
     // Written as the window writes it (until the ignition is switched off).
-    sendSetting(m, zvoEncodeOptionWrite(object, in.on), lever ? tx("Cruise-control lever") : tx("Ignore drive select"),
-                true, done);
+    sendSetting(m, zvoEncodeOptionWrite(object, in.on),
+                lever ? QStringLiteral("cruiseLever") : QStringLiteral("ignoreDriveSelect"),
+                lever ? tx("Cruise-control lever") : tx("Ignore drive select"), true, done);
 }
 
-void zvoCli::apply(zvoCliModule *m, const Options &)
+void zvoCli::apply(zvoCliModule *m, const Options &o)
 {
     const Input &in = *m_input;
     const QJsonObject &s = in.settings;
+    // A folder read from a module of another article holds what that
+    // module knows: applied only when the user insists.
+    const QString article = s.value(QStringLiteral("article")).toString();
+    if (!article.isEmpty() && article != m->article()) {
+        const QString text = tx("The folder was read from a module %1; this module is %2.").arg(article, m->article());
+        if (!o.force) {
+            m->fail(zvoCliUsage, QStringLiteral("wrong-article"), tx("%1 Apply it anyway with --force.").arg(text));
+            return;
+        }
+        m->addWarning(QStringLiteral("wrong-article"), text);
+    }
     auto steps = std::make_shared<QList<Step>>();
     QPointer<zvoCliModule> guard(m);
     // The car first: the drive-select modes depend on it, and the module
@@ -1327,18 +1783,19 @@ void zvoCli::apply(zvoCliModule *m, const Options &)
                 return;
             }
             if (!supportedCars(guard).contains(car)) {
-                guard->fail(zvoCliRefused, tx("The module does not support car %1; it supports %2.")
+                guard->fail(zvoCliRefused, QStringLiteral("not-supported"), tx("The module does not support car %1; it supports %2.")
                                                .arg(car)
                                                .arg(joinNumbers(supportedCars(guard))));
                 return;
             }
             guard->restartAfter(zvoEncodeCarSelectionStore(car), [guard, car, next] {
                 if (statusCar(guard) != car) {
-                    guard->fail(zvoCliRefused,
+                    guard->fail(zvoCliRefused, QStringLiteral("car-not-taken"),
                                 tx("After its restart the module reports car %1, not %2.").arg(statusCar(guard)).arg(car));
                     return;
                 }
-                guard->lines << tx("Car: %1 stored, the module restarted").arg(car);
+                guard->addResult(QStringLiteral("car"), 0, QStringLiteral("stored"),
+                                 tx("Car: %1 stored permanently, the module restarted").arg(car));
                 next();
             });
         });
@@ -1351,11 +1808,11 @@ void zvoCli::apply(zvoCliModule *m, const Options &)
                 return;
             }
             if (!esmTypes(guard).contains(esm)) {
-                guard->fail(zvoCliRefused,
+                guard->fail(zvoCliRefused, QStringLiteral("not-supported"),
                             tx("The module knows no ESM %1; it knows %2.").arg(esm).arg(joinNumbers(esmTypes(guard))));
                 return;
             }
-            sendSetting(guard, zvoEncodeEsmSelectionStore(esm), tx("ESM"), false, next);
+            sendSetting(guard, zvoEncodeEsmSelectionStore(esm), QStringLiteral("esm"), tx("ESM"), false, next);
         });
     }
     if (s.contains(QStringLiteral("selector"))) {
@@ -1369,10 +1826,10 @@ void zvoCli::apply(zvoCliModule *m, const Options &)
             }
             const QString problem = selectorProblem(guard, rows);
             if (!problem.isEmpty()) {
-                guard->fail(zvoCliRefused, tx("The drive-select table was not sent: %1.").arg(problem));
+                guard->fail(zvoCliRefused, QStringLiteral("bad-value"), tx("The drive-select table was not sent: %1.").arg(problem));
                 return;
             }
-            sendSetting(guard, zvoEncodeDriveSelectStore(rows), tx("Drive select"), false, next);
+            sendSetting(guard, zvoEncodeDriveSelectStore(rows), QStringLiteral("selector"), tx("Drive select"), false, next);
         });
     }
     for (const auto &option : { std::make_pair(quint16(ZVO_OBJ_CC_LEVER), QStringLiteral("cruiseLever")),
@@ -1387,6 +1844,7 @@ void zvoCli::apply(zvoCliModule *m, const Options &)
                 return;
             }
             sendSetting(guard, zvoEncodeOptionWrite(object, on),
+                        object == ZVO_OBJ_CC_LEVER ? QStringLiteral("cruiseLever") : QStringLiteral("ignoreDriveSelect"),
                         object == ZVO_OBJ_CC_LEVER ? tx("Cruise-control lever") : tx("Ignore drive select"), true, next);
         });
     }
@@ -1394,27 +1852,16 @@ void zvoCli::apply(zvoCliModule *m, const Options &)
         const int number = it.key();
         const QByteArray chain = it.value();
         steps->append([guard, number, chain](std::function<void()> next) {
-            // A profile the module holds already (the same maps and switches,
-            // as far as it offers them) is not stored again.
-            if (guard->hasCapabilities() && guard->hasValue(zvoProfileObject(number))) {
-                const ProfileCapabilities &caps = guard->capabilities();
-                const zvoProfile p = zvoParseProfileChain(chain);
-                if (zvoProfileChainFit(chain, caps).isEmpty()
-                    && zvoScopeProfile(p, caps)
-                           == zvoScopeProfile(zvoParseProfileChain(guard->value(zvoProfileObject(number))), caps)) {
-                    next();
-                    return;
-                }
-            }
-            sendProfile(guard, number, chain, SERIAL_CMD_STORE, next);
+            storeProfileIfChanged(guard, number, chain, next);
         });
     }
     runSteps(m, steps, [guard] {
         if (!guard)
             return;
-        if (guard->lines.isEmpty())
-            guard->lines << tx("The module holds all of it already; nothing was sent.");
-        guard->summary = guard->lines.join(QStringLiteral("; "));
+        if (!sentAnything(guard))
+            guard->addResult(QStringLiteral("module"), 0, QStringLiteral("unchanged"),
+                             tx("The module holds all of it already; nothing was sent."));
+        guard->summary = resultsText(guard);
         guard->succeed();
     });
 }
@@ -1439,16 +1886,14 @@ bool zvoCli::mayReplaceMapsWithDefaults(zvoCliModule *m, const Options &o)
             names << mapName(type);
     const QString list = names.join(QStringLiteral(", "));
     if (!o.yes) {
-        m->fail(zvoCliUsage, tx("Profile %1 was not stored: the file holds no points for the maps %2, which would "
+        m->fail(zvoCliUsage, QStringLiteral("confirmation-needed"), tx("Profile %1 was not stored: the file holds no points for the maps %2, which would "
                                 "become their defaults on the module. Give --yes to store it anyway.")
                                  .arg(o.profile)
                                  .arg(list));
         return false;
     }
-    m_err << programName() << ": " << moduleName(m) << ": "
-          << tx("Warning: %1").arg(tx("profile %1: the maps %2 become their defaults.").arg(o.profile).arg(list))
-          << '\n';
-    m_err.flush();
+    m->addWarning(QStringLiteral("maps-become-defaults"),
+                  tx("profile %1: the maps %2 become their defaults.").arg(o.profile).arg(list));
     return true;
 }
 
@@ -1457,16 +1902,16 @@ void zvoCli::backup(zvoCliModule *m)
     zvoBackupEntry entry;
     QString error;
     if (m->profiles()->backupChains().isEmpty()) {
-        m->fail(zvoCliRefused, tx("The module sent no profile to back up."));
+        m->fail(zvoCliRefused, QStringLiteral("nothing-to-back-up"), tx("The module sent no profile to back up."));
         return;
     }
     if (!m->backUp(zvoProfileBackups::reasonUser(), &entry, &error)) {
-        m->fail(zvoCliUsage, tx("The profiles could not be backed up: %1").arg(error));
+        m->fail(zvoCliUsage, QStringLiteral("backup-failed"), tx("The profiles could not be backed up: %1").arg(error));
         return;
     }
+    // the backup itself is reported as it is written
     m->json.insert(QStringLiteral("backup"), entry.folder);
-    m->lines << tx("Backed up into %1").arg(QDir::toNativeSeparators(entry.folder));
-    m->summary = m->lines.last();
+    m->summary = resultsText(m);
     m->succeed();
 }
 
@@ -1474,7 +1919,7 @@ void zvoCli::restore(zvoCliModule *m, const Options &o)
 {
     const zvoBackupEntry &entry = m_input->backup;
     if (entry.article != m->article()) {
-        m->fail(zvoCliUsage, tx("The backup is of module %1, this module is %2.").arg(entry.article, m->article()));
+        m->fail(zvoCliUsage, QStringLiteral("wrong-article"), tx("The backup is of module %1, this module is %2.").arg(entry.article, m->article()));
         return;
     }
     // Another module of the same article, or one that cannot be told apart
@@ -1487,11 +1932,10 @@ void zvoCli::restore(zvoCliModule *m, const Options &o)
             warning += QLatin1Char(' ')
                        + tx("Without a serial number or place of both modules they cannot be told apart.");
         if (!o.yes) {
-            m->fail(zvoCliUsage, tx("%1 Restore it onto this module with --yes.").arg(warning));
+            m->fail(zvoCliUsage, QStringLiteral("other-module"), tx("%1 Restore it onto this module with --yes.").arg(warning));
             return;
         }
-        m_err << programName() << ": " << moduleName(m) << ": " << tx("Warning: %1").arg(warning) << '\n';
-        m_err.flush();
+        m->addWarning(QStringLiteral("other-module"), warning);
     }
     // This module's backup before the stores never takes the place of the
     // one restored.
@@ -1502,15 +1946,18 @@ void zvoCli::restore(zvoCliModule *m, const Options &o)
         const int number = it.key();
         const QByteArray chain = it.value();
         steps->append([guard, number, chain](std::function<void()> next) {
-            sendProfile(guard, number, chain, SERIAL_CMD_STORE, next);
+            storeProfileIfChanged(guard, number, chain, next);
         });
     }
     const QString folder = entry.folder;
     runSteps(m, steps, [guard, folder] {
         if (!guard)
             return;
+        if (!sentAnything(guard))
+            guard->addResult(QStringLiteral("module"), 0, QStringLiteral("unchanged"),
+                             tx("The module holds the backup's profiles already; nothing was sent."));
         guard->json.insert(QStringLiteral("backup"), folder);
-        guard->summary = guard->lines.join(QStringLiteral("; "));
+        guard->summary = resultsText(guard);
         guard->succeed();
     });
 }
@@ -1518,32 +1965,35 @@ void zvoCli::restore(zvoCliModule *m, const Options &o)
 void zvoCli::factoryDefaults(zvoCliModule *m, const Options &o)
 {
     QPointer<zvoCliModule> guard(m);
-    auto finish = [guard](const QString &what) {
-        return [guard, what](const zvoTransferResult &r) {
+    // The module keeps its factory defaults permanently, whichever of the
+    // two confirmations it answers with (it takes them as its new state).
+    auto finish = [guard](const QString &what, int number) {
+        return [guard, what, number](const zvoTransferResult &r) {
             if (!guard)
                 return;
             if (!r.applied() && !r.stored()) {
-                guard->fail(zvoCliRefused, tx("%1: %2").arg(what, zvoCliModule::resultText(r)));
+                guard->fail(zvoCliRefused, zvoCliModule::refusalCode(r), tx("%1: %2").arg(what, zvoCliModule::resultText(r)));
                 return;
             }
-            guard->lines << tx("%1: %2").arg(what, zvoCliModule::resultText(r));
-            guard->summary = guard->lines.last();
+            guard->addResult(QStringLiteral("factoryDefaults"), number, QStringLiteral("stored"),
+                             tx("%1: restored; the module keeps them permanently").arg(what));
+            guard->summary = resultsText(guard);
             guard->succeed();
         };
     };
     if (o.profile) {
         if (!m->offers(zvoProfileObject(o.profile))) {
-            m->fail(zvoCliRefused, tx("Profile %1: the module has no such profile.").arg(o.profile));
+            m->fail(zvoCliRefused, QStringLiteral("not-offered"), tx("Profile %1: the module has no such profile.").arg(o.profile));
             return;
         }
-        m->write(zvoEncodeProfileDefaults(o.profile - 1), finish(tx("Factory defaults of profile %1").arg(o.profile)));
+        m->write(zvoEncodeProfileDefaults(o.profile - 1), finish(tx("Factory defaults of profile %1").arg(o.profile), o.profile));
         return;
     }
     if (!m->offers(ZVO_OBJ_FACTORY_DEFAULTS)) {
-        m->fail(zvoCliRefused, tx("The module does not offer its factory defaults."));
+        m->fail(zvoCliRefused, QStringLiteral("not-offered"), tx("The module does not offer its factory defaults."));
         return;
     }
-    m->write(zvoEncodeModuleFactoryDefaults(), finish(tx("Factory defaults")));
+    m->write(zvoEncodeModuleFactoryDefaults(), finish(tx("Factory defaults"), 0));
 }
 
 namespace {
@@ -1569,11 +2019,10 @@ onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceI
         const zvoConfiguration config = zvoConfiguration::load();
         if (!config.problem.isEmpty() && !m_saidConfigurationProblem) {
             m_saidConfigurationProblem = true;   // once per command, not per module
-            m_err << programName() << ": " << config.problem << '\n';
-            m_err.flush();
+            m->addWarning(QStringLiteral("configuration"), config.problem);
         }
         if (config.serviceUrl.isEmpty()) {
-            m->fail(zvoCliRefused, tx("No update service is configured."));
+            m->fail(zvoCliRefused, QStringLiteral("no-update-service"), tx("No update service is configured."));
             return nullptr;
         }
         updater = zvoUpdateCoordinator::createUpdater(config);
@@ -1593,13 +2042,11 @@ onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceI
 
     QPointer<zvoCliModule> guard(m);
     connect(updater, &onlineupdate::MessageBroadcast, m, [this, guard](const QString &text) {
-        m_err << moduleName(guard) << ": " << text << '\n';
-        m_err.flush();
+        note(tx("%1: %2").arg(moduleName(guard), text));
     });
     connect(updater, &onlineupdate::firmwareProgress, m, [this, guard](qint64 received, qint64 total) {
-        if (total > 0)
-            m_err << tx("%1: downloaded %2 of %3 bytes").arg(moduleName(guard)).arg(received).arg(total) << '\n';
-        m_err.flush();
+        if (total > 0 && m_progress)
+            note(tx("%1: downloaded %2 of %3 bytes").arg(moduleName(guard)).arg(received).arg(total));
     });
     // The module is back as its own port (by identity): connect there only,
     // and its version tells the updater whether the firmware took.
@@ -1621,7 +2068,7 @@ onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceI
             if (!guard)
                 return;
             if (!target.article.isEmpty() && guard->article() != target.article) {
-                guard->fail(zvoCliRefused, tx("The port %1 answered as module %2, not as %3.")
+                guard->fail(zvoCliRefused, QStringLiteral("wrong-module"), tx("The port %1 answered as module %2, not as %3.")
                                                .arg(guard->port(), guard->article(), target.article));
                 return;
             }
@@ -1635,21 +2082,22 @@ onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceI
         case zvoUpdateOutcome::Installed: {
             const QString version = versionText(guard->version().major, guard->version().minor);
             guard->json.insert(QStringLiteral("software"), version);
-            guard->lines << tx("The module runs software %1.").arg(version);
-            guard->summary = guard->lines.last();
+            guard->addResult(QStringLiteral("firmware"), 0, QStringLiteral("installed"),
+                             tx("The module runs software %1.").arg(version));
+            guard->summary = resultsText(guard);
             guard->succeed();
             return;
         }
         case zvoUpdateOutcome::DownloadFailed:
             // the service or the network, not the module: nothing was written
-            guard->fail(zvoCliLinkFailed, tx("The firmware could not be downloaded: %1.").arg(outcome.text));
+            guard->fail(zvoCliLinkFailed, QStringLiteral("download-failed"), tx("The firmware could not be downloaded: %1.").arg(outcome.text));
             break;
         case zvoUpdateOutcome::NotOffered:
-            guard->fail(zvoCliRefused, tx("No firmware can be fetched for the module: %1.").arg(outcome.text));
+            guard->fail(zvoCliRefused, QStringLiteral("no-firmware-offered"), tx("No firmware can be fetched for the module: %1.").arg(outcome.text));
             break;
         case zvoUpdateOutcome::InstallFailed:
         case zvoUpdateOutcome::Cancelled:
-            guard->fail(zvoCliRefused, outcome.text);
+            guard->fail(zvoCliRefused, outcome.kind == zvoUpdateOutcome::Cancelled ? QStringLiteral("update-cancelled") : QStringLiteral("install-failed"), outcome.text);
             break;
         }
         // Left in update mode (an installation that failed, or a module
@@ -1657,7 +2105,7 @@ onlineupdate *zvoCli::makeUpdater(zvoCliModule *m, bool online, const zvoDeviceI
         const bool installing =
             outcome.kind == zvoUpdateOutcome::InstallFailed || outcome.kind == zvoUpdateOutcome::Cancelled;
         if (!updater->targetDrive().isEmpty() && (installing || updater->targetModule().isKnown()))
-            guard->addError(tx("Module %1: still in update mode: copy a valid firmware file onto its drive "
+            guard->addError(QStringLiteral("update-mode"), tx("Module %1: still in update mode: copy a valid firmware file onto its drive "
                                "with \"%2 update FILE --yes --port %3\", or remove power from the module.")
                                 .arg(moduleName(guard), programName(), portHint(updater)));
     });
@@ -1675,7 +2123,7 @@ void installFileWhenWanted(onlineupdate *updater, zvoCliModule *m, const QString
         if (!updater->installFile(file, &error) && guard) {
             // the module stays in update mode: the end of the installation
             // says so and what to do
-            guard->addError(error);
+            guard->addError(QStringLiteral("install-failed"), error);
             updater->cancelInstallation();
         }
     });
@@ -1709,7 +2157,7 @@ QString serviceProblem(onlineupdate *updater)
 
 } // namespace
 
-void zvoCli::update(zvoCliModule *m, const Options &)
+void zvoCli::update(zvoCliModule *m, const Options &o)
 {
     const QString file = m_input->firmwareFile;
     const QString article = m->article();
@@ -1733,6 +2181,40 @@ void zvoCli::update(zvoCliModule *m, const Options &)
             updater->startManualInstallation(major, minor);
     };
     if (!online) {
+        // The file's own version against the module's: the same or an older
+        // one only when the user insists; another article's never.
+        const zvoFirmwareFileInfo &fw = m_input->firmware;
+        const QString running = versionText(m->version().major, m->version().minor);
+        if (fw.recognised) {
+            if (!fw.article.isEmpty() && !article.isEmpty() && fw.article != article) {
+                m->fail(zvoCliRefused, QStringLiteral("wrong-article"),
+                        tx("The firmware file is for module %1; this module is %2. Nothing was changed.")
+                            .arg(fw.article, article));
+                return;
+            }
+            const int fileVersion = fw.major * 100 + fw.minor;
+            const int moduleVersion = m->version().major * 100 + m->version().minor;
+            if (fileVersion <= moduleVersion && m->incompatible().isEmpty()) {
+                const QString text = fileVersion == moduleVersion
+                                         ? tx("The file holds software %1, which the module runs already.")
+                                               .arg(versionText(fw.major, fw.minor))
+                                         : tx("The file holds software %1, older than the %2 the module runs.")
+                                               .arg(versionText(fw.major, fw.minor), running);
+                if (!o.force) {
+                    m->fail(zvoCliRefused, QStringLiteral("not-newer"),
+                            tx("%1 Nothing was changed; install it anyway with --force.").arg(text));
+                    return;
+                }
+                m->addWarning(QStringLiteral("not-newer"), text);
+            } else {
+                note(tx("%1: installing %2 from the file on the module (it runs %3)")
+                         .arg(moduleName(m), versionText(fw.major, fw.minor), running));
+            }
+        } else {
+            m->addWarning(QStringLiteral("firmware-version-unknown"),
+                          tx("The software version of %1 cannot be read (%2); it is installed as it is.")
+                              .arg(QDir::toNativeSeparators(file), fw.problem));
+        }
         installFileWhenWanted(updater, m, file);
         install();
         return;
@@ -1741,29 +2223,28 @@ void zvoCli::update(zvoCliModule *m, const Options &)
         if (!guard || guard->isFinished())
             return;
         if (!received) {
-            guard->fail(zvoCliLinkFailed, serviceProblem(updater));
+            guard->fail(zvoCliLinkFailed, QStringLiteral("service-unreachable"), serviceProblem(updater));
             return;
         }
         const qint64 offered = updater->offeredVersionNumber(article);
         if (offered < 0) {
-            guard->fail(zvoCliRefused, tx("The update service offers no firmware for module %1.").arg(article));
+            guard->fail(zvoCliRefused, QStringLiteral("no-firmware-offered"), tx("The update service offers no firmware for module %1.").arg(article));
             return;
         }
         const qint64 running = qint64(guard->version().major) * 100 + guard->version().minor;
         if (running >= offered && guard->incompatible().isEmpty()) {
             guard->json.insert(QStringLiteral("software"), versionText(guard->version().major, guard->version().minor));
-            guard->lines << tx("Up to date: the module runs %1, the service offers %2.")
-                                .arg(versionText(guard->version().major, guard->version().minor),
-                                     updater->offeredVersionText(article));
-            guard->summary = guard->lines.last();
+            guard->addResult(QStringLiteral("firmware"), 0, QStringLiteral("upToDate"),
+                             tx("Up to date: the module runs %1, the service offers %2.")
+                                 .arg(versionText(guard->version().major, guard->version().minor),
+                                      updater->offeredVersionText(article)));
+            guard->summary = resultsText(guard);
             guard->succeed();
             return;
         }
-        m_err << tx("%1: installing %2 on the module (it runs %3)")
-                     .arg(moduleName(guard), updater->offeredVersionText(article),
-                          versionText(guard->version().major, guard->version().minor))
-              << '\n';
-        m_err.flush();
+        note(tx("%1: installing %2 on the module (it runs %3)")
+                 .arg(moduleName(guard), updater->offeredVersionText(article),
+                      versionText(guard->version().major, guard->version().minor)));
         downloadThen(updater, guard, article, install);
     });
 }
@@ -1785,7 +2266,7 @@ void zvoCli::updateFromDrive(zvoCliModule *m, const zvoDevices::VolumeEntry &dri
                 && (!newest.created.isValid() || e.created > newest.created))
                 newest = e;
         if (newest.article.isEmpty()) {
-            m->fail(zvoCliUsage, tx("Module %1 is in update mode and no backup names its article, so the update "
+            m->fail(zvoCliUsage, QStringLiteral("article-unknown"), tx("Module %1 is in update mode and no backup names its article, so the update "
                                     "service cannot be asked for its firmware. Use \"%2 update FILE --yes\" with "
                                     "the firmware file for this module.")
                                      .arg(target.displayText(), programName()));
@@ -1797,9 +2278,7 @@ void zvoCli::updateFromDrive(zvoCliModule *m, const zvoDevices::VolumeEntry &dri
     if (!updater)
         return;
     handleUpdateInterrupts(m, updater, std::make_shared<bool>(true), true);
-    m_err << tx("%1: in update mode, its drive is %2").arg(moduleName(m), QDir::toNativeSeparators(drive.rootPath))
-          << '\n';
-    m_err.flush();
+    note(tx("%1: in update mode, its drive is %2").arg(moduleName(m), QDir::toNativeSeparators(drive.rootPath)));
     if (!online) {
         installFileWhenWanted(updater, m, file);
         updater->startManualInstallation(-1, 0);
@@ -1811,11 +2290,11 @@ void zvoCli::updateFromDrive(zvoCliModule *m, const zvoDevices::VolumeEntry &dri
         if (!guard || guard->isFinished())
             return;
         if (!received) {
-            guard->fail(zvoCliLinkFailed, serviceProblem(updater));
+            guard->fail(zvoCliLinkFailed, QStringLiteral("service-unreachable"), serviceProblem(updater));
             return;
         }
         if (updater->offeredVersionNumber(article) < 0) {
-            guard->fail(zvoCliRefused, tx("The update service offers no firmware for module %1.").arg(article));
+            guard->fail(zvoCliRefused, QStringLiteral("no-firmware-offered"), tx("The update service offers no firmware for module %1.").arg(article));
             return;
         }
         downloadThen(updater, guard, article, [updater] { updater->startInstallation(); });
@@ -1831,7 +2310,7 @@ void zvoCli::handleUpdateInterrupts(zvoCliModule *m, onlineupdate *updater, std:
     auto stopWritten = [this, guard, updater] {
         if (!guard || guard->isFinished())
             return;
-        guard->fail(zvoCliInterrupted,
+        guard->fail(guard->stopExitCode(), guard->stopCode(),
                     tx("Interrupted after the new firmware was written onto the update drive of module %1: the "
                        "module installs it and restarts by itself. Check its software version with \"%2 info "
                        "--port %3\" once it is back.")
@@ -1856,17 +2335,17 @@ void zvoCli::handleUpdateInterrupts(zvoCliModule *m, onlineupdate *updater, std:
                                    .arg(programName(), portHint(updater));
         if (state == onlineupdate::Idle && !*requested) {
             // Nothing has been asked of the module yet.
-            guard->fail(zvoCliInterrupted, tx("Interrupted before the module was asked into update mode: nothing "
+            guard->fail(guard->stopExitCode(), guard->stopCode(), tx("Interrupted before the module was asked into update mode: nothing "
                                               "was changed on it."));
             updater->cancel();
             return;
         }
         if (state == onlineupdate::Idle && fromDrive) {
             // A module found in update mode, nothing written yet.
-            guard->fail(zvoCliInterrupted, tx("Interrupted before anything was written: module %1 stays in update "
+            guard->fail(guard->stopExitCode(), guard->stopCode(), tx("Interrupted before anything was written: module %1 stays in update "
                                               "mode (its update drive is %2).")
                                                .arg(moduleName(guard), QDir::toNativeSeparators(drive)));
-            guard->addError(finish);
+            guard->addError(QStringLiteral("update-mode"), finish);
             updater->cancel();
             return;
         }
@@ -1874,12 +2353,10 @@ void zvoCli::handleUpdateInterrupts(zvoCliModule *m, onlineupdate *updater, std:
             // The module is (going) into update mode: it is not left there
             // without a firmware when this can be helped.
             *deferred = true;
-            m_err << tx("%1: interrupted: the module has been asked into update mode; its new firmware is written "
+            note(tx("%1: interrupted: the module has been asked into update mode; its new firmware is written "
                         "as soon as its update drive is there. Interrupt again to stop at once (the module then "
                         "stays in update mode).")
-                         .arg(moduleName(guard))
-                  << '\n';
-            m_err.flush();
+                         .arg(moduleName(guard)));
             return;
         }
         const QString state_text =
@@ -1890,8 +2367,8 @@ void zvoCli::handleUpdateInterrupts(zvoCliModule *m, onlineupdate *updater, std:
                 : tx("Stopped before a new firmware was written: module %1 is in update mode (its update drive is "
                      "%2).")
                       .arg(moduleName(guard), QDir::toNativeSeparators(drive));
-        guard->fail(zvoCliInterrupted, state_text);
-        guard->addError(finish);
+        guard->fail(guard->stopExitCode(), guard->stopCode(), state_text);
+        guard->addError(QStringLiteral("update-mode"), finish);
         updater->cancel();
     });
 }

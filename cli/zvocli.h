@@ -44,6 +44,9 @@ struct zvoCliEnvironment {
     // the window makes it. Time limits of the installation, for tests.
     int rebootTimeoutMs = 0;
     int driveSearchLimitMs = 0;
+    // Whether standard error is a terminal (progress is shown there only
+    // then, or with --progress); default the system's answer.
+    std::function<bool()> errorIsTerminal;
 };
 
 class zvoCli : public QObject
@@ -55,29 +58,50 @@ public:
     ~zvoCli() override;
 
     // Runs one command line (without the program's name); returns the exit
-    // code (zvoCliExit).
+    // code (zvoCliExit, or zvoCliInterruptedExit).
     int run(const QStringList &arguments);
 
     static QString programName() { return QStringLiteral("zvotonwerk-cli"); }
+    // The version of the JSON output (its "schema" field).
+    static const int kJsonSchema = 1;
+    // The commands and, for each, the options it takes besides the ones
+    // every command takes (globalOptions()).
+    static QStringList commands();
+    static QStringList optionsOf(const QString &command);
+    static QStringList globalOptions();
 
 public slots:
     // Ctrl+C or a termination request (the program connects zvoTermination
-    // here; `signalNumber` is not used otherwise). Each module still running
-    // ends as its command decides: before anything changed at once, an
-    // update once its firmware is written (a second interrupt stops it at
-    // once); each says what was done and in which state the module is left
-    // (exit code zvoCliInterrupted).
-    void interrupt(int signalNumber = 0);
+    // here). Each module still running ends as its command decides: at once
+    // after the message in flight, an update once its firmware is written
+    // (a second interrupt stops it at once); each says what was done and in
+    // which state the module is left (exit code 128 + `signalNumber`).
+    void interrupt(int signalNumber = 2);
 
 public:
     int interruptCount() const { return m_interrupts; }
+    // The time for the whole command is over (--deadline): every module
+    // still running ends as at an interrupt, with exit code 4.
+    void deadlinePassed();
 
 private:
     struct Options;
-    int usage(const QString &text);
-    bool parse(const QStringList &arguments, Options &o, QString *error);
+    // Ends the command before any module is touched: the error on standard
+    // error (with a hint to --help where the command line is at fault), or
+    // as the JSON envelope with --json.
+    int usage(const QString &code, const QString &text);
+    int fileProblem(const QString &code, const QString &text);
+    int failEarly(int exitCode, const QString &code, const QString &text, bool hint);
+    bool parse(const QStringList &arguments, Options &o, QString *code, QString *error);
     void loadLanguage(const QString &language);
     QString helpText() const;
+    static QString commandHelp(const QString &command);
+    // The JSON envelope of a run without a module.
+    QJsonObject envelope(int exitCode, const QList<zvoCliMessage> &errors) const;
+    // Progress of waits over a second on standard error.
+    void showProgress();
+    bool progressShown() const;
+    void note(const QString &text);
     QStringList modulePorts() const;
     // The entry of the port `name` in the environment's list (empty if none).
     zvoDevices::SerialPortEntry portEntry(const QString &name) const;
@@ -89,15 +113,22 @@ private:
     int list(const Options &o);
     // Runs the command on the modules at `ports` and, for update, on the
     // modules found only as their update drives `drives`.
+    // With `envelopes`, the modules' JSON objects go there instead of being
+    // printed.
     int runModules(const Options &o, const QStringList &ports,
-                   const QList<zvoDevices::VolumeEntry> &drives = QList<zvoDevices::VolumeEntry>());
+                   const QList<zvoDevices::VolumeEntry> &drives = QList<zvoDevices::VolumeEntry>(),
+                   QList<QJsonObject> *envelopes = nullptr);
     void startCommand(zvoCliModule *m, const Options &o);
     int validate(const Options &o);
     void print(const QList<zvoCliModule *> &modules, const Options &o);
+    QJsonObject moduleEnvelope(const zvoCliModule *m, const Options &o) const;
 
     // Commands on a module that is ready.
     void info(zvoCliModule *m, const Options &o);
     void read(zvoCliModule *m, const Options &o);
+    // read: the folder as a whole, replacing `folder` only once everything
+    // is written into a new folder beside it.
+    bool writeFolder(zvoCliModule *m, const QString &folder, QVector<int> *written);
     void set(zvoCliModule *m, const Options &o);
     void apply(zvoCliModule *m, const Options &o);
     void backup(zvoCliModule *m);
@@ -134,6 +165,19 @@ private:
     QList<QPointer<zvoCliModule>> m_running;
     int m_interrupts = 0;
     bool m_saidConfigurationProblem = false;
+    // The command line as far as known, for the JSON of early ends.
+    QString m_command;
+    bool m_json = false;
+    bool m_quiet = false;
+    bool m_verbose = false;
+    bool m_progress = false;
+    // The waits shown as progress: the module's wait and since when.
+    struct Wait {
+        int kind = 0;
+        qint64 since = 0;
+        qint64 shown = 0;
+    };
+    QHash<const zvoCliModule *, Wait> m_waits;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "zvo_version.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace {
 
@@ -22,10 +23,16 @@ QString objectText(quint16 object)
 zvoCliModule::zvoCliModule(const QString &port, int timeoutMs, QObject *parent)
     : zvoModuleSession(port, timeoutMs, parent)
 {
-    connect(this, &zvoModuleSession::failed, this,
-            [this](const zvoSessionFailure &failure) { fail(exitCodeOf(failure), failureText(failure)); });
-    connect(this, &zvoModuleSession::backupFailed, this,
-            [this](const QString &error) { m_errors << tx("The profiles could not be backed up: %1").arg(error); });
+    connect(this, &zvoModuleSession::failed, this, [this](const zvoSessionFailure &failure) {
+        fail(exitCodeOf(failure), failureCode(failure), failureText(failure));
+    });
+    connect(this, &zvoModuleSession::backupFailed, this, [this](const QString &error) {
+        addWarning(QStringLiteral("backup-failed"), tx("The profiles could not be backed up: %1").arg(error));
+    });
+    connect(this, &zvoModuleSession::backupWritten, this, [this](const QString &folder) {
+        addResult(QStringLiteral("backup"), 0, QStringLiteral("written"),
+                  tx("Profiles backed up into %1").arg(QDir::toNativeSeparators(folder)));
+    });
 }
 
 zvoCliModule::~zvoCliModule() = default;
@@ -59,6 +66,33 @@ int zvoCliModule::exitCodeOf(const zvoSessionFailure &failure)
     return zvoCliRefused;
 }
 
+QString zvoCliModule::failureCode(const zvoSessionFailure &f)
+{
+    using C = zvoConnectionController;
+    switch (f.kind) {
+    case zvoSessionFailure::None: return QString();
+    case zvoSessionFailure::OpenFailed:
+        switch (f.openProblem) {
+        case C::PortMissing: return QStringLiteral("port-missing");
+        case C::PortBusy: return QStringLiteral("port-busy");
+        case C::PortForbidden: return QStringLiteral("port-permission");
+        case C::OpenProblemUnknown: break;
+        }
+        return QStringLiteral("port-not-opened");
+    case zvoSessionFailure::NoPermission: return QStringLiteral("port-permission");
+    case zvoSessionFailure::ConnectionLost: return QStringLiteral("connection-lost");
+    case zvoSessionFailure::NotQueued: return QStringLiteral("not-queued");
+    case zvoSessionFailure::TimedOut:
+    case zvoSessionFailure::GivenUp:
+        return f.portSilent ? QStringLiteral("port-silent") : QStringLiteral("no-answer");
+    case zvoSessionFailure::Incompatible:
+        return f.version == zvoSessionFailure::ModuleTooOld ? QStringLiteral("module-too-old")
+                                                            : QStringLiteral("application-too-old");
+    case zvoSessionFailure::Refused: return refusalCode(f.result);
+    }
+    return QStringLiteral("failed");
+}
+
 QString zvoCliModule::failureText(const zvoSessionFailure &f)
 {
     switch (f.kind) {
@@ -69,6 +103,8 @@ QString zvoCliModule::failureText(const zvoSessionFailure &f)
         QString text = tx("The port %1 could not be opened.").arg(f.port);
         if (!f.openFailure.isEmpty())
             text += QLatin1Char(' ') + f.openFailure;
+        else if (f.openProblem == zvoConnectionController::PortMissing)
+            text += QLatin1Char(' ') + tx("There is no such port.");
         text += QLatin1Char(' ')
                 + (f.attachedPorts.isEmpty() ? tx("No module is attached.")
                                              : tx("Modules attached: %1.").arg(f.attachedPorts.join(QStringLiteral(", "))));
@@ -83,10 +119,18 @@ QString zvoCliModule::failureText(const zvoSessionFailure &f)
     case zvoSessionFailure::NotQueued:
         return tx("The message for object 0x%1 could not be queued.").arg(objectText(f.object));
     case zvoSessionFailure::TimedOut:
+        if (f.portSilent)
+            return tx("Nothing answered on the port %1 within %2 s: no module seems to be there, or it is "
+                      "switched off.")
+                .arg(f.port)
+                .arg(f.timeoutMs / 1000.0);
         return tx("No answer from the module within %1 s (waiting for %2).")
             .arg(f.timeoutMs / 1000.0)
             .arg(waitText(f.waitingFor));
     case zvoSessionFailure::GivenUp:
+        if (f.portSilent)
+            return tx("Nothing answered on the port %1: no module seems to be there, or it is switched off.")
+                .arg(f.port);
         return tx("No acknowledgement from the module: the message for object 0x%1 was given up.")
             .arg(objectText(f.object));
     case zvoSessionFailure::Incompatible:
@@ -107,6 +151,33 @@ QString zvoCliModule::failureText(const zvoSessionFailure &f)
         return resultText(f.result);
     }
     return QString();
+}
+
+QString zvoCliModule::resultName(const zvoTransferResult &result)
+{
+    if (result.stored())
+        return QStringLiteral("stored");
+    if (result.applied())
+        return QStringLiteral("applied");
+    return refusalCode(result);
+}
+
+QString zvoCliModule::refusalCode(const zvoTransferResult &result)
+{
+    switch (result.code) {
+    case ZVO_RESULT_STORE_FAILED:
+        return QStringLiteral("store-failed");
+    case ZVO_RESULT_FAILED:
+        switch (result.detail1) {
+        case ZVO_DETAIL_MALFORMED: return QStringLiteral("refused-malformed");
+        case ZVO_DETAIL_RANGE: return QStringLiteral("refused-out-of-range");
+        case ZVO_DETAIL_DUPLICATE: return QStringLiteral("refused-duplicate-mode");
+        case ZVO_DETAIL_UNAVAILABLE: return QStringLiteral("refused-unavailable");
+        default: return QStringLiteral("refused");
+        }
+    default:
+        return QStringLiteral("unknown-answer");
+    }
 }
 
 QString zvoCliModule::resultText(const zvoTransferResult &result)
@@ -139,40 +210,66 @@ QString zvoCliModule::resultText(const zvoTransferResult &result)
     }
 }
 
-void zvoCliModule::fail(int code, const QString &text)
+void zvoCliModule::fail(int exitCode, const QString &code, const QString &text)
 {
     if (m_finished)
         return;
-    m_exitCode = code;
-    m_errors << text;
+    m_exitCode = exitCode;
+    m_errors.append({ code, text });
     succeed();
 }
 
-void zvoCliModule::interrupt(int count)
+void zvoCliModule::addWarning(const QString &code, const QString &text)
+{
+    const zvoCliMessage warning{ code, text };
+    m_warnings.append(warning);
+    emit warningAdded(warning);
+}
+
+void zvoCliModule::addResult(const QString &what, int number, const QString &result, const QString &text)
+{
+    const zvoCliResult r{ what, number, result, text };
+    m_results.append(r);
+    emit resultAdded(r);
+}
+
+QStringList zvoCliModule::errorTexts() const
+{
+    QStringList texts;
+    for (const zvoCliMessage &e : m_errors)
+        texts << e.text;
+    return texts;
+}
+
+void zvoCliModule::interrupt(int count, int signalNumber, bool deadline)
 {
     if (m_finished)
         return;
+    m_stopExitCode = deadline ? int(zvoCliLinkFailed) : zvoCliInterruptedExit(signalNumber);
+    m_stopCode = deadline ? QStringLiteral("deadline") : QStringLiteral("interrupted");
     if (m_interruptHandler) {
         m_interruptHandler(count);
         return;
     }
-    const QStringList done = lines;
-    fail(zvoCliInterrupted, interruptedText());
-    if (!done.isEmpty())
-        addError(tx("Done before the interrupt: %1").arg(done.join(QStringLiteral("; "))));
+    fail(m_stopExitCode, m_stopCode, interruptedText());
 }
 
 QString zvoCliModule::interruptedText() const
 {
+    const QString stopped = m_stopCode == QLatin1String("deadline") ? tx("The time given for the command is over.")
+                                                                     : QString();
+    QString text;
     if (awaitsChangeOutcome())
-        return tx("Interrupted while waiting for %1: the last message was sent, whether the module took it is "
+        text = tx("Interrupted while waiting for %1: the last message was sent, whether the module took it is "
                   "not known.")
-            .arg(waitText(lastWait()));
-    if (!changesSent())
-        return tx("Interrupted: nothing was changed on the module.");
-    return waitingFor() == zvoSessionFailure::WaitNone ? tx("Interrupted.")
-                                                       : tx("Interrupted while waiting for %1.")
-                                                             .arg(waitText(waitingFor()));
+                   .arg(waitText(lastWait()));
+    else if (!changesSent())
+        text = tx("Interrupted: nothing was changed on the module.");
+    else
+        text = waitingFor() == zvoSessionFailure::WaitNone ? tx("Interrupted.")
+                                                           : tx("Interrupted while waiting for %1.")
+                                                                 .arg(waitText(waitingFor()));
+    return stopped.isEmpty() ? text : stopped + QLatin1Char(' ') + text;
 }
 
 void zvoCliModule::succeed()

@@ -77,5 +77,8 @@
 
 // The module must report a software version above this one (major * 256 + minor).
 #define ZVO_MIN_MODULE_VERSION  0x0433u  // 4.51
+// The version of the link protocol and object catalogue this program
+// speaks; raised when either changes in a way a module or a script sees.
+#define ZVO_PROTOCOL_VERSION    1
 
 #endif

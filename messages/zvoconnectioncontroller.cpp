@@ -109,6 +109,21 @@ QString zvoConnectionController::openFailureText(int serialPortError, const zvoD
     }
 }
 
+zvoConnectionController::OpenProblem zvoConnectionController::openProblemOf(int serialPortError,
+                                                                           const zvoDevices::PortAccess &access)
+{
+    switch (serialPortError) {
+    case QSerialPort::DeviceNotFoundError:
+        return PortMissing;
+    case QSerialPort::PermissionError:
+        return access.known && !access.allowed ? PortForbidden : PortBusy;
+    case QSerialPort::OpenError:
+        return PortBusy;
+    default:
+        return OpenProblemUnknown;
+    }
+}
+
 // -------------------------------------------------------------- controller
 
 zvoConnectionController::zvoConnectionController(QObject *parent)
@@ -196,8 +211,10 @@ void zvoConnectionController::report(State to, Reason reason, const QString &por
     r.reason = reason;
     r.port = port;
     r.detail = detail;
-    if (reason == OpenFailed)
+    if (reason == OpenFailed) {
         r.openFailure = m_openFailure;
+        r.openProblem = m_openProblem;
+    }
     r.seconds = seconds;
     const bool changed = m_state != to;
     m_state = to;
@@ -217,8 +234,10 @@ bool zvoConnectionController::openDevice(const QString &port)
             m_ownPort = new QSerialPort(this);
         device = m_ownPort;
     }
-    if (!device)
+    if (!device) {
+        m_openProblem = PortMissing;
         return false;
+    }
     auto *serial = qobject_cast<QSerialPort *>(device);
     bool opened;
     if (serial) {
@@ -230,7 +249,9 @@ bool zvoConnectionController::openDevice(const QString &port)
         serial->setFlowControl(QSerialPort::NoFlowControl);
         opened = serial->open(QIODevice::ReadWrite);
         if (!opened) {
-            m_openFailure = openFailureText(serial->error(), zvoDevices::portAccess(port), serial->errorString());
+            const zvoDevices::PortAccess access = zvoDevices::portAccess(port);
+            m_openFailure = openFailureText(serial->error(), access, serial->errorString());
+            m_openProblem = openProblemOf(serial->error(), access);
             serial->clearError();
         }
     } else {
@@ -279,6 +300,7 @@ bool zvoConnectionController::connectTo(const QString &port)
     // The user's own connect ends any wait for a restarting module.
     stopWait();
     m_openFailure.clear();
+    m_openProblem = OpenProblemUnknown;
     if (!openDevice(port)) {
         report(Closed, OpenFailed, port);
         return false;

@@ -98,6 +98,14 @@ public:
     };
     Q_ENUM(Reason)
 
+    // Why a port did not open, as far as the system tells.
+    enum OpenProblem {
+        OpenProblemUnknown = 0,
+        PortMissing,     // no such port (any more)
+        PortBusy,        // another program has it open
+        PortForbidden,   // the user may not open it
+    };
+
     struct Report {
         State from = Closed;
         State to = Closed;
@@ -105,6 +113,7 @@ public:
         QString port;
         QString detail;   // the cause of a loss
         QString openFailure;   // OpenFailed: why, in a sentence (empty when not known)
+        OpenProblem openProblem = OpenProblemUnknown;   // OpenFailed: why, as a kind
         int seconds = 0;  // RestartTimedOut: the wait in seconds
 
         // The status-bar text (empty: nothing to show) and its time-out
@@ -167,6 +176,8 @@ public:
     // allows: busy (another program has it open; the system refused it
     // although the user may open the file), no permission, not there, or the
     // system's own text. Empty when nothing is known.
+    // The kind of an open's failure (QSerialPort::SerialPortError).
+    static OpenProblem openProblemOf(int serialPortError, const zvoDevices::PortAccess &access);
     static QString openFailureText(int serialPortError, const zvoDevices::PortAccess &access,
                                    const QString &systemText);
 
@@ -260,6 +271,7 @@ private:
     QSerialPort *m_ownPort = nullptr;
     QString m_port;
     QString m_openFailure;   // why the last open by the user failed
+    OpenProblem m_openProblem = OpenProblemUnknown;
     QStringList m_knownPorts;
     QStringList m_others;
     qint64 m_waitStart = 0;

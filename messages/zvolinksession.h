@@ -103,6 +103,9 @@ public:
     _zvo_serial_queue_t *transmitPair() { return &m_tx; }
     _zvo_serial_queue_t *receivePair() { return &m_rx; }
     const _zvo_transport_t &transport() const { return m_transport; }
+    // The time after which a message without acknowledgement is given up;
+    // 0: the transport's default. Kept over new connections.
+    void setGiveUpMs(uint32_t ms) { m_transport.give_up_ms = ms ? ms : SERIAL_TRANSPORT_GIVE_UP_MS; }
     _zvo_link_t *linkState() { return &m_link; }
 
 signals:

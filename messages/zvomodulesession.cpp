@@ -131,6 +131,7 @@ bool zvoModuleSession::receiveAvailable()
     QByteArray chunk = line->readAll();
     if (chunk.isEmpty())
         return false;
+    m_heard = true;
     // A handler may open a modal box; while it is open the port raises no
     // further readyRead, and only the pump fetches what comes meanwhile.
     if (!m_pump->isActive())
@@ -224,6 +225,7 @@ void zvoModuleSession::onDeviceOpened(QIODevice *device)
     if (m_device)
         disconnect(m_device, nullptr, this, nullptr);
     m_device = device;
+    m_heard = false;
     m_session.setDevice(device);
     connect(device, &QIODevice::readyRead, this, &zvoModuleSession::receiveAvailable);
 }
@@ -249,6 +251,7 @@ void zvoModuleSession::onReport(const zvoConnectionController::Report &report)
         } else {
             f.kind = zvoSessionFailure::OpenFailed;
             f.openFailure = report.openFailure;
+            f.openProblem = report.openProblem;
             f.attachedPorts = m_lister ? m_lister() : QStringList();
         }
         fail(f);
@@ -466,6 +469,7 @@ void zvoModuleSession::advanceSteps()
         f.port = m_port;
         f.timeoutMs = m_timeoutMs;
         f.waitingFor = m_waitingFor;
+        f.portSilent = !m_heard;
         fail(f);
     }
 }
@@ -498,6 +502,7 @@ void zvoModuleSession::onMessageFailed(int objectId, int)
     f.kind = zvoSessionFailure::GivenUp;
     f.port = m_port;
     f.object = quint16(objectId);
+    f.portSilent = !m_heard;
     fail(f);
 }
 

@@ -81,6 +81,7 @@ struct zvoSessionFailure {
     Kind kind = None;
     QString port;
     QString openFailure;          // OpenFailed: the system's reason, may be empty
+    zvoConnectionController::OpenProblem openProblem = zvoConnectionController::OpenProblemUnknown;
     QStringList attachedPorts;    // OpenFailed: the module ports attached instead
     QString accessPath;           // NoPermission
     QString accessGroup;
@@ -88,6 +89,9 @@ struct zvoSessionFailure {
     quint16 object = 0;           // NotQueued, GivenUp
     int timeoutMs = 0;            // TimedOut
     Wait waitingFor = WaitNone;
+    // TimedOut, GivenUp: not one byte came from the port since it opened
+    // (nothing that speaks the protocol is there, or it is switched off).
+    bool portSilent = false;
     Version version = VersionOk;  // Incompatible
     zvoSoftwareVersion moduleVersion;
     zvoRequiredAppVersion requiredApp;
@@ -151,6 +155,11 @@ public:
     // outlive the session.
     void setClock(zvoClock *clock);
     zvoClock *clock() const { return m_clock; }
+    // How long the link repeats a message the module does not acknowledge
+    // before it gives the message up (the link's own time when 0). The
+    // command line gives the user's time-out, so that a port where nothing
+    // answers is given up after the time the user chose.
+    void setGiveUpMs(int ms) { m_session.setGiveUpMs(ms > 0 ? uint32_t(ms) : 0u); }
     qint64 now() const;
     // An incompatible module still calls `ready`: the start-up exchange ends
     // at the failed check, incompatibility() says why.
@@ -330,6 +339,7 @@ private:
     std::function<void()> m_back;
     std::function<void()> m_closedCallback;
     bool m_changesSent = false;   // a write, a store that restarts or the update-mode request went out
+    bool m_heard = false;         // bytes came from the port opened last
 };
 
 #endif

@@ -111,7 +111,7 @@ if ldd "$root/usr/bin/zvotonwerk-cli" | grep -Eq 'not found|libQt5Widgets|libQt5
 fi
 out=$(env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/zvotonwerk-cli" --version 2>&1) \
   || fail "zvotonwerk-cli --version failed: $out"
-[ "$out" = "zvotonwerk-cli $version" ] || fail "zvotonwerk-cli --version printed: $out"
+case "$out" in "zvotonwerk-cli $version, protocol "*) ;; *) fail "zvotonwerk-cli --version printed: $out" ;; esac
 out=$(env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/zvotonwerk-cli" --help 2>&1) \
   || fail "zvotonwerk-cli --help failed: $out"
 grep -q -- '--all' <<<"$out" || fail "zvotonwerk-cli --help printed: $out"

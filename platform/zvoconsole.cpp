@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace zvoConsole {
@@ -25,6 +28,15 @@ void attachToParentConsole()
         freopen_s(&stream, "CONOUT$", "w", stdout);
     if (errFree)
         freopen_s(&stream, "CONOUT$", "w", stderr);
+#endif
+}
+
+bool standardErrorIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
 #endif
 }
 

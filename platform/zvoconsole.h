@@ -10,6 +10,10 @@ namespace zvoConsole {
 // that --version and --help print there. Elsewhere it does nothing.
 void attachToParentConsole();
 
+// Whether standard error goes to a terminal (a console window on Windows),
+// not to a file or a pipe.
+bool standardErrorIsTerminal();
+
 } // namespace zvoConsole
 
 #endif

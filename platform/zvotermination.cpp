@@ -84,6 +84,78 @@ void zvoTermination::drain()
     }
 }
 
+#elif defined(Q_OS_WIN)
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <atomic>
+#include <csignal>
+#include <windows.h>
+
+namespace {
+
+// The instance that gets the console's requests; the handler runs on a
+// thread of the system's and hands each request to the event loop.
+QPointer<zvoTermination> g_instance;
+std::atomic<int> g_untaken{0};
+const int kUntakenLimit = 3;
+
+BOOL WINAPI zvoConsoleHandler(DWORD event)
+{
+    int sig = 0;
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        sig = SIGINT;
+        break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        sig = SIGTERM;
+        break;
+    default:
+        return FALSE;
+    }
+    if (++g_untaken >= kUntakenLimit || !g_instance)
+        return FALSE;   // the system's handling: the program ends
+    zvoTermination *instance = g_instance.data();
+    QMetaObject::invokeMethod(instance, [instance, sig] { instance->requestTermination(sig); }, Qt::QueuedConnection);
+    // The console is closing: the program ends when this returns, so it
+    // gets a moment to finish the message in flight and say what was done.
+    if (sig == SIGTERM)
+        Sleep(3000);
+    return TRUE;
+}
+
+} // namespace
+
+zvoTermination::zvoTermination(QObject *parent) : QObject(parent)
+{
+    if (g_instance)
+        return;   // another instance owns the handler
+    g_instance = this;
+    if (SetConsoleCtrlHandler(zvoConsoleHandler, TRUE))
+        m_active = true;
+}
+
+zvoTermination::~zvoTermination()
+{
+    if (g_instance != this)
+        return;
+    if (m_active)
+        SetConsoleCtrlHandler(zvoConsoleHandler, FALSE);
+    g_instance = nullptr;
+}
+
+void zvoTermination::drain() {}
+
+void zvoTermination::requestTermination(int signalNumber)
+{
+    g_untaken = 0;
+    emit terminationRequested(signalNumber);
+}
+
 #else
 
 zvoTermination::zvoTermination(QObject *parent) : QObject(parent) {}

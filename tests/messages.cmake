@@ -83,8 +83,9 @@ zvo_add_qtest(tst_modulesession zvotestmain.h)
 target_link_libraries(tst_modulesession PRIVATE zvo_messages zvo_simcore)
 # zvotonwerk-cli's commands in the test's process, against emulated modules
 # on in-memory lines.
-zvo_add_qtest(tst_cli zvotestmain.h maprulerows.h)
+zvo_add_qtest(tst_cli zvotestmain.h maprulerows.h jsonschema.h)
 target_link_libraries(tst_cli PRIVATE zvo_cli zvo_simcore zvo_updateservice_fixture)
+target_compile_definitions(tst_cli PRIVATE ZVO_CLI_SCHEMA="${PROJECT_SOURCE_DIR}/cli/zvotonwerk-cli.schema.json")
 # zvotonwerk-cli as a program: without a display, on a pseudo-terminal with
 # the emulator, and the online update against the update service stand-in.
 zvo_add_qtest(tst_cli_process zvotestmain.h simprocess.h)

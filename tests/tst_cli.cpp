@@ -16,6 +16,7 @@
 #include "zvoprofiledocument.h"
 #include "zvotestmain.h"
 #include "maprulerows.h"
+#include "jsonschema.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -176,7 +177,9 @@ struct Bench {
         zvoCli cli(environment(), o, e);
         if (prepare)
             prepare(cli);
-        return cli.run(QStringList{ QStringLiteral("--lang"), QStringLiteral("en") } + arguments);
+        return cli.run(arguments.contains(QStringLiteral("--lang"))
+                           ? arguments
+                           : QStringList{ QStringLiteral("--lang"), QStringLiteral("en") } + arguments);
     }
 
     // The module's stored settings (its state file); empty before any store.
@@ -192,12 +195,45 @@ struct Bench {
         return QByteArray::fromBase64(
             state(i).value(QStringLiteral("profiles")).toObject().value(QString::number(number)).toString().toLatin1());
     }
+    // The envelopes printed with --json (those of an --all array one by one).
     QList<QJsonObject> jsonLines() const
     {
         QList<QJsonObject> objects;
-        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            objects << QJsonDocument::fromJson(line.toUtf8()).object();
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8());
+            if (doc.isArray()) {
+                for (const QJsonValue &v : doc.array())
+                    objects << v.toObject();
+            } else {
+                objects << doc.object();
+            }
+        }
         return objects;
+    }
+    // What in the --json output does not follow the documented schema: it
+    // is one JSON value on one line, and matches.
+    QStringList schemaProblems() const
+    {
+        QFile f(QStringLiteral(ZVO_CLI_SCHEMA));
+        if (!f.open(QIODevice::ReadOnly))
+            return { QStringLiteral("the schema cannot be read") };
+        const JsonSchema schema(QJsonDocument::fromJson(f.readAll()).object());
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() != 1)
+            return { QStringLiteral("%1 lines on standard output, not one").arg(lines.size()) };
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(lines.first().toUtf8(), &error);
+        if (doc.isNull())
+            return { QStringLiteral("no JSON: ") + error.errorString() };
+        return schema.check(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+    }
+    // The codes of the errors of the first envelope.
+    QStringList errorCodes() const
+    {
+        QStringList codes;
+        for (const QJsonValue &e : jsonLines().value(0).value(QStringLiteral("errors")).toArray())
+            codes << e.toObject().value(QStringLiteral("code")).toString();
+        return codes;
     }
 };
 
@@ -248,13 +284,18 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
-// A firmware file the emulator installs on a module of `article` (4.61).
-QString firmwareFile(const QTemporaryDir &dir, const QString &article)
+// A firmware file the emulator installs on a module of `article` (4.61, or
+// the version after a blank: "64358 4.59").
+QString firmwareFile(const QTemporaryDir &dir, QString article)
 {
     zvoSim::FirmwareInfo info;
-    info.article = article;
     info.major = 4;
     info.minor = 61;
+    if (article.contains(QLatin1Char(' '))) {
+        info.minor = article.section(QLatin1Char('.'), 1).toInt();
+        article = article.section(QLatin1Char(' '), 0, 0);
+    }
+    info.article = article;
     info.date = QDate(2017, 1, 10);
     return writeFile(dir, QStringLiteral("firmware-%1.zvo").arg(article), zvoSim::buildFirmwareFile(info));
 }
@@ -304,6 +345,14 @@ private slots:
     void backupNeverThroughLinks();
     void restoreAllKeepsItsSource();
     void factoryDefaults();
+    void jsonOnEveryPath_data();
+    void jsonOnEveryPath();
+    void helpOfOneCommand_data();
+    void helpOfOneCommand();
+    void deadlineOfTheWholeCommand();
+    void readReplacesTheFolderWhole();
+    void applyOfAnotherArticle();
+    void restoreSendsWhatDiffers();
     void allModules();
     void updateFollowsItsModule_data();
     void updateFollowsItsModule();
@@ -346,40 +395,88 @@ void tst_Cli::helpAndVersion()
 void tst_Cli::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no command") << QStringList{} << "No command given";
-    QTest::newRow("unknown command") << QStringList{ "frobnicate" } << "Unknown command";
-    QTest::newRow("unknown option") << QStringList{ "info", "--colour" } << "Unknown option --colour";
-    QTest::newRow("port without value") << QStringList{ "info", "--port" } << "needs a value";
-    QTest::newRow("bad language") << QStringList{ "info", "--lang", "fr" } << "de or en";
-    QTest::newRow("bad time-out") << QStringList{ "info", "--timeout", "0" } << "time-out";
-    QTest::newRow("read without --out") << QStringList{ "read" } << "--out";
-    QTest::newRow("write without profile") << QStringList{ "write", "x.zvp" } << "--profile";
-    QTest::newRow("profile out of range") << QStringList{ "write", "--profile", "7", "x.zvp" } << "1 to 6";
-    QTest::newRow("write of a missing file") << QStringList{ "write", "--profile", "1", "/nonexistent/x.zvp" }
-                                             << "cannot be used";
-    QTest::newRow("set car not a number") << QStringList{ "set", "car", "golf" } << "car id";
-    QTest::newRow("set esm negative") << QStringList{ "set", "esm", "-1" } << "0 to 254";
-    QTest::newRow("set unknown setting") << QStringList{ "set", "horn", "on" } << "Unknown setting";
-    QTest::newRow("set switch") << QStringList{ "set", "cruise-lever", "maybe" } << "on or off";
-    QTest::newRow("selector not numbers") << QStringList{ "set", "selector", "1,x" } << "drive-select";
-    QTest::newRow("factory defaults without --yes") << QStringList{ "factory-defaults" } << "--yes";
-    QTest::newRow("update without source") << QStringList{ "update", "--yes" } << "--online";
-    QTest::newRow("update without --yes") << QStringList{ "update", "--online" } << "--yes";
-    QTest::newRow("apply of a missing folder") << QStringList{ "apply", "/nonexistent" } << "cannot be read";
-    QTest::newRow("--all with --port") << QStringList{ "info", "--all", "--port", "sim0" } << "exclude";
+    const int usage = zvoCliUsage;
+    QTest::newRow("no command") << QStringList{} << usage << "no-command" << "No command given";
+    QTest::newRow("unknown command") << QStringList{ "frobnicate" } << usage << "unknown-command" << "Unknown command";
+    QTest::newRow("help of an unknown command") << QStringList{ "help", "frobnicate" } << usage << "unknown-command"
+                                                << "Unknown command";
+    QTest::newRow("unknown option") << QStringList{ "info", "--colour" } << usage << "unknown-option"
+                                    << "Unknown option --colour";
+    QTest::newRow("option twice") << QStringList{ "info", "--all", "--all" } << usage << "option-repeated" << "twice";
+    QTest::newRow("port without value") << QStringList{ "info", "--port" } << usage << "missing-value" << "needs a value";
+    QTest::newRow("bad language") << QStringList{ "info", "--lang", "fr" } << usage << "bad-value" << "de or en";
+    QTest::newRow("time-out 0") << QStringList{ "info", "--timeout", "0" } << usage << "bad-value" << "above 0";
+    QTest::newRow("time-out nan") << QStringList{ "info", "--timeout", "nan" } << usage << "bad-value" << "above 0";
+    QTest::newRow("time-out inf") << QStringList{ "info", "--timeout", "inf" } << usage << "bad-value" << "above 0";
+    QTest::newRow("time-out beyond a day") << QStringList{ "info", "--timeout", "99999999999" } << usage << "bad-value"
+                                           << "at most 86400";
+    QTest::newRow("deadline negative") << QStringList{ "info", "--deadline=-5" } << usage << "bad-value" << "above 0";
+    QTest::newRow("read without --out") << QStringList{ "read" } << usage << "missing-option" << "--out";
+    QTest::newRow("write without profile") << QStringList{ "write", "x.zvp" } << usage << "missing-option" << "--profile";
+    QTest::newRow("profile out of range") << QStringList{ "write", "--profile", "7", "x.zvp" } << usage << "bad-value"
+                                          << "1 to 6";
+    QTest::newRow("write of a missing file") << QStringList{ "write", "--profile", "1", "/nonexistent/x.zvp" } << usage
+                                             << "file-unusable" << "cannot be used";
+    QTest::newRow("set car not a number") << QStringList{ "set", "car", "golf" } << usage << "bad-value" << "car id";
+    QTest::newRow("set esm negative") << QStringList{ "set", "esm", "-1" } << usage << "bad-value" << "0 to 254";
+    QTest::newRow("set unknown setting") << QStringList{ "set", "horn", "on" } << usage << "unknown-setting"
+                                         << "Unknown setting";
+    QTest::newRow("set switch") << QStringList{ "set", "cruise-lever", "maybe" } << usage << "bad-value" << "on or off";
+    QTest::newRow("selector not numbers") << QStringList{ "set", "selector", "1,x" } << usage << "bad-value"
+                                          << "drive-select";
+    QTest::newRow("factory defaults without --yes") << QStringList{ "factory-defaults" } << usage
+                                                    << "confirmation-needed" << "--yes";
+    QTest::newRow("update without source") << QStringList{ "update", "--yes" } << usage << "missing-argument"
+                                           << "--online";
+    QTest::newRow("update without --yes") << QStringList{ "update", "--online" } << usage << "confirmation-needed"
+                                          << "--yes";
+    QTest::newRow("apply of a missing folder") << QStringList{ "apply", "/nonexistent" } << usage << "file-unusable"
+                                               << "cannot be read";
+    QTest::newRow("--all with --port") << QStringList{ "info", "--all", "--port", "sim0" } << usage
+                                       << "conflicting-options" << "exclude";
+    // options of other commands are refused, never silently ignored
+    QTest::newRow("set with --profile") << QStringList{ "set", "esm", "1", "--profile", "3" } << usage
+                                        << "option-not-for-command" << "--profile does not belong to the command set";
+    QTest::newRow("set with --test") << QStringList{ "set", "esm", "1", "--test" } << usage << "option-not-for-command"
+                                     << "--test";
+    QTest::newRow("backup with --out") << QStringList{ "backup", "--out", "x" } << usage << "option-not-for-command"
+                                       << "--out";
+    QTest::newRow("read with --profile") << QStringList{ "read", "--profile", "3", "--out", "x" } << usage
+                                         << "option-not-for-command" << "--profile";
+    QTest::newRow("info with --yes") << QStringList{ "info", "--yes", "--online", "--probe", "--test" } << usage
+                                     << "option-not-for-command" << "--yes";
+    QTest::newRow("list with --port") << QStringList{ "list", "--port", "sim0" } << usage << "option-not-for-command"
+                                      << "--port";
+    QTest::newRow("restore with --profile") << QStringList{ "restore", "x", "--profile", "2" } << usage
+                                            << "option-not-for-command" << "--profile";
+    QTest::newRow("version with a command") << QStringList{ "info", "--version" } << usage << "option-not-for-command"
+                                            << "--version";
+    QTest::newRow("a port that is not there") << QStringList{ "info", "--port", "nowhere" } << int(zvoCliNoModule)
+                                              << "port-missing" << "could not be opened";
 }
 
-// Bad command lines end with code 2 before the module is touched.
+// Bad command lines end with code 2 before the module is touched, with the
+// same error code in JSON as one envelope that follows the schema.
 void tst_Cli::usageErrors()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, code);
     QFETCH(QString, message);
     Bench b;
     b.add();
     QVERIFY(b.start());
-    QCOMPARE(b.run(arguments), int(zvoCliUsage));
+    QCOMPARE(b.run(arguments), exitCode);
     QVERIFY2(b.err.contains(message), qPrintable(b.err));
+    QVERIFY2(b.out.isEmpty(), qPrintable(b.out));
+    QCOMPARE(b.run(arguments + QStringList{ QStringLiteral("--json") }), exitCode);
+    QVERIFY2(b.schemaProblems().isEmpty(), qPrintable(b.schemaProblems().join('\n') + b.out));
+    QCOMPARE(b.errorCodes(), QStringList{ code });
+    QCOMPARE(b.jsonLines().value(0).value("ok").toBool(true), false);
+    QCOMPARE(b.jsonLines().value(0).value("exitCode").toInt(), exitCode);
     QVERIFY(b.state(0).isEmpty());   // nothing stored
     QVERIFY(!QFileInfo::exists(b.backupRoot()));
 }
@@ -389,10 +486,14 @@ void tst_Cli::noModule()
     Bench b;
     QCOMPARE(b.run({ QStringLiteral("info") }), int(zvoCliNoModule));
     QVERIFY2(b.err.contains(QStringLiteral("No module")), qPrintable(b.err));
-    // a port that does not open
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--json") }), int(zvoCliNoModule));
+    QVERIFY2(b.schemaProblems().isEmpty(), qPrintable(b.schemaProblems().join('\n') + b.out));
+    QCOMPARE(b.errorCodes(), QStringList{ QStringLiteral("no-module") });
+    // a port that does not open: why, and what is attached instead
     QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("nowhere") }), int(zvoCliNoModule));
-    QVERIFY2(b.err.contains(QStringLiteral("nowhere")), qPrintable(b.err));
-    QVERIFY2(b.err.contains(QStringLiteral("could not be opened. No module is attached.")), qPrintable(b.err));
+    QVERIFY2(b.err.contains(QStringLiteral("The port nowhere could not be opened. There is no such port. No module is "
+                                           "attached.")),
+             qPrintable(b.err));
     // with a module attached elsewhere, its port is named
     {
         Bench other;
@@ -400,7 +501,8 @@ void tst_Cli::noModule()
         QVERIFY(other.start());
         QCOMPARE(other.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("nowhere") }),
                  int(zvoCliNoModule));
-        QVERIFY2(other.err.contains(QStringLiteral("could not be opened. Modules attached: ")), qPrintable(other.err));
+        QVERIFY2(other.err.contains(QStringLiteral("could not be opened. There is no such port. Modules attached: sim0.")),
+                 qPrintable(other.err));
     }
     // list says so and succeeds
     QCOMPARE(b.run({ QStringLiteral("list") }), int(zvoCliOk));
@@ -454,16 +556,19 @@ void tst_Cli::twoModulesNeedPort()
     QVERIFY(b.start());
     QCOMPARE(b.run({ QStringLiteral("info") }), int(zvoCliUsage));
     QVERIFY2(b.err.contains(QStringLiteral("sim0")) && b.err.contains(QStringLiteral("sim1")), qPrintable(b.err));
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--json") }), int(zvoCliUsage));
+    QCOMPARE(b.errorCodes(), QStringList{ QStringLiteral("several-modules") });
     QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--port"), QStringLiteral("sim1") }), int(zvoCliOk));
     QCOMPARE(b.run({ QStringLiteral("list") }), int(zvoCliOk));
     QVERIFY(b.out.contains(QStringLiteral("sim0")) && b.out.contains(QStringLiteral("sim1")));
     QCOMPARE(b.run({ QStringLiteral("list"), QStringLiteral("--probe"), QStringLiteral("--json") }), int(zvoCliOk));
-    const QList<QJsonObject> probed = b.jsonLines();
+    QVERIFY2(b.schemaProblems().isEmpty(), qPrintable(b.schemaProblems().join('\n') + b.out));
+    const QJsonArray probed = b.jsonLines().value(0).value("modules").toArray();
     QCOMPARE(probed.size(), 2);
-    for (const QJsonObject &j : probed) {
-        QCOMPARE(j.value("kind").toString(), QStringLiteral("module"));
-        QCOMPARE(j.value("article").toString(), QStringLiteral("64358"));
-        QCOMPARE(j.value("software").toString(), QStringLiteral("4.60"));
+    for (const QJsonValue &v : probed) {
+        const QJsonObject probe = v.toObject().value("probe").toObject();
+        QCOMPARE(probe.value("ok").toBool(), true);
+        QCOMPARE(probe.value("software").toString(), QStringLiteral("4.60"));
     }
 }
 
@@ -490,9 +595,15 @@ void tst_Cli::silentModule()
     QString out, err;
     QTextStream o(&out), e(&err);
     zvoCli cli(env, o, e);
-    QCOMPARE(cli.run({ QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("info") }), int(zvoCliLinkFailed));
-    QVERIFY2(err.contains(QStringLiteral("No answer from the module")) || err.contains(QStringLiteral("No acknowledgement")),
-             qPrintable(err));
+    // after the time-out the user gave, said as what it is
+    QCOMPARE(cli.run({ QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("info"), QStringLiteral("--timeout"),
+                       QStringLiteral("7"), QStringLiteral("--json") }),
+             int(zvoCliLinkFailed));
+    QVERIFY2(clock.now() >= 7000, qPrintable(QString::number(clock.now())));
+    const QJsonObject j = QJsonDocument::fromJson(out.toUtf8()).object();
+    const QJsonObject error = j.value("errors").toArray().first().toObject();
+    QCOMPARE(error.value("code").toString(), QStringLiteral("port-silent"));
+    QVERIFY2(error.value("message").toString().contains(QStringLiteral("Nothing answered on the port")), qPrintable(out));
 }
 
 // The fields --help names for info are there, with the module's values.
@@ -505,13 +616,14 @@ void tst_Cli::info()
     const QList<QJsonObject> lines = b.jsonLines();
     QCOMPARE(lines.size(), 1);
     const QJsonObject j = lines.first();
-    for (const char *field : { "port", "ok", "exitCode", "errors", "article", "software", "softwareDate",
-                               "requiredApplication", "compatible", "status", "activeProfile", "cars", "esm",
-                               "esmTypes", "cruiseLever", "ignoreDriveSelect", "selector", "selectorModes",
-                               "capabilities", "profiles" })
+    QVERIFY2(b.schemaProblems().isEmpty(), qPrintable(b.schemaProblems().join('\n') + b.out));
+    for (const char *field : { "schema", "command", "ok", "exitCode", "errors", "warnings", "results", "module",
+                               "software", "softwareDate", "requiredApplication", "compatible", "status",
+                               "activeProfile", "cars", "esm", "esmTypes", "cruiseLever", "ignoreDriveSelect",
+                               "optionsUntilIgnitionOff", "selector", "selectorModes", "capabilities", "profiles" })
         QVERIFY2(j.contains(QLatin1String(field)), field);
-    QCOMPARE(j.value("port").toString(), QStringLiteral("sim0"));
-    QCOMPARE(j.value("article").toString(), QStringLiteral("68924"));
+    QCOMPARE(j.value("module").toObject().value("port").toString(), QStringLiteral("sim0"));
+    QCOMPARE(j.value("module").toObject().value("article").toString(), QStringLiteral("68924"));
     QCOMPARE(j.value("software").toString(), QStringLiteral("4.60"));
     QCOMPARE(j.value("ok").toBool(), true);
     QCOMPARE(j.value("status").toObject().value("car").toInt(), 4101);
@@ -521,6 +633,9 @@ void tst_Cli::info()
 
     QCOMPARE(b.run({ QStringLiteral("info") }), int(zvoCliOk));
     QVERIFY2(b.out.contains(QStringLiteral("68924")) && b.out.contains(QStringLiteral("4.60")), qPrintable(b.out));
+    QVERIFY2(b.out.contains(QRegularExpression(
+                 QStringLiteral("Cruise-control lever: (on|off) \\(a change holds until the ignition is switched off\\)"))),
+             qPrintable(b.out));
 }
 
 void tst_Cli::incompatible_data()
@@ -549,7 +664,8 @@ void tst_Cli::incompatible()
     QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--json") }), int(zvoCliIncompatible));
     const QJsonObject j = b.jsonLines().value(0);
     QCOMPARE(j.value("compatible").toBool(true), false);
-    QVERIFY2(j.value("errors").toArray().first().toString().contains(message), qPrintable(b.out));
+    QVERIFY2(j.value("errors").toArray().first().toObject().value("message").toString().contains(message),
+             qPrintable(b.out));
     QCOMPARE(b.run({ QStringLiteral("set"), QStringLiteral("esm"), QStringLiteral("2") }), int(zvoCliIncompatible));
     QVERIFY(b.state(0).isEmpty());
 }
@@ -1058,7 +1174,7 @@ void tst_Cli::backupsPerModule()
     QCOMPARE(b.backupsOf(0).size(), 1);
     const zvoBackupEntry mine = b.backupsOf(0).first();
     QCOMPARE(mine.reason, zvoProfileBackups::reasonStore());
-    QVERIFY2(b.err.contains(mine.folder), qPrintable(b.err));   // announced
+    QVERIFY2(b.out.contains(QDir::toNativeSeparators(mine.folder)), qPrintable(b.out));   // announced
 
     // sixty stores on B, each with its backup
     for (int i = 0; i < 60; ++i)
@@ -1230,6 +1346,10 @@ void tst_Cli::factoryDefaults()
     QCOMPARE(b.state(0).value("esmId").toInt(), 3);
     QCOMPARE(b.run({ QStringLiteral("factory-defaults"), QStringLiteral("--yes") }), int(zvoCliOk));
     QCOMPARE(b.state(0).value("esmId").toInt(), 1);
+    // said as what it is: the module keeps them
+    QVERIFY2(b.out.contains(QStringLiteral("Factory defaults: restored; the module keeps them permanently")),
+             qPrintable(b.out));
+    QVERIFY2(!b.out.contains(QStringLiteral("ignition")), qPrintable(b.out));
     // every overwrite was backed up first
     QVERIFY(zvoProfileBackups(b.backupRoot()).list().size() >= 2);
 }
@@ -1251,8 +1371,10 @@ void tst_Cli::allModules()
     QCOMPARE(lines.size(), 3);
     QSet<QString> articles;
     for (const QJsonObject &j : lines)
-        articles << j.value("article").toString();
+        articles << j.value("module").toObject().value("article").toString();
     QCOMPARE(articles, (QSet<QString>{ "64350", "64351", "64352" }));
+    QVERIFY2(b.schemaProblems().isEmpty(), qPrintable(b.schemaProblems().join('\n') + b.out));
+    QVERIFY(b.out.startsWith(QLatin1Char('[')));   // one array for all
 
     QCOMPARE(b.run({ QStringLiteral("set"), QStringLiteral("esm"), QStringLiteral("2"), QStringLiteral("--all") }),
              int(zvoCliRefused));
@@ -1277,9 +1399,16 @@ void tst_Cli::updateFollowsItsModule_data()
     QTest::addColumn<bool>("stays");        // the module stays in update mode
     QTest::newRow("its firmware") << "64358" << 0 << int(zvoCliOk) << "The module runs software 4.61." << false;
     QTest::newRow("online") << "" << 0 << int(zvoCliOk) << "The module runs software 4.61." << false;
+    // refused before the module is asked into update mode
     QTest::newRow("another article's firmware")
         << "11111" << 1500 << int(zvoCliRefused)
-        << "Module 64358, serial SNA: still in update mode: copy a valid firmware file onto its drive" << true;
+        << "The firmware file is for module 11111; this module is 64358. Nothing was changed." << false;
+    QTest::newRow("the version it runs") << "64358 4.60" << 0 << int(zvoCliRefused)
+                                         << "The file holds software 4.60, which the module runs already. Nothing was "
+                                            "changed; install it anyway with --force."
+                                         << false;
+    QTest::newRow("an older version") << "64358 4.59" << 0 << int(zvoCliRefused)
+                                      << "The file holds software 4.59, older than the 4.60 the module runs." << false;
 }
 
 void tst_Cli::updateFollowsItsModule()
@@ -1308,9 +1437,12 @@ void tst_Cli::updateFollowsItsModule()
     const QString all = b.out + b.err;
     QVERIFY2(result == code, qPrintable(QString::number(result) + all));
     QVERIFY2(all.contains(said), qPrintable(all));
-    QCOMPARE(all.contains(QStringLiteral("successfull")), !stays);
-    QCOMPARE(b.installations(0), stays ? 0 : 1);
+    const bool installed = code == zvoCliOk;
+    QCOMPARE(all.contains(QStringLiteral("successfull")), installed);
+    QCOMPARE(b.installations(0), installed ? 1 : 0);
     QCOMPARE(b.modules[0]->sim->isSerial(), !stays);
+    if (!installed && !stays)   // refused before anything was asked of the module
+        QVERIFY(!b.modules[0]->log.contains(QStringLiteral("entering update mode")));
     // the other module was neither written nor asked
     QCOMPARE(b.installations(1), 0);
     QVERIFY(b.modules[1]->sim->isSerial());
@@ -1470,9 +1602,10 @@ void tst_Cli::modulesNamedByIdentity()
     QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--all"), QStringLiteral("--json") }), int(zvoCliOk));
     QSet<QString> named;
     for (const QJsonObject &j : b.jsonLines()) {
-        named << j.value("module").toString();
-        QCOMPARE(j.value("identity").toObject().value("article").toString(), QStringLiteral("64358"));
-        QVERIFY(j.value("port").toString().startsWith(QStringLiteral("sim")));
+        const QJsonObject module = j.value("module").toObject();
+        named << module.value("name").toString();
+        QCOMPARE(module.value("article").toString(), QStringLiteral("64358"));
+        QVERIFY(module.value("port").toString().startsWith(QStringLiteral("sim")));
     }
     QCOMPARE(named, (QSet<QString>{ "64358, serial SNA", "64358, serial SNB" }));
 }
@@ -1491,16 +1624,21 @@ void tst_Cli::modulesWithoutIdentity()
                                         QStringList{ QStringLiteral("list"), QStringLiteral("--probe") },
                                         QStringList{ QStringLiteral("info"), QStringLiteral("--all") } }) {
         QCOMPARE(b.run(command + QStringList{ QStringLiteral("--json") }), int(zvoCliOk));
-        const QList<QJsonObject> lines = b.jsonLines();
-        QCOMPARE(lines.size(), 2);
-        for (const QJsonObject &j : lines) {
-            QVERIFY2(j.value("module").toString().contains(j.value("port").toString()), qPrintable(b.out));
-            QVERIFY2(j.value("identity").isObject(), qPrintable(b.out));
-            if (command.first() != QLatin1String("list") || command.size() > 1) {
-                QCOMPARE(j.value("identity").toObject().value("article").toString(), QStringLiteral("64358"));
-                QVERIFY2(j.contains("ok") && j.contains("exitCode"), qPrintable(b.out));
-            }
+        QVERIFY2(b.schemaProblems().isEmpty(), qPrintable(b.schemaProblems().join('\n') + b.out));
+        const bool list = command.first() == QLatin1String("list");
+        QList<QJsonObject> modules;
+        for (const QJsonObject &j : b.jsonLines()) {
+            if (!list)
+                modules << j.value("module").toObject();
+            for (const QJsonValue &v : j.value("modules").toArray())
+                modules << v.toObject();
         }
+        QCOMPARE(modules.size(), 2);
+        for (const QJsonObject &module : modules)
+            QVERIFY2(module.value("name").toString().contains(module.value("port").toString()), qPrintable(b.out));
+        if (!list)
+            for (const QJsonObject &module : modules)
+                QCOMPARE(module.value("article").toString(), QStringLiteral("64358"));
     }
 
     QCOMPARE(b.run({ QStringLiteral("backup"), QStringLiteral("--port"), QStringLiteral("sim0"), QStringLiteral("--json") }),
@@ -1619,7 +1757,7 @@ void tst_Cli::interruptedUpdate()
     const int result = b.run({ QStringLiteral("update"), file, QStringLiteral("--yes"), QStringLiteral("--port"),
                                QStringLiteral("SNA") });
     const QString all = b.out + b.err;
-    QVERIFY2(result == zvoCliInterrupted, qPrintable(QString::number(result) + all));
+    QVERIFY2(result == zvoCliInterruptedExit(2), qPrintable(QString::number(result) + all));
     QVERIFY2(b.err.contains(said), qPrintable(all));
     QVERIFY2(!all.contains(QStringLiteral("successfull")), qPrintable(all));
     if (when == QLatin1String("start")) {
@@ -1663,13 +1801,195 @@ void tst_Cli::interruptSaysWhatWasDone()
         });
     };
     const int result = b.run({ QStringLiteral("restore"), entry.folder, QStringLiteral("--yes") });
-    QVERIFY2(result == zvoCliInterrupted, qPrintable(QString::number(result) + b.out + b.err));
-    QVERIFY2(b.out.contains(QStringLiteral("Profile 1: stored")), qPrintable(b.out));
+    QCOMPARE(result, 143);   // SIGTERM
+    // what was done is printed as it happened; the end says what is unknown
+    QVERIFY2(b.out.contains(QStringLiteral("Profile 1: stored permanently")), qPrintable(b.out));
     QVERIFY2(b.err.contains(QStringLiteral("Interrupted while waiting for the module's confirmation")), qPrintable(b.err));
-    QVERIFY2(b.err.contains(QStringLiteral("Done before the interrupt: Profile 1: stored")), qPrintable(b.err));
     QVERIFY(b.storedProfile(0, 1) != zvoSim::ModuleState::defaultProfile(1));   // stored
     const QByteArray third = b.storedProfile(0, 3);   // never sent
     QVERIFY(third.isEmpty() || third == zvoSim::ModuleState::defaultProfile(3));
+}
+
+// Every command's --json output is one envelope (an array of them with
+// --all) that follows the documented schema, on success and on failure;
+// `ok` is false exactly when there are errors, and what was done on the
+// module is in "results" with its kind.
+void tst_Cli::jsonOnEveryPath_data()
+{
+    QTest::addColumn<QStringList>("arguments");   // %P: a profile file of 5 points, %F: one of too many, %D: a folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("results");         // what:result of each result, in order
+    QTest::addColumn<QString>("error");           // the first error's code
+    QTest::newRow("list") << QStringList{ "list" } << 0 << "" << "";
+    QTest::newRow("list --probe") << QStringList{ "list", "--probe" } << 0 << "" << "";
+    QTest::newRow("info") << QStringList{ "info" } << 0 << "" << "";
+    QTest::newRow("info --all") << QStringList{ "info", "--all" } << 0 << "" << "";
+    QTest::newRow("read") << QStringList{ "read", "--out", "%D" } << 0 << "folder:written" << "";
+    QTest::newRow("write") << QStringList{ "write", "--profile", "2", "%P" } << 0
+                           << "backup:written profile:stored" << "";
+    QTest::newRow("write --test") << QStringList{ "write", "--profile", "2", "%P", "--test" } << 0
+                                  << "profile:applied" << "";
+    QTest::newRow("write refused before sending") << QStringList{ "write", "--profile", "2", "%F" } << 1 << ""
+                                                  << "profile-does-not-fit";
+    QTest::newRow("set esm") << QStringList{ "set", "esm", "2" } << 0 << "backup:written esm:stored" << "";
+    QTest::newRow("set esm unknown") << QStringList{ "set", "esm", "200" } << 1 << "" << "not-supported";
+    QTest::newRow("set cruise-lever") << QStringList{ "set", "cruise-lever", "on" } << 0 << "cruiseLever:applied"
+                                      << "";
+    QTest::newRow("set car") << QStringList{ "set", "car", "4102" } << 0 << "backup:written car:stored" << "";
+    QTest::newRow("backup") << QStringList{ "backup" } << 0 << "backup:written" << "";
+    QTest::newRow("factory-defaults of a profile") << QStringList{ "factory-defaults", "--profile", "3", "--yes" } << 0
+                                                   << "backup:written factoryDefaults:stored" << "";
+}
+
+void tst_Cli::jsonOnEveryPath()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, results);
+    QFETCH(QString, error);
+    Bench b;
+    b.add();
+    if (arguments.contains(QStringLiteral("--all")))
+        b.add();
+    QVERIFY(b.start());
+    const QString fits = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(profileChain(5)));
+    const QString tooMany = writeFile(b.dir, QStringLiteral("f.zvp"), zvoProfileFileBytes(profileChain(zvoSim::kPointMax + 1)));
+    arguments.replaceInStrings(QStringLiteral("%P"), fits);
+    arguments.replaceInStrings(QStringLiteral("%F"), tooMany);
+    arguments.replaceInStrings(QStringLiteral("%D"), b.dir.filePath(QStringLiteral("read")));
+    QCOMPARE(b.run(arguments + QStringList{ QStringLiteral("--json") }), exitCode);
+    QVERIFY2(b.schemaProblems().isEmpty(), qPrintable(b.schemaProblems().join('\n') + b.out));
+    QVERIFY2(b.err.isEmpty(), qPrintable(b.err));   // everything is in the JSON
+    const QList<QJsonObject> envelopes = b.jsonLines();
+    QCOMPARE(envelopes.size(), arguments.contains(QStringLiteral("--all")) ? 2 : 1);
+    for (const QJsonObject &j : envelopes) {
+        QCOMPARE(j.value("ok").toBool(), j.value("errors").toArray().isEmpty() && j.value("exitCode").toInt() == 0);
+        QCOMPARE(j.value("command").toString(), arguments.first());
+    }
+    const QJsonObject j = envelopes.first();
+    QStringList done;
+    for (const QJsonValue &r : j.value("results").toArray())
+        done << r.toObject().value("what").toString() + QLatin1Char(':') + r.toObject().value("result").toString();
+    QCOMPARE(done.join(QLatin1Char(' ')), results);
+    QCOMPARE(b.errorCodes().value(0), error);
+}
+
+void tst_Cli::helpOfOneCommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("help write") << QStringList{ "help", "write" };
+    QTest::newRow("write --help") << QStringList{ "write", "--help" };
+}
+
+// The help of one command names its own options and no other command's.
+void tst_Cli::helpOfOneCommand()
+{
+    QFETCH(QStringList, arguments);
+    Bench b;
+    QCOMPARE(b.run(arguments), int(zvoCliOk));
+    QVERIFY2(b.out.startsWith(QStringLiteral("Usage: zvotonwerk-cli write --profile N FILE.zvp")), qPrintable(b.out));
+    for (const char *own : { "--profile", "--test", "--yes", "--port", "--deadline" })
+        QVERIFY2(b.out.contains(QLatin1String(own)), own);
+    for (const char *other : { "--online", "--probe", "--out", "--force", "factory-defaults" })
+        QVERIFY2(!b.out.contains(QLatin1String(other)), other);
+}
+
+// --deadline bounds the whole command, however many answers each come in
+// time: a slow module's info ends when it is over, said as such (code 4).
+void tst_Cli::deadlineOfTheWholeCommand()
+{
+    Bench b;
+    b.add([](zvoSim::SimConfig &c) { c.latencyMs = 150; });
+    QVERIFY(b.start());
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("5"), QStringLiteral("--deadline"),
+                     QStringLiteral("0.4"), QStringLiteral("--json") }),
+             int(zvoCliLinkFailed));
+    QVERIFY2(b.schemaProblems().isEmpty(), qPrintable(b.schemaProblems().join('\n') + b.out));
+    QCOMPARE(b.errorCodes().value(0), QStringLiteral("deadline"));
+    QVERIFY2(b.out.contains(QStringLiteral("The time given for the command is over.")), qPrintable(b.out));
+    // with time enough it is done
+    QCOMPARE(b.run({ QStringLiteral("info"), QStringLiteral("--deadline"), QStringLiteral("60") }), int(zvoCliOk));
+}
+
+// read writes a new folder and puts it in place only when all of it is
+// there: no mix of old and new files; a folder with other files is refused
+// and left as it was.
+void tst_Cli::readReplacesTheFolderWhole()
+{
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    const QString out = b.dir.filePath(QStringLiteral("setup"));
+    QVERIFY(QDir().mkpath(out));
+    // an earlier read's files, one of them a profile this module does not send
+    QVERIFY(!writeFile(b.dir, QStringLiteral("setup/profile-3.zvp"), "old").isEmpty());
+    QVERIFY(!writeFile(b.dir, QStringLiteral("setup/settings.json"), "{}").isEmpty());
+    QCOMPARE(b.run({ QStringLiteral("read"), QStringLiteral("--out"), out }), int(zvoCliOk));
+    QByteArray chain;
+    QVERIFY(zvoReadProfileFile(QDir(out).filePath(QStringLiteral("profile-3.zvp")), &chain).ok());
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), ZVO_PROFILE_COUNT + 1);
+    QCOMPARE(QDir(b.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
+                 QStringLiteral("partial")),
+             QStringList());   // nothing left beside it
+
+    // a folder of the user's: refused before the module is asked
+    const QString mine = b.dir.filePath(QStringLiteral("mine"));
+    QVERIFY(QDir().mkpath(mine));
+    QVERIFY(!writeFile(b.dir, QStringLiteral("mine/notes.txt"), "keep").isEmpty());
+    const QStringList before = treeOf(mine);
+    QCOMPARE(b.run({ QStringLiteral("read"), QStringLiteral("--out"), mine, QStringLiteral("--json") }), int(zvoCliUsage));
+    QCOMPARE(b.errorCodes(), QStringList{ QStringLiteral("folder-unusable") });
+    QVERIFY2(b.jsonLines().value(0).value("errors").toArray().first().toObject().value("message").toString().contains(
+                 QStringLiteral("notes.txt")),
+             qPrintable(b.out));
+    QCOMPARE(treeOf(mine), before);
+}
+
+// A folder read from a module of another article is refused; --force
+// applies it with a warning.
+void tst_Cli::applyOfAnotherArticle()
+{
+    Bench b;
+    b.add([](zvoSim::SimConfig &c) { c.article = QStringLiteral("11111"); });
+    b.add();
+    QVERIFY(b.start());
+    const QString out = b.dir.filePath(QStringLiteral("other"));
+    QCOMPARE(b.run({ QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("sim0"), QStringLiteral("--out"), out }),
+             int(zvoCliOk));
+    QCOMPARE(b.run({ QStringLiteral("apply"), out, QStringLiteral("--port"), QStringLiteral("sim1"), QStringLiteral("--json") }),
+             int(zvoCliUsage));
+    QCOMPARE(b.errorCodes(), QStringList{ QStringLiteral("wrong-article") });
+    QVERIFY(b.state(1).isEmpty());   // nothing stored
+    QCOMPARE(b.run({ QStringLiteral("apply"), out, QStringLiteral("--port"), QStringLiteral("sim1"), QStringLiteral("--force"),
+                     QStringLiteral("--json") }),
+             int(zvoCliOk));
+    const QJsonArray warnings = b.jsonLines().value(0).value("warnings").toArray();
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.first().toObject().value("code").toString(), QStringLiteral("wrong-article"));
+}
+
+// restore stores only the profiles that differ from what the module holds.
+void tst_Cli::restoreSendsWhatDiffers()
+{
+    Bench b;
+    b.add();
+    QVERIFY(b.start());
+    QCOMPARE(b.run({ QStringLiteral("backup"), QStringLiteral("--json") }), int(zvoCliOk));
+    const QString folder = b.jsonLines().value(0).value("backup").toString();
+    const QString changed = writeFile(b.dir, QStringLiteral("p.zvp"), zvoProfileFileBytes(profileChain(4)));
+    QCOMPARE(b.run({ QStringLiteral("write"), QStringLiteral("--profile"), QStringLiteral("4"), changed }), int(zvoCliOk));
+    // (--yes: a module without serial number or place cannot be told apart)
+    QCOMPARE(b.run({ QStringLiteral("restore"), folder, QStringLiteral("--yes"), QStringLiteral("--json") }), int(zvoCliOk));
+    QStringList stored, unchanged;
+    for (const QJsonValue &v : b.jsonLines().value(0).value("results").toArray()) {
+        const QJsonObject r = v.toObject();
+        if (r.value("what").toString() != QLatin1String("profile"))
+            continue;
+        (r.value("result").toString() == QLatin1String("stored") ? stored : unchanged)
+            << QString::number(r.value("number").toInt());
+    }
+    QCOMPARE(stored, QStringList{ QStringLiteral("4") });
+    QCOMPARE(unchanged.size(), ZVO_PROFILE_COUNT - 1);
 }
 
 ZVO_ISOLATED_TEST_MAIN(tst_Cli, {})

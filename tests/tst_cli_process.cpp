@@ -66,6 +66,8 @@ private slots:
     void workshopWithTwoModulesOfOneArticle();
     void interruptAfterUpdateRequest_data();
     void interruptAfterUpdateRequest();
+    void interruptPartWayThroughRestore_data();
+    void interruptPartWayThroughRestore();
 };
 
 void tst_CliProcess::helpWithoutDisplay()
@@ -151,9 +153,8 @@ void tst_CliProcess::updateFromFile_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("said");
     QTest::newRow("this module's firmware") << "64358" << 0 << "Update successfull. Done.";
-    // the emulator does not install another article's file and stays its
-    // update drive: the update fails after the updater's reboot time
-    QTest::newRow("another module's firmware") << "11111" << 1 << "Reboot failed";
+    // another article's file is refused before the module is asked anything
+    QTest::newRow("another module's firmware") << "11111" << 1 << "The firmware file is for module 11111";
 }
 
 // update FILE: the manual update, checked by the version afterwards.
@@ -321,7 +322,7 @@ void tst_CliProcess::interruptAfterUpdateRequest()
     QVERIFY(cli.waitForFinished(60000));
     err += QString::fromLocal8Bit(cli.readAllStandardError());
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(cli.exitCode() == 6, qPrintable(QString::number(cli.exitCode()) + err));
+    QVERIFY2(cli.exitCode() == 130, qPrintable(QString::number(cli.exitCode()) + err));   // 128 + SIGINT
     // The second interrupt may come after the firmware was written (the
     // drive is there 300 ms after the request): then that is said.
     const QString written = QStringLiteral("Interrupted after the new firmware was written onto the update drive");
@@ -332,6 +333,67 @@ void tst_CliProcess::interruptAfterUpdateRequest()
         QVERIFY2(err.contains(QStringLiteral("update mode")), qPrintable(err));
         QVERIFY2(err.contains(QStringLiteral("update FILE --yes --port")), qPrintable(err));
     }
+#endif
+}
+
+void tst_CliProcess::interruptPartWayThroughRestore_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitCode");
+#ifdef Q_OS_UNIX
+    QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
+    QTest::newRow("termination request") << int(SIGTERM) << 143;
+#endif
+}
+
+// A restore interrupted after its first store: the stores confirmed were
+// printed as they happened, the module holds them, the ones not yet sent
+// were not sent, and the program ends with 128 + the signal.
+void tst_CliProcess::interruptPartWayThroughRestore()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("sends signals with kill()");
+#else
+    QFETCH(int, signalNumber);
+    QFETCH(int, exitCode);
+    QTemporaryDir root;
+    QMap<int, QByteArray> chains;
+    for (int n = 1; n <= 4; ++n) {
+        zvoProfile p;
+        p.optionBits = zvoOptionProfileActive;
+        for (int i = 0; i < 3 + n; ++i)
+            p.maps[zvoMapVolume].insert(700 + i * 100, 20 + i);
+        QByteArray chain;
+        zvoBuildProfileChain(p, chain);
+        chains.insert(n, chain);
+    }
+    zvoBackupEntry entry;
+    QVERIFY(zvoProfileBackups(root.path()).write(zvoDeviceIdentity{ QString(), QString(), QStringLiteral("64358") }, chains,
+                                                 zvoProfileBackups::reasonUser(), &entry));
+    SimProcess sim;
+    QVERIFY(sim.start({ QStringLiteral("--latency"), QStringLiteral("150") }));
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(ZVO_CLI), { QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("restore"),
+                                         entry.folder, QStringLiteral("--yes"), QStringLiteral("--port"), sim.port });
+    QVERIFY(cli.waitForStarted(5000));
+    // the store of profile 2 has reached the module
+    QElapsedTimer clock;
+    clock.start();
+    while (!sim.requests().filter(QRegularExpression(QStringLiteral("^0x202 2 "))).size() && clock.elapsed() < 30000)
+        sim.drain();
+    QCOMPARE(::kill(pid_t(cli.processId()), signalNumber), 0);
+    QVERIFY(cli.waitForFinished(30000));
+    const QString out = QString::fromLocal8Bit(cli.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(cli.exitCode() == exitCode, qPrintable(QString::number(cli.exitCode()) + out + err));
+    QVERIFY2(out.contains(QStringLiteral("Profile 1: stored permanently")), qPrintable(out + err));
+    QVERIFY2(err.contains(QStringLiteral("Interrupted")), qPrintable(err));
+    QVERIFY2(!out.contains(QStringLiteral("Profile 4")), qPrintable(out));
+    QVERIFY(sim.requests().filter(QRegularExpression(QStringLiteral("^0x204 2 "))).isEmpty());   // never sent
 #endif
 }
 

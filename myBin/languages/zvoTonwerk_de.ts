@@ -1835,117 +1835,12 @@ Ihr Profil %3 trotzdem in die Seite wiederherstellen?</translation>
         <translation>Die Sprache muss de oder en sein, nicht &quot;%1&quot;.</translation>
     </message>
     <message>
-        <source>The time-out must be a number of seconds above 0, not &quot;%1&quot;.</source>
-        <translation>Die Wartezeit muss eine Zahl von Sekunden über 0 sein, nicht &quot;%1&quot;.</translation>
-    </message>
-    <message>
         <source>The profile must be a number from 1 to 6, not &quot;%1&quot;.</source>
         <translation>Das Profil muss eine Zahl von 1 bis 6 sein, nicht &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>Unknown option %1.</source>
         <translation>Unbekannte Option %1.</translation>
-    </message>
-    <message>
-        <source>Usage: %1 COMMAND [OPTIONS]
-Configures Tonwerk sound-generator modules without a window.
-
-Commands:
-  list                        modules and update drives attached, each with its serial number or place
-                              (with --probe: article and versions)
-  info                        identity, versions, compatibility, status, car, ESM, options,
-                              drive-select table
-  read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
-                              and DIR/settings.json
-  write --profile N FILE.zvp  stores profile N from the file (--test: applies it until the
-                              ignition is switched off instead)
-  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
-  apply DIR                   writes what read wrote: settings and every profile file present
-  backup                      backs the module&apos;s profiles up; kept until you remove it
-  restore BACKUP              stores the profiles of a backup: its folder, or its folder name among
-                              all modules&apos; backups; another module&apos;s backup only with --yes (else 2)
-  factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
-  update --online | FILE --yes  firmware update from the update service or from a file
-                              (also of a module in update mode, found as its update drive)
-
-Options:
-  --port PORT     the module&apos;s port, serial number or place (default: the only module attached;
-                  update: also a module in update mode, by its drive)
-  --all           the command on every attached module in parallel, one summary line each
-  --json          one JSON object per module on standard output, one per line
-  --timeout S     how long to wait for the module, in seconds (default 10)
-  --yes           confirms the factory defaults, the update and a restore from another module
-                  (nothing is asked)
-  --profile N     the profile (1 to 6) of write and factory-defaults
-  --out DIR       the folder read writes into (with --all one folder per module in it)
-  --test, --online, --probe  as given with the commands
-  --lang de|en    language of the messages
-  --help, --version
-
-Before anything overwrites the module, its profiles are backed up (once per command) into the
-folder the window uses, one folder per module; the newest 50 per module are kept. Progress and
-errors go to standard error.
-
-JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
-requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
-cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
-profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
-list: port, kind (module or drive), drive, label, module, identity.
-
-Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
-be used; 3 no module or port; 4 the link or the network failed (update service, download) or
-the module did not answer in time; 5 incompatible module or application; 6 interrupted (Ctrl+C).
-</source>
-        <translation>Aufruf: %1 BEFEHL [OPTIONEN]
-Richtet Tonwerk-Soundmodule ohne Fenster ein.
-
-Befehle:
-  list                        angeschlossene Module und Update-Laufwerke, je mit Seriennummer oder Steckplatz
-                              (mit --probe: Artikel und Versionen)
-  info                        Kennung, Versionen, Kompatibilität, Status, Fahrzeug, ESM, Optionen,
-                              Fahrmodus-Tabelle
-  read --out ORDNER           jedes Profil als ORDNER/profile-&lt;n&gt;.zvp genau wie vom Modul gesendet,
-                              und ORDNER/settings.json
-  write --profile N DATEI.zvp speichert Profil N aus der Datei (--test: übernimmt es stattdessen bis
-                              zum Ausschalten der Zündung)
-  set car ID | esm WERT | selector W1,W2,... | cruise-lever on|off | ignore-drive-select on|off
-  apply ORDNER                schreibt, was read geschrieben hat: Einstellungen und jede vorhandene Profildatei
-  backup                      sichert die Profile des Moduls; sie bleibt, bis Sie sie entfernen
-  restore SICHERUNG           speichert die Profile einer Sicherung: ihr Ordner oder ihr Ordnername unter
-                              den Sicherungen aller Module; die eines anderen Moduls nur mit --yes (sonst 2)
-  factory-defaults --yes      die Werkseinstellungen des Moduls; mit --profile N die eines Profils
-  update --online | DATEI --yes  Firmware-Update vom Update-Dienst oder aus einer Datei
-                              (auch für ein Modul im Update-Modus, gefunden als sein Update-Laufwerk)
-
-Optionen:
-  --port PORT     Port, Seriennummer oder Steckplatz des Moduls (Vorgabe: das einzige angeschlossene
-                  Modul; update: auch ein Modul im Update-Modus, über sein Laufwerk)
-  --all           der Befehl auf jedem angeschlossenen Modul gleichzeitig, je eine Zeile
-  --json          ein JSON-Objekt je Modul auf der Standardausgabe, eines je Zeile
-  --timeout S     wie lange auf das Modul gewartet wird, in Sekunden (Vorgabe 10)
-  --yes           bestätigt die Werkseinstellungen, das Update und die Wiederherstellung von einem
-                  anderen Modul (es wird nichts gefragt)
-  --profile N     das Profil (1 bis 6) von write und factory-defaults
-  --out ORDNER    der Ordner, in den read schreibt (mit --all darin ein Ordner je Modul)
-  --test, --online, --probe  wie bei den Befehlen angegeben
-  --lang de|en    Sprache der Meldungen
-  --help, --version
-
-Bevor etwas das Modul überschreibt, werden seine Profile (einmal je Befehl) in den Ordner gesichert,
-den das Fenster nutzt, ein Ordner je Modul; die neuesten 50 je Modul bleiben. Fortschritt und Fehler
-gehen auf die Standardfehlerausgabe.
-
-JSON-Felder: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
-requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
-cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
-profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
-list: port, kind (module oder drive), drive, label, module, identity.
-
-Rückgabewerte: 0 erledigt; 1 das Modul hat abgelehnt oder einen Fehler gemeldet; 2 Aufruf, oder
-eine Datei, die nicht verwendet werden kann; 3 kein Modul oder Port; 4 die Verbindung
-oder das Netz ist gescheitert (Update-Dienst, Download) oder das Modul hat nicht rechtzeitig
-geantwortet; 5 Modul oder Anwendung inkompatibel; 6 unterbrochen (Strg+C).
-</translation>
     </message>
     <message>
         <source>No command given.</source>
@@ -2062,10 +1957,6 @@ geantwortet; 5 Modul oder Anwendung inkompatibel; 6 unterbrochen (Strg+C).
     <message>
         <source>No module and no update drive is attached.</source>
         <translation>Es ist weder ein Modul noch ein Update-Laufwerk angeschlossen.</translation>
-    </message>
-    <message>
-        <source>%1: profiles backed up into %2</source>
-        <translation>%1: Profile gesichert in %2</translation>
     </message>
     <message>
         <source>done</source>
@@ -2208,10 +2099,6 @@ geantwortet; 5 Modul oder Anwendung inkompatibel; 6 unterbrochen (Strg+C).
         <translation>Nach seinem Neustart meldet das Modul das Fahrzeug %1, nicht %2.</translation>
     </message>
     <message>
-        <source>Car: %1 stored, the module restarted</source>
-        <translation>Fahrzeug: %1 gespeichert, das Modul ist neu gestartet</translation>
-    </message>
-    <message>
         <source>The module knows no ESM %1; it knows %2.</source>
         <translation>Das Modul kennt kein ESM %1; es kennt %2.</translation>
     </message>
@@ -2246,10 +2133,6 @@ geantwortet; 5 Modul oder Anwendung inkompatibel; 6 unterbrochen (Strg+C).
     <message>
         <source>The module sent no profile to back up.</source>
         <translation>Das Modul hat kein Profil zum Sichern gesendet.</translation>
-    </message>
-    <message>
-        <source>Backed up into %1</source>
-        <translation>Gesichert in %1</translation>
     </message>
     <message>
         <source>The backup is of module %1, this module is %2.</source>
@@ -2388,10 +2271,6 @@ geantwortet; 5 Modul oder Anwendung inkompatibel; 6 unterbrochen (Strg+C).
         <translation>Unterbrochen beim Warten auf %1.</translation>
     </message>
     <message>
-        <source>Done before the interrupt: %1</source>
-        <translation>Vor der Unterbrechung erledigt: %1</translation>
-    </message>
-    <message>
         <source>The firmware could not be downloaded: %1.</source>
         <translation>Die Firmware konnte nicht heruntergeladen werden: %1.</translation>
     </message>
@@ -2438,6 +2317,322 @@ geantwortet; 5 Modul oder Anwendung inkompatibel; 6 unterbrochen (Strg+C).
     <message>
         <source>profile %1: the maps %2 become their defaults.</source>
         <translation>Profil %1: die Kennfelder %2 werden auf ihre Vorgaben gesetzt.</translation>
+    </message>
+    <message>
+        <source>%1 is a link to nothing.</source>
+        <translation>%1 ist eine Verknüpfung ins Leere.</translation>
+    </message>
+    <message>
+        <source>%1 is no folder.</source>
+        <translation>%1 ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>%1 holds files that read does not write (%2): give a new or empty folder, or one that read wrote.</source>
+        <translation>%1 enthält Dateien, die read nicht schreibt (%2): geben Sie einen neuen oder leeren Ordner an, oder einen, den read geschrieben hat.</translation>
+    </message>
+    <message>
+        <source>Profile %1: the module holds it already, not sent</source>
+        <translation>Profil %1: das Modul hat es bereits, nicht gesendet</translation>
+    </message>
+    <message>
+        <source>Try &quot;%1 help %2&quot;.</source>
+        <translation>Siehe &quot;%1 help %2&quot;.</translation>
+    </message>
+    <message>
+        <source>The option %1 is given twice.</source>
+        <translation>Die Option %1 ist zweimal angegeben.</translation>
+    </message>
+    <message>
+        <source>The option --out needs a folder.</source>
+        <translation>Die Option --out braucht einen Ordner.</translation>
+    </message>
+    <message>
+        <source>%1 takes a number of seconds above 0 and at most %2 (a day), not &quot;%3&quot;.</source>
+        <translation>%1 braucht eine Anzahl Sekunden über 0 und höchstens %2 (ein Tag), nicht &quot;%3&quot;.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 COMMAND [OPTIONS]
+Configures Tonwerk sound-generator modules without a window.
+
+Commands:
+  list                        modules and update drives attached, each with its serial number or place
+                              (with --probe: article and versions)
+  info                        identity, versions, compatibility, status, car, ESM, options,
+                              drive-select table
+  read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
+                              and DIR/settings.json
+  write --profile N FILE.zvp  stores profile N from the file (--test: applies it until the
+                              ignition is switched off instead)
+  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
+  apply DIR                   writes what read wrote: settings and every profile file present
+  backup                      backs the module&apos;s profiles up; kept until you remove it
+  restore BACKUP              stores the profiles of a backup that differ from the module&apos;s
+  factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
+  update --online | FILE --yes  firmware update from the update service or from a file
+  help [COMMAND]              this text, or the options of one command
+
+Each command takes only its own options (&quot;%1 help COMMAND&quot; lists them) and these:
+  --json          one JSON object on standard output (an array of them with --all)
+  --lang de|en    language of the messages
+  --quiet         errors only on standard error; --verbose: more
+  --progress      progress of long waits on standard error even when it is no terminal
+  --help, --version
+Options of the commands that talk to a module:
+  --port PORT     the module&apos;s port, serial number or place (default: the only module attached)
+  --all           the command on every attached module in parallel, one summary line each
+  --timeout S     how long to wait for each answer of the module, in seconds (default 10)
+  --deadline S    how long the whole command may take, in seconds (default: no limit)
+
+Before anything overwrites the module, its profiles are backed up (once per command) into the
+folder the window uses, one folder per module; the newest 50 per module are kept. Results go to
+standard output as they happen; progress and errors to standard error.
+
+Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
+be used; 3 no module or port; 4 the link or the network failed, the module did not answer in
+time or the deadline passed; 5 incompatible module or application; 130 interrupted (Ctrl+C),
+143 terminated.
+</source>
+        <translation>Aufruf: %1 BEFEHL [OPTIONEN]
+Richtet Tonwerk-Soundmodule ohne Fenster ein.
+
+Befehle:
+  list                        angeschlossene Module und Update-Laufwerke, je mit Seriennummer oder Steckplatz
+                              (mit --probe: Artikel und Versionen)
+  info                        Kennung, Versionen, Kompatibilität, Status, Fahrzeug, ESM, Optionen,
+                              Fahrmodus-Tabelle
+  read --out ORDNER           jedes Profil als ORDNER/profile-&lt;n&gt;.zvp genau wie vom Modul gesendet,
+                              und ORDNER/settings.json
+  write --profile N DATEI.zvp speichert Profil N aus der Datei (--test: übernimmt es stattdessen bis
+                              zum Ausschalten der Zündung)
+  set car ID | esm WERT | selector W1,W2,... | cruise-lever on|off | ignore-drive-select on|off
+  apply ORDNER                schreibt, was read geschrieben hat: Einstellungen und jede vorhandene Profildatei
+  backup                      sichert die Profile des Moduls; sie bleibt, bis Sie sie entfernen
+  restore SICHERUNG           speichert die Profile einer Sicherung, die von denen des Moduls abweichen
+  factory-defaults --yes      die Werkseinstellungen des Moduls; mit --profile N die eines Profils
+  update --online | DATEI --yes  Firmware-Update vom Update-Dienst oder aus einer Datei
+  help [BEFEHL]               dieser Text, oder die Optionen eines Befehls
+
+Jeder Befehl nimmt nur seine eigenen Optionen (&quot;%1 help BEFEHL&quot; nennt sie) und diese:
+  --json          ein JSON-Objekt auf der Standardausgabe (mit --all eine Liste davon)
+  --lang de|en    Sprache der Meldungen
+  --quiet         nur Fehler auf der Standardfehlerausgabe; --verbose: mehr
+  --progress      Fortschritt langer Wartezeiten auf der Standardfehlerausgabe, auch wenn sie kein Terminal ist
+  --help, --version
+Optionen der Befehle, die mit einem Modul sprechen:
+  --port PORT     Port, Seriennummer oder Steckplatz des Moduls (Vorgabe: das einzige angeschlossene Modul)
+  --all           der Befehl auf jedem angeschlossenen Modul gleichzeitig, je eine Zeile
+  --timeout S     wie lange auf jede Antwort des Moduls gewartet wird, in Sekunden (Vorgabe 10)
+  --deadline S    wie lange der ganze Befehl dauern darf, in Sekunden (Vorgabe: unbegrenzt)
+
+Bevor etwas das Modul überschreibt, werden seine Profile (einmal je Befehl) in den Ordner gesichert,
+den das Fenster nutzt, ein Ordner je Modul; die neuesten 50 je Modul bleiben. Ergebnisse gehen sofort
+auf die Standardausgabe, Fortschritt und Fehler auf die Standardfehlerausgabe.
+
+Rückgabewerte: 0 erledigt; 1 das Modul hat abgelehnt oder einen Fehler gemeldet; 2 Aufruf, oder
+eine Datei, die nicht verwendet werden kann; 3 kein Modul oder Port; 4 die Verbindung oder das Netz
+ist gescheitert, das Modul hat nicht rechtzeitig geantwortet oder die Frist ist abgelaufen; 5 Modul
+oder Anwendung inkompatibel; 130 unterbrochen (Strg+C), 143 beendet.
+</translation>
+    </message>
+    <message>
+        <source>list [--probe]</source>
+        <translation>list [--probe]</translation>
+    </message>
+    <message>
+        <source>Lists the modules and update drives attached. --probe asks each module for its article and versions.</source>
+        <translation>Listet die angeschlossenen Module und Update-Laufwerke. --probe fragt jedes Modul nach Artikel und Versionen.</translation>
+    </message>
+    <message>
+        <source>info [--port PORT | --all]</source>
+        <translation>info [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Shows the module&apos;s identity, versions, compatibility, status, car, ESM, options, drive-select table and profile maps. Changes nothing.</source>
+        <translation>Zeigt Kennung, Versionen, Kompatibilität, Status, Fahrzeug, ESM, Optionen, Fahrmodus-Tabelle und Kennfelder des Moduls. Ändert nichts.</translation>
+    </message>
+    <message>
+        <source>read --out DIR [--port PORT | --all]</source>
+        <translation>read --out ORDNER [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Writes every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it, and DIR/settings.json. The folder is replaced as a whole, or left as it was when anything fails. With --all one folder per module inside DIR.</source>
+        <translation>Schreibt jedes Profil als ORDNER/profile-&lt;n&gt;.zvp genau wie vom Modul gesendet, und ORDNER/settings.json. Der Ordner wird als Ganzes ersetzt, oder bleibt wie er war, wenn etwas scheitert. Mit --all ein Ordner je Modul in ORDNER.</translation>
+    </message>
+    <message>
+        <source>write --profile N FILE.zvp [--test] [--yes] [--port PORT | --all]</source>
+        <translation>write --profile N DATEI.zvp [--test] [--yes] [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Stores profile N from the file permanently; with --test it is applied until the ignition is switched off instead. --yes stores a file that leaves maps at their defaults.</source>
+        <translation>Speichert Profil N aus der Datei dauerhaft; mit --test wird es stattdessen bis zum Ausschalten der Zündung übernommen. --yes speichert auch eine Datei, die Kennfelder auf ihren Vorgaben lässt.</translation>
+    </message>
+    <message>
+        <source>set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off</source>
+        <translation>set car ID | esm WERT | selector W1,W2,... | cruise-lever on|off | ignore-drive-select on|off</translation>
+    </message>
+    <message>
+        <source>Changes one setting. Car, ESM and drive-select table are stored permanently (the module restarts after a car); the two options hold until the ignition is switched off.</source>
+        <translation>Ändert eine Einstellung. Fahrzeug, ESM und Fahrmodus-Tabelle werden dauerhaft gespeichert (nach dem Fahrzeug startet das Modul neu); die beiden Optionen gelten bis zum Ausschalten der Zündung.</translation>
+    </message>
+    <message>
+        <source>apply DIR [--force] [--port PORT | --all]</source>
+        <translation>apply ORDNER [--force] [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Writes what read wrote into DIR: the settings and every profile file present, only what differs from the module. A folder read from a module of another article is refused; --force applies it anyway.</source>
+        <translation>Schreibt, was read in ORDNER geschrieben hat: die Einstellungen und jede vorhandene Profildatei, nur was vom Modul abweicht. Ein Ordner von einem Modul eines anderen Artikels wird abgelehnt; --force schreibt ihn trotzdem.</translation>
+    </message>
+    <message>
+        <source>backup [--port PORT | --all]</source>
+        <translation>backup [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Backs the module&apos;s profiles up; such a backup is kept until you remove it.</source>
+        <translation>Sichert die Profile des Moduls; eine solche Sicherung bleibt, bis Sie sie entfernen.</translation>
+    </message>
+    <message>
+        <source>restore BACKUP [--yes] [--port PORT]</source>
+        <translation>restore SICHERUNG [--yes] [--port PORT]</translation>
+    </message>
+    <message>
+        <source>Stores the profiles of a backup (its folder, or its folder name) that differ from what the module holds. A backup of another module of the same article needs --yes.</source>
+        <translation>Speichert die Profile einer Sicherung (ihr Ordner oder ihr Ordnername), die von denen des Moduls abweichen. Die Sicherung eines anderen Moduls desselben Artikels braucht --yes.</translation>
+    </message>
+    <message>
+        <source>factory-defaults --yes [--profile N] [--port PORT | --all]</source>
+        <translation>factory-defaults --yes [--profile N] [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Restores the module&apos;s factory defaults, or those of one profile; the module keeps them permanently.</source>
+        <translation>Stellt die Werkseinstellungen des Moduls oder eines Profils wieder her; das Modul behält sie dauerhaft.</translation>
+    </message>
+    <message>
+        <source>update --online | FILE --yes [--force] [--port PORT | --all]</source>
+        <translation>update --online | DATEI --yes [--force] [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Installs new firmware from the update service or from a file, also on a module found in update mode. A file whose version is not newer than the module&apos;s is refused without --force.</source>
+        <translation>Installiert neue Firmware vom Update-Dienst oder aus einer Datei, auch auf einem Modul im Update-Modus. Eine Datei, deren Version nicht neuer ist als die des Moduls, wird ohne --force abgelehnt.</translation>
+    </message>
+    <message>
+        <source>help [COMMAND]</source>
+        <translation>help [BEFEHL]</translation>
+    </message>
+    <message>
+        <source>Shows the program&apos;s help, or the options of one command.</source>
+        <translation>Zeigt die Hilfe des Programms oder die Optionen eines Befehls.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 %2</source>
+        <translation>Aufruf: %1 %2</translation>
+    </message>
+    <message>
+        <source>Its options: %1</source>
+        <translation>Seine Optionen: %1</translation>
+    </message>
+    <message>
+        <source>Options of every command: %1</source>
+        <translation>Optionen jedes Befehls: %1</translation>
+    </message>
+    <message>
+        <source>--version stands alone.</source>
+        <translation>--version steht allein.</translation>
+    </message>
+    <message>
+        <source>%1 %2, protocol %3 (module software %4.%5 or newer)</source>
+        <translation>%1 %2, Protokoll %3 (Modul-Software %4.%5 oder neuer)</translation>
+    </message>
+    <message>
+        <source>help takes one command.</source>
+        <translation>help nimmt einen Befehl.</translation>
+    </message>
+    <message>
+        <source>The option %1 does not belong to the command %2.</source>
+        <translation>Die Option %1 gehört nicht zum Befehl %2.</translation>
+    </message>
+    <message>
+        <source>%1: waiting for %2 (%3 s)</source>
+        <translation>%1: wartet auf %2 (%3 s)</translation>
+    </message>
+    <message>
+        <source>(a change holds until the ignition is switched off)</source>
+        <translation>(eine Änderung gilt bis zum Ausschalten der Zündung)</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be written: %2</source>
+        <translation>Der Ordner %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be replaced.</source>
+        <translation>Der Ordner %1 kann nicht ersetzt werden.</translation>
+    </message>
+    <message>
+        <source>The old folder %1 could not be removed.</source>
+        <translation>Der alte Ordner %1 konnte nicht entfernt werden.</translation>
+    </message>
+    <message>
+        <source>Car: %1 stored permanently, the module restarted</source>
+        <translation>Fahrzeug: %1 dauerhaft gespeichert, das Modul ist neu gestartet</translation>
+    </message>
+    <message>
+        <source>The folder was read from a module %1; this module is %2.</source>
+        <translation>Der Ordner wurde von einem Modul %1 gelesen; dieses Modul ist %2.</translation>
+    </message>
+    <message>
+        <source>%1 Apply it anyway with --force.</source>
+        <translation>%1 Mit --force wird er trotzdem geschrieben.</translation>
+    </message>
+    <message>
+        <source>The module holds the backup&apos;s profiles already; nothing was sent.</source>
+        <translation>Das Modul hat die Profile der Sicherung bereits; nichts wurde gesendet.</translation>
+    </message>
+    <message>
+        <source>%1: restored; the module keeps them permanently</source>
+        <translation>%1: wiederhergestellt; das Modul behält sie dauerhaft</translation>
+    </message>
+    <message>
+        <source>The firmware file is for module %1; this module is %2. Nothing was changed.</source>
+        <translation>Die Firmware-Datei ist für Modul %1; dieses Modul ist %2. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The file holds software %1, which the module runs already.</source>
+        <translation>Die Datei enthält Software %1, die das Modul bereits hat.</translation>
+    </message>
+    <message>
+        <source>The file holds software %1, older than the %2 the module runs.</source>
+        <translation>Die Datei enthält Software %1, älter als die %2 des Moduls.</translation>
+    </message>
+    <message>
+        <source>%1 Nothing was changed; install it anyway with --force.</source>
+        <translation>%1 Nichts wurde geändert; mit --force wird sie trotzdem installiert.</translation>
+    </message>
+    <message>
+        <source>%1: installing %2 from the file on the module (it runs %3)</source>
+        <translation>%1: installiert %2 aus der Datei auf dem Modul (es hat %3)</translation>
+    </message>
+    <message>
+        <source>The software version of %1 cannot be read (%2); it is installed as it is.</source>
+        <translation>Die Software-Version von %1 kann nicht gelesen werden (%2); sie wird so installiert, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>Profiles backed up into %1</source>
+        <translation>Profile gesichert in %1</translation>
+    </message>
+    <message>
+        <source>There is no such port.</source>
+        <translation>Diesen Port gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>Nothing answered on the port %1 within %2 s: no module seems to be there, or it is switched off.</source>
+        <translation>Am Port %1 hat innerhalb von %2 s nichts geantwortet: dort scheint kein Modul zu sein, oder es ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Nothing answered on the port %1: no module seems to be there, or it is switched off.</source>
+        <translation>Am Port %1 hat nichts geantwortet: dort scheint kein Modul zu sein, oder es ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>The time given for the command is over.</source>
+        <translation>Die Zeit für den Befehl ist abgelaufen.</translation>
     </message>
 </context>
 <context>

@@ -1793,116 +1793,12 @@ Restore its profile %3 into the page anyway?</translation>
         <translation>The language must be de or en, not &quot;%1&quot;.</translation>
     </message>
     <message>
-        <source>The time-out must be a number of seconds above 0, not &quot;%1&quot;.</source>
-        <translation>The time-out must be a number of seconds above 0, not &quot;%1&quot;.</translation>
-    </message>
-    <message>
         <source>The profile must be a number from 1 to 6, not &quot;%1&quot;.</source>
         <translation>The profile must be a number from 1 to 6, not &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>Unknown option %1.</source>
         <translation>Unknown option %1.</translation>
-    </message>
-    <message>
-        <source>Usage: %1 COMMAND [OPTIONS]
-Configures Tonwerk sound-generator modules without a window.
-
-Commands:
-  list                        modules and update drives attached, each with its serial number or place
-                              (with --probe: article and versions)
-  info                        identity, versions, compatibility, status, car, ESM, options,
-                              drive-select table
-  read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
-                              and DIR/settings.json
-  write --profile N FILE.zvp  stores profile N from the file (--test: applies it until the
-                              ignition is switched off instead)
-  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
-  apply DIR                   writes what read wrote: settings and every profile file present
-  backup                      backs the module&apos;s profiles up; kept until you remove it
-  restore BACKUP              stores the profiles of a backup: its folder, or its folder name among
-                              all modules&apos; backups; another module&apos;s backup only with --yes (else 2)
-  factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
-  update --online | FILE --yes  firmware update from the update service or from a file
-                              (also of a module in update mode, found as its update drive)
-
-Options:
-  --port PORT     the module&apos;s port, serial number or place (default: the only module attached;
-                  update: also a module in update mode, by its drive)
-  --all           the command on every attached module in parallel, one summary line each
-  --json          one JSON object per module on standard output, one per line
-  --timeout S     how long to wait for the module, in seconds (default 10)
-  --yes           confirms the factory defaults, the update and a restore from another module
-                  (nothing is asked)
-  --profile N     the profile (1 to 6) of write and factory-defaults
-  --out DIR       the folder read writes into (with --all one folder per module in it)
-  --test, --online, --probe  as given with the commands
-  --lang de|en    language of the messages
-  --help, --version
-
-Before anything overwrites the module, its profiles are backed up (once per command) into the
-folder the window uses, one folder per module; the newest 50 per module are kept. Progress and
-errors go to standard error.
-
-JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
-requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
-cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
-profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
-list: port, kind (module or drive), drive, label, module, identity.
-
-Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
-be used; 3 no module or port; 4 the link or the network failed (update service, download) or
-the module did not answer in time; 5 incompatible module or application; 6 interrupted (Ctrl+C).
-</source>
-        <translation>Usage: %1 COMMAND [OPTIONS]
-Configures Tonwerk sound-generator modules without a window.
-
-Commands:
-  list                        modules and update drives attached, each with its serial number or place
-                              (with --probe: article and versions)
-  info                        identity, versions, compatibility, status, car, ESM, options,
-                              drive-select table
-  read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
-                              and DIR/settings.json
-  write --profile N FILE.zvp  stores profile N from the file (--test: applies it until the
-                              ignition is switched off instead)
-  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
-  apply DIR                   writes what read wrote: settings and every profile file present
-  backup                      backs the module&apos;s profiles up; kept until you remove it
-  restore BACKUP              stores the profiles of a backup: its folder, or its folder name among
-                              all modules&apos; backups; another module&apos;s backup only with --yes (else 2)
-  factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
-  update --online | FILE --yes  firmware update from the update service or from a file
-                              (also of a module in update mode, found as its update drive)
-
-Options:
-  --port PORT     the module&apos;s port, serial number or place (default: the only module attached;
-                  update: also a module in update mode, by its drive)
-  --all           the command on every attached module in parallel, one summary line each
-  --json          one JSON object per module on standard output, one per line
-  --timeout S     how long to wait for the module, in seconds (default 10)
-  --yes           confirms the factory defaults, the update and a restore from another module
-                  (nothing is asked)
-  --profile N     the profile (1 to 6) of write and factory-defaults
-  --out DIR       the folder read writes into (with --all one folder per module in it)
-  --test, --online, --probe  as given with the commands
-  --lang de|en    language of the messages
-  --help, --version
-
-Before anything overwrites the module, its profiles are backed up (once per command) into the
-folder the window uses, one folder per module; the newest 50 per module are kept. Progress and
-errors go to standard error.
-
-JSON fields: port, module, identity, ok, exitCode, errors, article; info: software, softwareDate,
-requiredApplication, compatible, status (car, carLabel, connections, signals), activeProfile,
-cars, esm, esmTypes, cruiseLever, ignoreDriveSelect, selector, selectorModes, capabilities,
-profiles; read: dir, profiles; write: profile; backup, restore: backup; update: software;
-list: port, kind (module or drive), drive, label, module, identity.
-
-Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
-be used; 3 no module or port; 4 the link or the network failed (update service, download) or
-the module did not answer in time; 5 incompatible module or application; 6 interrupted (Ctrl+C).
-</translation>
     </message>
     <message>
         <source>No command given.</source>
@@ -2019,10 +1915,6 @@ the module did not answer in time; 5 incompatible module or application; 6 inter
     <message>
         <source>No module and no update drive is attached.</source>
         <translation>No module and no update drive is attached.</translation>
-    </message>
-    <message>
-        <source>%1: profiles backed up into %2</source>
-        <translation>%1: profiles backed up into %2</translation>
     </message>
     <message>
         <source>done</source>
@@ -2165,10 +2057,6 @@ the module did not answer in time; 5 incompatible module or application; 6 inter
         <translation>After its restart the module reports car %1, not %2.</translation>
     </message>
     <message>
-        <source>Car: %1 stored, the module restarted</source>
-        <translation>Car: %1 stored, the module restarted</translation>
-    </message>
-    <message>
         <source>The module knows no ESM %1; it knows %2.</source>
         <translation>The module knows no ESM %1; it knows %2.</translation>
     </message>
@@ -2203,10 +2091,6 @@ the module did not answer in time; 5 incompatible module or application; 6 inter
     <message>
         <source>The module sent no profile to back up.</source>
         <translation>The module sent no profile to back up.</translation>
-    </message>
-    <message>
-        <source>Backed up into %1</source>
-        <translation>Backed up into %1</translation>
     </message>
     <message>
         <source>The backup is of module %1, this module is %2.</source>
@@ -2345,10 +2229,6 @@ the module did not answer in time; 5 incompatible module or application; 6 inter
         <translation>Interrupted while waiting for %1.</translation>
     </message>
     <message>
-        <source>Done before the interrupt: %1</source>
-        <translation>Done before the interrupt: %1</translation>
-    </message>
-    <message>
         <source>The firmware could not be downloaded: %1.</source>
         <translation>The firmware could not be downloaded: %1.</translation>
     </message>
@@ -2395,6 +2275,322 @@ the module did not answer in time; 5 incompatible module or application; 6 inter
     <message>
         <source>profile %1: the maps %2 become their defaults.</source>
         <translation>profile %1: the maps %2 become their defaults.</translation>
+    </message>
+    <message>
+        <source>%1 is a link to nothing.</source>
+        <translation>%1 is a link to nothing.</translation>
+    </message>
+    <message>
+        <source>%1 is no folder.</source>
+        <translation>%1 is no folder.</translation>
+    </message>
+    <message>
+        <source>%1 holds files that read does not write (%2): give a new or empty folder, or one that read wrote.</source>
+        <translation>%1 holds files that read does not write (%2): give a new or empty folder, or one that read wrote.</translation>
+    </message>
+    <message>
+        <source>Profile %1: the module holds it already, not sent</source>
+        <translation>Profile %1: the module holds it already, not sent</translation>
+    </message>
+    <message>
+        <source>Try &quot;%1 help %2&quot;.</source>
+        <translation>Try &quot;%1 help %2&quot;.</translation>
+    </message>
+    <message>
+        <source>The option %1 is given twice.</source>
+        <translation>The option %1 is given twice.</translation>
+    </message>
+    <message>
+        <source>The option --out needs a folder.</source>
+        <translation>The option --out needs a folder.</translation>
+    </message>
+    <message>
+        <source>%1 takes a number of seconds above 0 and at most %2 (a day), not &quot;%3&quot;.</source>
+        <translation>%1 takes a number of seconds above 0 and at most %2 (a day), not &quot;%3&quot;.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 COMMAND [OPTIONS]
+Configures Tonwerk sound-generator modules without a window.
+
+Commands:
+  list                        modules and update drives attached, each with its serial number or place
+                              (with --probe: article and versions)
+  info                        identity, versions, compatibility, status, car, ESM, options,
+                              drive-select table
+  read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
+                              and DIR/settings.json
+  write --profile N FILE.zvp  stores profile N from the file (--test: applies it until the
+                              ignition is switched off instead)
+  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
+  apply DIR                   writes what read wrote: settings and every profile file present
+  backup                      backs the module&apos;s profiles up; kept until you remove it
+  restore BACKUP              stores the profiles of a backup that differ from the module&apos;s
+  factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
+  update --online | FILE --yes  firmware update from the update service or from a file
+  help [COMMAND]              this text, or the options of one command
+
+Each command takes only its own options (&quot;%1 help COMMAND&quot; lists them) and these:
+  --json          one JSON object on standard output (an array of them with --all)
+  --lang de|en    language of the messages
+  --quiet         errors only on standard error; --verbose: more
+  --progress      progress of long waits on standard error even when it is no terminal
+  --help, --version
+Options of the commands that talk to a module:
+  --port PORT     the module&apos;s port, serial number or place (default: the only module attached)
+  --all           the command on every attached module in parallel, one summary line each
+  --timeout S     how long to wait for each answer of the module, in seconds (default 10)
+  --deadline S    how long the whole command may take, in seconds (default: no limit)
+
+Before anything overwrites the module, its profiles are backed up (once per command) into the
+folder the window uses, one folder per module; the newest 50 per module are kept. Results go to
+standard output as they happen; progress and errors to standard error.
+
+Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
+be used; 3 no module or port; 4 the link or the network failed, the module did not answer in
+time or the deadline passed; 5 incompatible module or application; 130 interrupted (Ctrl+C),
+143 terminated.
+</source>
+        <translation>Usage: %1 COMMAND [OPTIONS]
+Configures Tonwerk sound-generator modules without a window.
+
+Commands:
+  list                        modules and update drives attached, each with its serial number or place
+                              (with --probe: article and versions)
+  info                        identity, versions, compatibility, status, car, ESM, options,
+                              drive-select table
+  read --out DIR              every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it,
+                              and DIR/settings.json
+  write --profile N FILE.zvp  stores profile N from the file (--test: applies it until the
+                              ignition is switched off instead)
+  set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off
+  apply DIR                   writes what read wrote: settings and every profile file present
+  backup                      backs the module&apos;s profiles up; kept until you remove it
+  restore BACKUP              stores the profiles of a backup that differ from the module&apos;s
+  factory-defaults --yes      the module&apos;s factory defaults; with --profile N those of one profile
+  update --online | FILE --yes  firmware update from the update service or from a file
+  help [COMMAND]              this text, or the options of one command
+
+Each command takes only its own options (&quot;%1 help COMMAND&quot; lists them) and these:
+  --json          one JSON object on standard output (an array of them with --all)
+  --lang de|en    language of the messages
+  --quiet         errors only on standard error; --verbose: more
+  --progress      progress of long waits on standard error even when it is no terminal
+  --help, --version
+Options of the commands that talk to a module:
+  --port PORT     the module&apos;s port, serial number or place (default: the only module attached)
+  --all           the command on every attached module in parallel, one summary line each
+  --timeout S     how long to wait for each answer of the module, in seconds (default 10)
+  --deadline S    how long the whole command may take, in seconds (default: no limit)
+
+Before anything overwrites the module, its profiles are backed up (once per command) into the
+folder the window uses, one folder per module; the newest 50 per module are kept. Results go to
+standard output as they happen; progress and errors to standard error.
+
+Exit codes: 0 done; 1 the module refused or answered an error; 2 usage, or a file that cannot
+be used; 3 no module or port; 4 the link or the network failed, the module did not answer in
+time or the deadline passed; 5 incompatible module or application; 130 interrupted (Ctrl+C),
+143 terminated.
+</translation>
+    </message>
+    <message>
+        <source>list [--probe]</source>
+        <translation>list [--probe]</translation>
+    </message>
+    <message>
+        <source>Lists the modules and update drives attached. --probe asks each module for its article and versions.</source>
+        <translation>Lists the modules and update drives attached. --probe asks each module for its article and versions.</translation>
+    </message>
+    <message>
+        <source>info [--port PORT | --all]</source>
+        <translation>info [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Shows the module&apos;s identity, versions, compatibility, status, car, ESM, options, drive-select table and profile maps. Changes nothing.</source>
+        <translation>Shows the module&apos;s identity, versions, compatibility, status, car, ESM, options, drive-select table and profile maps. Changes nothing.</translation>
+    </message>
+    <message>
+        <source>read --out DIR [--port PORT | --all]</source>
+        <translation>read --out DIR [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Writes every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it, and DIR/settings.json. The folder is replaced as a whole, or left as it was when anything fails. With --all one folder per module inside DIR.</source>
+        <translation>Writes every profile as DIR/profile-&lt;n&gt;.zvp exactly as the module sent it, and DIR/settings.json. The folder is replaced as a whole, or left as it was when anything fails. With --all one folder per module inside DIR.</translation>
+    </message>
+    <message>
+        <source>write --profile N FILE.zvp [--test] [--yes] [--port PORT | --all]</source>
+        <translation>write --profile N FILE.zvp [--test] [--yes] [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Stores profile N from the file permanently; with --test it is applied until the ignition is switched off instead. --yes stores a file that leaves maps at their defaults.</source>
+        <translation>Stores profile N from the file permanently; with --test it is applied until the ignition is switched off instead. --yes stores a file that leaves maps at their defaults.</translation>
+    </message>
+    <message>
+        <source>set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off</source>
+        <translation>set car ID | esm VALUE | selector V1,V2,... | cruise-lever on|off | ignore-drive-select on|off</translation>
+    </message>
+    <message>
+        <source>Changes one setting. Car, ESM and drive-select table are stored permanently (the module restarts after a car); the two options hold until the ignition is switched off.</source>
+        <translation>Changes one setting. Car, ESM and drive-select table are stored permanently (the module restarts after a car); the two options hold until the ignition is switched off.</translation>
+    </message>
+    <message>
+        <source>apply DIR [--force] [--port PORT | --all]</source>
+        <translation>apply DIR [--force] [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Writes what read wrote into DIR: the settings and every profile file present, only what differs from the module. A folder read from a module of another article is refused; --force applies it anyway.</source>
+        <translation>Writes what read wrote into DIR: the settings and every profile file present, only what differs from the module. A folder read from a module of another article is refused; --force applies it anyway.</translation>
+    </message>
+    <message>
+        <source>backup [--port PORT | --all]</source>
+        <translation>backup [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Backs the module&apos;s profiles up; such a backup is kept until you remove it.</source>
+        <translation>Backs the module&apos;s profiles up; such a backup is kept until you remove it.</translation>
+    </message>
+    <message>
+        <source>restore BACKUP [--yes] [--port PORT]</source>
+        <translation>restore BACKUP [--yes] [--port PORT]</translation>
+    </message>
+    <message>
+        <source>Stores the profiles of a backup (its folder, or its folder name) that differ from what the module holds. A backup of another module of the same article needs --yes.</source>
+        <translation>Stores the profiles of a backup (its folder, or its folder name) that differ from what the module holds. A backup of another module of the same article needs --yes.</translation>
+    </message>
+    <message>
+        <source>factory-defaults --yes [--profile N] [--port PORT | --all]</source>
+        <translation>factory-defaults --yes [--profile N] [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Restores the module&apos;s factory defaults, or those of one profile; the module keeps them permanently.</source>
+        <translation>Restores the module&apos;s factory defaults, or those of one profile; the module keeps them permanently.</translation>
+    </message>
+    <message>
+        <source>update --online | FILE --yes [--force] [--port PORT | --all]</source>
+        <translation>update --online | FILE --yes [--force] [--port PORT | --all]</translation>
+    </message>
+    <message>
+        <source>Installs new firmware from the update service or from a file, also on a module found in update mode. A file whose version is not newer than the module&apos;s is refused without --force.</source>
+        <translation>Installs new firmware from the update service or from a file, also on a module found in update mode. A file whose version is not newer than the module&apos;s is refused without --force.</translation>
+    </message>
+    <message>
+        <source>help [COMMAND]</source>
+        <translation>help [COMMAND]</translation>
+    </message>
+    <message>
+        <source>Shows the program&apos;s help, or the options of one command.</source>
+        <translation>Shows the program&apos;s help, or the options of one command.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 %2</source>
+        <translation>Usage: %1 %2</translation>
+    </message>
+    <message>
+        <source>Its options: %1</source>
+        <translation>Its options: %1</translation>
+    </message>
+    <message>
+        <source>Options of every command: %1</source>
+        <translation>Options of every command: %1</translation>
+    </message>
+    <message>
+        <source>--version stands alone.</source>
+        <translation>--version stands alone.</translation>
+    </message>
+    <message>
+        <source>%1 %2, protocol %3 (module software %4.%5 or newer)</source>
+        <translation>%1 %2, protocol %3 (module software %4.%5 or newer)</translation>
+    </message>
+    <message>
+        <source>help takes one command.</source>
+        <translation>help takes one command.</translation>
+    </message>
+    <message>
+        <source>The option %1 does not belong to the command %2.</source>
+        <translation>The option %1 does not belong to the command %2.</translation>
+    </message>
+    <message>
+        <source>%1: waiting for %2 (%3 s)</source>
+        <translation>%1: waiting for %2 (%3 s)</translation>
+    </message>
+    <message>
+        <source>(a change holds until the ignition is switched off)</source>
+        <translation>(a change holds until the ignition is switched off)</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be written: %2</source>
+        <translation>The folder %1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be replaced.</source>
+        <translation>The folder %1 cannot be replaced.</translation>
+    </message>
+    <message>
+        <source>The old folder %1 could not be removed.</source>
+        <translation>The old folder %1 could not be removed.</translation>
+    </message>
+    <message>
+        <source>Car: %1 stored permanently, the module restarted</source>
+        <translation>Car: %1 stored permanently, the module restarted</translation>
+    </message>
+    <message>
+        <source>The folder was read from a module %1; this module is %2.</source>
+        <translation>The folder was read from a module %1; this module is %2.</translation>
+    </message>
+    <message>
+        <source>%1 Apply it anyway with --force.</source>
+        <translation>%1 Apply it anyway with --force.</translation>
+    </message>
+    <message>
+        <source>The module holds the backup&apos;s profiles already; nothing was sent.</source>
+        <translation>The module holds the backup&apos;s profiles already; nothing was sent.</translation>
+    </message>
+    <message>
+        <source>%1: restored; the module keeps them permanently</source>
+        <translation>%1: restored; the module keeps them permanently</translation>
+    </message>
+    <message>
+        <source>The firmware file is for module %1; this module is %2. Nothing was changed.</source>
+        <translation>The firmware file is for module %1; this module is %2. Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>The file holds software %1, which the module runs already.</source>
+        <translation>The file holds software %1, which the module runs already.</translation>
+    </message>
+    <message>
+        <source>The file holds software %1, older than the %2 the module runs.</source>
+        <translation>The file holds software %1, older than the %2 the module runs.</translation>
+    </message>
+    <message>
+        <source>%1 Nothing was changed; install it anyway with --force.</source>
+        <translation>%1 Nothing was changed; install it anyway with --force.</translation>
+    </message>
+    <message>
+        <source>%1: installing %2 from the file on the module (it runs %3)</source>
+        <translation>%1: installing %2 from the file on the module (it runs %3)</translation>
+    </message>
+    <message>
+        <source>The software version of %1 cannot be read (%2); it is installed as it is.</source>
+        <translation>The software version of %1 cannot be read (%2); it is installed as it is.</translation>
+    </message>
+    <message>
+        <source>Profiles backed up into %1</source>
+        <translation>Profiles backed up into %1</translation>
+    </message>
+    <message>
+        <source>There is no such port.</source>
+        <translation>There is no such port.</translation>
+    </message>
+    <message>
+        <source>Nothing answered on the port %1 within %2 s: no module seems to be there, or it is switched off.</source>
+        <translation>Nothing answered on the port %1 within %2 s: no module seems to be there, or it is switched off.</translation>
+    </message>
+    <message>
+        <source>Nothing answered on the port %1: no module seems to be there, or it is switched off.</source>
+        <translation>Nothing answered on the port %1: no module seems to be there, or it is switched off.</translation>
+    </message>
+    <message>
+        <source>The time given for the command is over.</source>
+        <translation>The time given for the command is over.</translation>
     </message>
 </context>
 <context>
