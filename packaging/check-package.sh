@@ -2,8 +2,9 @@
 # Builds the Debian package from a finished build and checks what it
 # installs: the files in place, the desktop entry and the AppStream data
 # valid, the udev rule with the module's ids, the dependencies from the
-# shared libraries, no emulator, and the installed program answering
-# --version and --help without a display. Also checks that a plain
+# shared libraries, no emulator, the installed program answering
+# --version and --help without a display, and the command line program's
+# shell completion. Also checks that a plain
 # `cmake --install` leaves the emulator out and its component brings it.
 #
 #   packaging/check-package.sh <build dir> <version> <vendor id> <product id>
@@ -59,7 +60,9 @@ for path in usr/bin/zvoTonwerk usr/bin/zvotonwerk-cli usr/share/man/man1/zvotonw
             "usr/share/applications/$app_id.desktop" \
             "usr/share/metainfo/$app_id.metainfo.xml" \
             "usr/share/mime/packages/$app_id.xml" \
-            usr/lib/udev/rules.d/70-zvotonwerk.rules; do
+            usr/lib/udev/rules.d/70-zvotonwerk.rules \
+            usr/share/bash-completion/completions/zvotonwerk-cli \
+            usr/share/zsh/vendor-completions/_zvotonwerk-cli; do
   [ -f "$root/$path" ] || fail "$path is not in the package"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -117,6 +120,19 @@ out=$(env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/zvotonwerk-cli" --he
 grep -q -- '--all' <<<"$out" || fail "zvotonwerk-cli --help printed: $out"
 if command -v man >/dev/null 2>&1; then
   man -l "$root/usr/share/man/man1/zvotonwerk-cli.1" >/dev/null 2>&1 || fail "the manual page does not format"
+fi
+# Its shell completion: the bash one, sourced into a plain bash, completes a
+# command name and a command's options; the zsh one is valid zsh, where zsh is.
+completion="$root/usr/share/bash-completion/completions/zvotonwerk-cli"
+out=$(env -i PATH=/usr/bin:/bin bash --norc -c '
+  source "$1" || exit 1
+  complete -p zvotonwerk-cli >/dev/null || exit 1
+  COMP_WORDS=(zvotonwerk-cli fac); COMP_CWORD=1; _zvotonwerk_cli; echo "${COMPREPLY[*]}"
+  COMP_WORDS=(zvotonwerk-cli list --p); COMP_CWORD=2; _zvotonwerk_cli; echo "${COMPREPLY[*]}"' bash "$completion" 2>&1) \
+  || fail "the bash completion does not load: $out"
+[ "$out" = "factory-defaults"$'\n'"--progress --probe" ] || fail "the bash completion completed: $out"
+if command -v zsh >/dev/null 2>&1; then
+  zsh -n "$root/usr/share/zsh/vendor-completions/_zvotonwerk-cli" || fail "the zsh completion is not valid zsh"
 fi
 
 # The window opens from the installed files: the program starts on the
