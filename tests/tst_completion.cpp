@@ -2,6 +2,7 @@
 // each row is a command line being typed, the last word the one completed,
 // and what the completion offers there. The script is sourced into a plain
 // `bash --norc`, as the package check does, in a folder of a few files.
+#include "zvocli.h"
 #include "zvotestmain.h"
 
 #include <QDir>
@@ -86,22 +87,14 @@ void tst_completion::completes_data()
     QTest::newRow("command after an option's value") << line("--lang de f") << QStringList{ "factory-defaults" };
     QTest::newRow("help: commands") << line("help ") << kCommands;
 
-    // each command's own options with the global ones, and no other command's
-    const QList<QPair<QString, QStringList>> own{
-        { "list", { "--probe", "--timeout", "--deadline" } },
-        { "info", kModule },
-        { "read", QStringList{ "--out" } + kModule },
-        { "write", QStringList{ "--profile", "--test", "--yes" } + kModule },
-        { "set", kModule },
-        { "apply", QStringList{ "--force" } + kModule },
-        { "backup", kModule },
-        { "restore", { "--yes", "--port", "--timeout", "--deadline" } },
-        { "factory-defaults", QStringList{ "--yes", "--profile" } + kModule },
-        { "update", QStringList{ "--yes", "--force", "--online" } + kModule },
-    };
-    for (const auto &c : own)
-        QTest::newRow(qPrintable(c.first + QStringLiteral(" --"))) << line(c.first + QStringLiteral(" --"))
-                                                                  << kGlobal + c.second;
+    // each command's own options with the global ones, and no other
+    // command's: the program's own table, so the two cannot drift apart
+    for (const QString &command : zvoCli::commands()) {
+        if (command == QLatin1String("help"))
+            continue;
+        QTest::newRow(qPrintable(command + QStringLiteral(" --"))) << line(command + QStringLiteral(" --"))
+                                                                << zvoCli::globalOptions() + zvoCli::optionsOf(command);
+    }
     QTest::newRow("options given are not offered again")
         << line("update --yes --online --timeout 5 --") << kGlobal + QStringList{ "--force", "--port", "--all", "--deadline" };
     QTest::newRow("options, also before the command") << line("--json restore --p") << QStringList{ "--progress", "--port" };

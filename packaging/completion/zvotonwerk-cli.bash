@@ -19,7 +19,7 @@ _zvotonwerk_cli_options()
         write) echo '--profile --test --yes --port --all --timeout --deadline' ;;
         set) echo '--port --all --timeout --deadline' ;;
         apply) echo '--force --port --all --timeout --deadline' ;;
-        restore) echo '--yes --port --timeout --deadline' ;;
+        restore) echo '--yes --port --all --timeout --deadline' ;;
         factory-defaults) echo '--yes --profile --port --all --timeout --deadline' ;;
         update) echo '--yes --force --online --port --all --timeout --deadline' ;;
     esac
