@@ -259,7 +259,8 @@ void zvoModuleSession::onReport(const zvoConnectionController::Report &report)
     }
     if (report.to == C::Lost && !restarting && m_phase != Closing && m_phase != Detached) {
         f.kind = zvoSessionFailure::ConnectionLost;
-        f.connectionText = report.statusText();
+        // the cause where the report has one ("The module was removed."), else its status text
+        f.connectionText = report.detail.isEmpty() ? report.statusText() : report.detail;
         fail(f);
     }
 }
