@@ -220,6 +220,10 @@ MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
         statusBar()->showMessage(tr("The settings in %1 could not be read; the defaults apply and "
                                     "nothing is written there.")
                                      .arg(QDir::toNativeSeparators(applicationSettings::fileName())));
+    } else if (!m_settings.ignoredOrganisationFile().isEmpty()) {
+        statusBar()->showMessage(tr("The shared settings in %1 cannot be read; they were left as they are and "
+                                    "are not used.")
+                                     .arg(QDir::toNativeSeparators(m_settings.ignoredOrganisationFile())));
     }
 
     // the device list follows the hardware; profile backups

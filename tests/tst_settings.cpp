@@ -1,4 +1,5 @@
 #include "applicationsettings.h"
+#include "onlineupdate.h"
 #include "fifo.h"
 #include "zvotestmain.h"
 
@@ -40,6 +41,7 @@ private slots:
     void storedListAgainstChecksum_data();
     void storedListAgainstChecksum();
     void droppedListIsGuardedAgainAfterSave();
+    void largestCarListFits();
     void damagedFileIsSetAside_data();
     void damagedFileIsSetAside();
     void unreadableFileIsSetAside();
@@ -438,35 +440,40 @@ void tst_settings::fileDamagedDuringTheRunIsSetAsideAtSave()
 
 void tst_settings::specialOrHugeFileIsSetAside_data()
 {
-    QTest::addColumn<int>("size");   // -1: a FIFO
+    QTest::addColumn<qint64>("size");   // -1: a FIFO
     QTest::addColumn<bool>("damaged");
     QTest::addColumn<bool>("organisation");   // the organisation's file, read with the store's
-    QTest::newRow("FIFO") << -1 << true << false;
-    QTest::newRow("1 MiB and a byte") << 1024 * 1024 + 1 << true << false;
-    QTest::newRow("1 MiB") << 1024 * 1024 << false << false;
-    QTest::newRow("organisation's file a FIFO") << -1 << true << true;
+    const qint64 limit = applicationSettings::maxFileSize();
+    QTest::newRow("FIFO") << qint64(-1) << true << false;
+    QTest::newRow("the limit and a byte") << limit + 1 << true << false;
+    QTest::newRow("the limit") << limit << false << false;
+    // not the tool's file: left where it is, and not read
+    QTest::newRow("organisation's file a FIFO") << qint64(-1) << true << true;
+    QTest::newRow("organisation's file too large") << limit + 1 << true << true;
 }
 
 // A settings file that is a FIFO would hang the start in the settings
 // reader; one far larger than any this tool writes would take seconds and
-// much memory. Both are set aside like a damaged file, before anything
-// reads them, and the defaults apply.
+// much memory. The tool's own is set aside like a damaged file, before
+// anything reads it, and the defaults apply; the organisation's file is
+// never moved: it is left alone and only the tool's own file is read.
 void tst_settings::specialOrHugeFileIsSetAside()
 {
-    QFETCH(int, size);
+    QFETCH(qint64, size);
     QFETCH(bool, damaged);
     QFETCH(bool, organisation);
     const QString storeFile = applicationSettings::fileName();
     const QString path = organisation ? QFileInfo(storeFile).absolutePath() + QStringLiteral(".conf") : storeFile;
-    // Whatever happens, the next test finds no FIFO in the store's place.
+    // Whatever happens, the next test finds no FIFO or huge file in its place.
     struct Cleanup {
         QString path;
+        bool organisation;
         ~Cleanup()
         {
-            if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+            if (QFileInfo::exists(path) && (!QFileInfo(path).isFile() || organisation))
                 QFile::remove(path);
         }
-    } cleanup{ path };
+    } cleanup{ path, organisation };
     QScopedPointer<zvoTest::Fifo> fifo;
     QByteArray content;
     if (size < 0) {
@@ -477,9 +484,13 @@ void tst_settings::specialOrHugeFileIsSetAside()
             QSKIP("no FIFOs here");
     } else {
         content = "[WindowConfig]\nlanguage=en\n[Padding]\npad=";
-        content += QByteArray(size - content.size() - 1, 'x') + '\n';
-        QCOMPARE(content.size(), size);
+        content += QByteArray(int(size) - content.size() - 1, 'x') + '\n';
+        QCOMPARE(qint64(content.size()), size);
         writeFile(path, content);
+    }
+    if (organisation) {
+        QFile::remove(storeFile);
+        writeFile(storeFile, "[WindowConfig]\nlanguage=en\n");
     }
 
     applicationSettings store;
@@ -487,6 +498,23 @@ void tst_settings::specialOrHugeFileIsSetAside()
     if (fifo)
         QVERIFY2(!fifo->tripped(), "the settings file was waited on");
     QVERIFY(!store.damagedInPlace());
+    if (organisation) {
+        QVERIFY(store.setAsideFile().isEmpty());
+        QCOMPARE(store.ignoredOrganisationFile(), path);
+        QVERIFY(QFileInfo::exists(path));   // where it was
+        if (!fifo)
+            QCOMPARE(readFile(path), content);
+        QCOMPARE(store.language(), QStringLiteral("en"));   // the tool's own file was read
+        store.setLanguage(QStringLiteral("de"));
+        QVERIFY(store.save());
+        if (fifo)
+            QVERIFY2(!fifo->tripped(), "the organisation's file was waited on");
+        applicationSettings next;
+        next.load();
+        QCOMPARE(next.language(), QStringLiteral("de"));
+        QVERIFY(QFileInfo::exists(path));
+        return;
+    }
     if (!damaged) {
         QVERIFY(store.setAsideFile().isEmpty());
         QCOMPARE(store.language(), QStringLiteral("en"));
@@ -510,6 +538,29 @@ void tst_settings::specialOrHugeFileIsSetAside()
     QCOMPARE(next.language(), QStringLiteral("en"));
     if (fifo)
         QFile::remove(aside);
+}
+
+// The largest car list the updater takes, kept as its Base64 text, fits the
+// settings file: saved and read again, nothing is set aside.
+void tst_settings::largestCarListFits()
+{
+    QByteArray list(int(onlineupdate::kMaxCarListBytes), '\0');
+    for (int i = 0; i < list.size(); ++i)
+        list[i] = char((i * 131 + 7) & 0xFF);
+    const QString text = QString::fromLatin1(list.toBase64());
+    {
+        applicationSettings store;
+        store.load();
+        store.setListOfCars(text);
+        QVERIFY(store.save());
+    }
+    QVERIFY(QFileInfo(applicationSettings::fileName()).size() <= applicationSettings::maxFileSize());
+    applicationSettings next;
+    next.load();
+    QVERIFY2(next.setAsideFile().isEmpty(), qPrintable(next.setAsideFile()));
+    QCOMPARE(next.listOfCars(), text);
+    next.setListOfCars(QString());
+    QVERIFY(next.save());
 }
 
 int main(int argc, char *argv[])

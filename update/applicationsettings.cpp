@@ -1,5 +1,6 @@
 #include "applicationsettings.h"
 
+#include "onlineupdate.h"
 #include "zvoregularfile.h"
 
 #include <QByteArray>
@@ -26,8 +27,9 @@ const char *const kLanguageKey = "language";
 const char *const kListOfCarsKey = "listofCars";
 const char *const kChecksumKey = "ZMagic";
 
-// The largest settings file read: far more than this tool ever writes.
-const qint64 kMaxSettingsFile = 1024 * 1024;
+// The largest settings file read: the largest car list the updater takes,
+// as the Base64 text it is kept as, and room for everything else.
+const qint64 kMaxSettingsFile = (onlineupdate::kMaxCarListBytes + 2) / 3 * 4 + 256 * 1024;
 
 // CRC-16/X-25 over the UTF-8 form of the stored car list.
 quint16 listChecksum(const QString &text)
@@ -40,6 +42,13 @@ std::unique_ptr<QSettings> openStore()
 {
     return std::unique_ptr<QSettings>(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
                                                     QLatin1String(kOrganisation), QLatin1String(kApplication)));
+}
+
+// The store's own file alone, without the organisation's file beside it:
+// for when that one must not be read (it is not the tool's to move).
+std::unique_ptr<QSettings> openStoreAlone(const QString &path)
+{
+    return std::unique_ptr<QSettings>(new QSettings(path, QSettings::IniFormat));
 }
 
 // Whether the store's file is INI text (the native format everywhere but
@@ -182,6 +191,11 @@ bool storedAs(const QVariant &stored, const QVariant &value)
 
 } // namespace
 
+qint64 applicationSettings::maxFileSize()
+{
+    return kMaxSettingsFile;
+}
+
 QString applicationSettings::fileName()
 {
     const QString path = storeFilePath();
@@ -204,20 +218,19 @@ void applicationSettings::load()
     // read: set aside like one that does not read whole. The organisation's
     // file is read with the store's; one that may not be opened goes aside
     // as well, and when it cannot, the store is not opened at all.
+    m_ignoredOrganisationFile.clear();
     QString organisationFile;
     const QString file = storeFilePath(&organisationFile);
-    bool wayClear = true;
-    if (!mayOpen(organisationFile)) {
-        m_setAsideFile = setAside(organisationFile);
-        wayClear = !m_setAsideFile.isEmpty();
-    }
+    // The organisation's file is not the tool's: one that must not be read
+    // is left where it is, untouched, and only the tool's own file is read.
+    const bool withOrganisation = mayOpen(organisationFile);
+    if (!withOrganisation)
+        m_ignoredOrganisationFile = organisationFile;
+    const auto open = [&] { return withOrganisation ? openStore() : openStoreAlone(file); };
     std::unique_ptr<QSettings> store;
-    if (!wayClear) {
-        m_damagedInPlace = true;
-    } else if (mayOpen(file)) {
-        store = openStore();
-    }
-    if (wayClear && (!store || !readsWhole(*store))) {
+    if (mayOpen(file))
+        store = open();
+    if (!store || !readsWhole(*store)) {
         const QString path = store ? store->fileName() : file;
         store.reset();
         m_setAsideFile = setAside(path);
@@ -225,7 +238,7 @@ void applicationSettings::load()
         // A file that stays where it is is not read at all: what came out of
         // it is not trusted. The defaults apply.
         if (!m_damagedInPlace)
-            store = openStore();
+            store = open();
     }
     if (store)
         store->beginGroup(QLatin1String(kGroup));
@@ -263,13 +276,11 @@ bool applicationSettings::save()
 
     QString organisationFile;
     const QString file = storeFilePath(&organisationFile);
-    if (!mayOpen(organisationFile) && setAside(organisationFile).isEmpty()) {
-        m_damagedInPlace = true;
-        return false;
-    }
+    const bool withOrganisation = mayOpen(organisationFile);
+    const auto open = [&] { return withOrganisation ? openStore() : openStoreAlone(file); };
     std::unique_ptr<QSettings> store;
     if (mayOpen(file))
-        store = openStore();
+        store = open();
     if (!store || !readsWhole(*store)) {
         // Damaged since it was loaded: set aside as well, then written anew.
         const QString path = store ? store->fileName() : file;
@@ -280,7 +291,7 @@ bool applicationSettings::save()
             return false;
         }
         m_stored.clear();
-        store = openStore();
+        store = open();
     }
     QSettings &settings = *store;
 

@@ -15,8 +15,12 @@
 // The store never loses a file it could not read: a settings file that does
 // not read whole (a format error, or fewer keys come out of it than it holds),
 // that is no regular file (a FIFO would hang the start) or that is larger
-// than 1 MiB is renamed with the date and time, and the defaults are used;
-// setAsideFile() says where it went. save() writes only the keys whose values changed since
+// than the largest the tool writes (the largest car list the updater takes,
+// as Base64, and room for the rest) is renamed with the date and time, and
+// the defaults are used; setAsideFile() says where it went. Only the tool's
+// own file is ever moved: the organisation's file beside it ("Zelvano.conf",
+// read for values the tool's file lacks) is not the tool's, and one that
+// must not be read is left as it is and not read (ignoredOrganisationFile()). save() writes only the keys whose values changed since
 // they were read (so what another program wrote to the others stays), and
 // keeps the file as it was before as "<file>.bak".
 class applicationSettings
@@ -32,8 +36,13 @@ public:
     // A damaged file that could not be moved aside: it is left alone and
     // save() writes nothing.
     bool damagedInPlace() const { return m_damagedInPlace; }
+    // The organisation's settings file that load() left alone and did not
+    // read (no regular file, or too large); empty when none.
+    QString ignoredOrganisationFile() const { return m_ignoredOrganisationFile; }
     // The settings file (or registry path) this store reads and writes.
     static QString fileName();
+    // The largest settings file read.
+    static qint64 maxFileSize();
 
     QString language() const;
     QPoint location() const;
@@ -55,6 +64,7 @@ private:
     // last wrote them, by key; a missing key has no entry.
     QVariantMap m_stored;
     QString m_setAsideFile;
+    QString m_ignoredOrganisationFile;
     bool m_damagedInPlace = false;
 };
 

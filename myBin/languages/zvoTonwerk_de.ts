@@ -423,6 +423,10 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>A firmware update of module %1 is running. Another module can be connected once it has ended.</source>
         <translation>Ein Firmware-Update von Modul %1 läuft. Ein anderes Modul kann verbunden werden, sobald es beendet ist.</translation>
     </message>
+    <message>
+        <source>The shared settings in %1 cannot be read; they were left as they are and are not used.</source>
+        <translation>Die gemeinsamen Einstellungen in %1 können nicht gelesen werden; sie bleiben, wie sie sind, und werden nicht verwendet.</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>

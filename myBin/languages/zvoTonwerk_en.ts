@@ -415,6 +415,10 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>A firmware update of module %1 is running. Another module can be connected once it has ended.</source>
         <translation>A firmware update of module %1 is running. Another module can be connected once it has ended.</translation>
     </message>
+    <message>
+        <source>The shared settings in %1 cannot be read; they were left as they are and are not used.</source>
+        <translation>The shared settings in %1 cannot be read; they were left as they are and are not used.</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
