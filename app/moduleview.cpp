@@ -169,10 +169,14 @@ void MainWindow::connectModuleViews()
 // has returned: the link hands out the answers one after the other and
 // never inside another handler, so a box open inside one would hold every
 // answer that comes meanwhile (those of a new connection's start-up
-// exchange, which would then be asked for again and again). Boxes keep
-// their order.
+// exchange, which would then be asked for again and again). Other boxes
+// (a button's) open at once; all keep their order.
 void MainWindow::showModuleBox(int kind, const QString &title, const QString &text)
 {
+    if (m_pendingBoxes.isEmpty() && !m_messages->session()->isDispatching()) {
+        openModuleBox(kind, title, text);
+        return;
+    }
     m_pendingBoxes.append({ kind, title, text });
     if (m_pendingBoxes.size() == 1)
         QTimer::singleShot(0, this, &MainWindow::showPendingModuleBoxes);
