@@ -93,6 +93,7 @@ int MainWindow::askYesNo(const QString &title, const QString &text)
     QPushButton *no = box.addButton(tr("&Nein"), QMessageBox::NoRole);
     // Enter never overwrites the module: the safe answer is the default.
     box.setDefaultButton(no);
+    box.setEscapeButton(no);
     box.exec();
     if (box.clickedButton() == yes)
         return 1;

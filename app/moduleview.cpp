@@ -217,7 +217,9 @@ void MainWindow::showIncompatibleModule(const QString &informativeText, bool onl
     QMessageBox box(ui->tabWidget->widget(0));
     box.setInformativeText(informativeText);
     box.setStandardButtons(QMessageBox::Ok);
+    // Enter and Escape leave the module as it is: neither update starts
     box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
     QPushButton *online = nullptr;
     if (onlineUpdateOffered)
         online = box.addButton(zvoRemoteMessage::tr("Start &Onlineupdate"), QMessageBox::ActionRole);
