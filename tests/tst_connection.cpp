@@ -253,6 +253,7 @@ void TestConnection::refusedCarStoreOpensOnce()
     m_sim.forgetRequests();
 
     QStringList whileOpen;
+    bool readWhileOpen = false;
     QString boxText;
     QTimer holder;
     holder.setInterval(5);
@@ -264,7 +265,8 @@ void TestConnection::refusedCarStoreOpensOnce()
         if (!open.isValid())
             open.start();
         // held until the new connection has been read, as a user reading it would
-        if (!(panelComplete() && m_sim.requests().contains(QStringLiteral("0x206 0 00"))) && open.elapsed() < 8000)
+        readWhileOpen = panelComplete() && m_sim.requests().contains(QStringLiteral("0x206 0 00"));
+        if (!readWhileOpen && open.elapsed() < 8000)
             return;
         boxText = box->text();
         whileOpen = m_sim.requests();
@@ -275,6 +277,7 @@ void TestConnection::refusedCarStoreOpensOnce()
     m_window->messageLayer()->requestClose(true);
     QTRY_VERIFY_WITH_TIMEOUT(!boxText.isEmpty(), 15000);
     QVERIFY2(boxText.contains(QStringLiteral("Error on transfer")), qPrintable(boxText));
+    QVERIFY2(readWhileOpen, "the new connection was not read while the box was open");
     QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
     QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
     QCOMPARE(whileOpen.count(QStringLiteral("0x001 0 00")), 1);
