@@ -12,18 +12,26 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+// The list's first entry only asks for a choice ("-- Bitte Fahrzeug
+// wählen --", id 0xFFFE): it is never stored, the module would refuse it.
 void MainWindow::on_ManualSet_Button_pressed()
 {
+    if (ui->comboBox_manual_supportedCars->currentIndex() <= 0)
+        return;
     const int carId = ui->comboBox_manual_supportedCars->currentData(Qt::UserRole).toInt();
     m_messages->send(zvoEncodeCarSelectionStore(carId));
     ui->ManualSet_Button->setEnabled(false);
     m_messages->requestClose(true);
 }
 
+// A car enables the store button; the first entry, chosen again after a
+// car, takes it back.
 void MainWindow::on_comboBox_manual_supportedCars_currentIndexChanged(int index)
 {
-    if (index != 0)
+    if (index > 0)
         ui->ManualSet_Button->setEnabled(true);
+    else if (index == 0)
+        ui->ManualSet_Button->setEnabled(false);
 }
 
 void MainWindow::on_ESM_Button_pressed()
@@ -85,6 +93,7 @@ int MainWindow::askYesNo(const QString &title, const QString &text)
     QPushButton *no = box.addButton(tr("&Nein"), QMessageBox::NoRole);
     // Enter never overwrites the module: the safe answer is the default.
     box.setDefaultButton(no);
+    box.setEscapeButton(no);
     box.exec();
     if (box.clickedButton() == yes)
         return 1;

@@ -3,6 +3,7 @@
 #include "qtcatalogues.h"
 
 #include "ui_mainwindow.h"
+#include "wheelguard.h"
 #include "wholeentries.h"
 #include "zvo_version.h"
 #include "zvoclock.h"
@@ -69,6 +70,10 @@ QString languageName(const QString &language)
 MainWindow::MainWindow(QWidget *parent, const QString &runLanguage)
     : QMainWindow(parent)
 {
+    // the wheel changes no control without focus, here and in every page
+    // and dialog that comes later
+    zvoWheelGuard::install();
+
     // 1. widget tree, style sheet, menus, object-name connections
     ui = new Ui_MainWindow;
     ui->setupUi(this);

@@ -179,7 +179,11 @@ private:
 
     // Views of what the message layer reports.
     void connectModuleViews();
+    // The boxes the message layer asks for, opened in their order once no
+    // answer's handler is running (moduleview.cpp).
     void showModuleBox(int kind, const QString &title, const QString &text);
+    void showPendingModuleBoxes();
+    void openModuleBox(int kind, const QString &title, const QString &text);
     void showIncompatibleModule(const QString &informativeText, bool onlineUpdateOffered);
     void showSupportedCars(const QList<zvoListEntry> &cars);
     void showSystemStatus(const zvoSystemStatus &status);
@@ -249,6 +253,15 @@ private:
     zvoConnectionController *m_connection = nullptr;
     // The drive-select row the user changed last.
     int m_selectorEditedRow = -1;
+    // Boxes of the message layer not opened yet, and how often it is tried
+    // again while a handler still runs.
+    struct PendingBox {
+        int kind;
+        QString title;
+        QString text;
+    };
+    QList<PendingBox> m_pendingBoxes;
+    static const int kPendingBoxRetryMs = 20;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "zvoprofilefile.h"
 #include "zvoeditsession.h"
 #include "zvoprofilepage.h"
+#include "zvolinksession.h"
 #include "zvoremotemessage.h"
 
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QSignalMapper>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 
 void MainWindow::connectModuleViews()
 {
@@ -163,7 +165,38 @@ void MainWindow::connectModuleViews()
     connectDiagnosticsView();
 }
 
+// A box asked for by the handler of an answer is opened once that handler
+// has returned: the link hands out the answers one after the other and
+// never inside another handler, so a box open inside one would hold every
+// answer that comes meanwhile (those of a new connection's start-up
+// exchange, which would then be asked for again and again). Other boxes
+// (a button's) open at once; all keep their order.
 void MainWindow::showModuleBox(int kind, const QString &title, const QString &text)
+{
+    if (m_pendingBoxes.isEmpty() && !m_messages->session()->isDispatching()) {
+        openModuleBox(kind, title, text);
+        return;
+    }
+    m_pendingBoxes.append({ kind, title, text });
+    if (m_pendingBoxes.size() == 1)
+        QTimer::singleShot(0, this, &MainWindow::showPendingModuleBoxes);
+}
+
+void MainWindow::showPendingModuleBoxes()
+{
+    // still inside a handler (a box of another handler is open): later
+    if (m_messages->session()->isDispatching()) {
+        QTimer::singleShot(kPendingBoxRetryMs, this, &MainWindow::showPendingModuleBoxes);
+        return;
+    }
+    while (!m_pendingBoxes.isEmpty()) {
+        const PendingBox box = m_pendingBoxes.first();
+        openModuleBox(box.kind, box.title, box.text);
+        m_pendingBoxes.removeFirst();
+    }
+}
+
+void MainWindow::openModuleBox(int kind, const QString &title, const QString &text)
 {
     QWidget *parent = ui->tabWidget->widget(0);
     switch (kind) {
@@ -184,7 +217,9 @@ void MainWindow::showIncompatibleModule(const QString &informativeText, bool onl
     QMessageBox box(ui->tabWidget->widget(0));
     box.setInformativeText(informativeText);
     box.setStandardButtons(QMessageBox::Ok);
+    // Enter and Escape leave the module as it is: neither update starts
     box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
     QPushButton *online = nullptr;
     if (onlineUpdateOffered)
         online = box.addButton(zvoRemoteMessage::tr("Start &Onlineupdate"), QMessageBox::ActionRole);

@@ -352,7 +352,8 @@ zvoEditSession::Answer zvoEditSession::askBox(const QStringList &titles, bool sa
     }
     QPushButton *discard = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Discard")), QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Cancel")), QMessageBox::RejectRole);
-    box.setDefaultButton(save ? save : saveFiles ? saveFiles : cancel);
+    // Enter neither writes nor loses anything: the edits stay, the action waits.
+    box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
     if (save && box.clickedButton() == save)
@@ -530,9 +531,14 @@ bool zvoEditSession::closePage(QWidget *page)
         return false;
     editor->refreshState();
     if (editor->isModified()) {
+        // a file's page can be saved to its file first
+        const bool filePage = editor->document() && editor->document()->isFileDocument();
         QList<zvoPageEditor *> asked{ editor };
-        if (ask(asked, false) != Discard || asked.isEmpty())
-            return false;   // kept, or gone while asked
+        const Answer answer = ask(asked, false, filePage);
+        if (asked.isEmpty())
+            return false;   // gone while asked
+        if (answer == SaveFiles ? !saveFiles(asked) : answer != Discard)
+            return false;   // kept
     }
     // A page still waiting for its module gives its profile up: the next
     // read shows what the module holds.
@@ -630,7 +636,8 @@ void zvoEditSession::offerStore(const QList<int> &numbers)
                         .arg(titles.join(QStringLiteral(", "))));
         QPushButton *yes = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Store")), QMessageBox::AcceptRole);
         QPushButton *no = box.addButton(tx(QT_TRANSLATE_NOOP("zvoEditing", "&Not now")), QMessageBox::RejectRole);
-        box.setDefaultButton(yes);
+        // Enter writes nothing to the module; the edits stay on their pages.
+        box.setDefaultButton(no);
         box.setEscapeButton(no);
         box.exec();
         store = box.clickedButton() == yes;

@@ -80,8 +80,10 @@ public:
     // The page of `index` is about to be replaced (read or import): true to go on.
     bool confirmReplace(int index);
 
-    // Asks "Save to module / Discard / Cancel" about the named pages. A box
-    // unless replaced (null restores the box).
+    // Asks "Save to module / Discard / Cancel" (for files "Save / Discard /
+    // Cancel") about the named pages; Cancel is the box's default and its
+    // Escape, so Enter neither writes nor discards. A box unless replaced
+    // (null restores the box).
     typedef std::function<Answer(const QStringList &pageTitles)> Question;
     void setQuestion(const Question &question) { m_question = question; }
 
@@ -89,8 +91,8 @@ public:
     // is back or the user closes them) and, later, files. Their "Test",
     // "Save" and "Load" are off; the tab says so and has a close button.
     QList<QWidget *> pagesWithoutModule() const;
-    // Closes such a page (asking first when it holds unsaved edits): true
-    // when it went.
+    // Closes such a page (asking first when it holds unsaved edits; a file's
+    // page can be saved to its file then): true when it went.
     bool closePage(QWidget *page);
 
     // Profile files on pages of their own ("Programm" -> "Open profile...",

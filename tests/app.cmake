@@ -54,3 +54,8 @@ target_link_libraries(tst_commandline PRIVATE zvo_app)
 zvo_add_qtest(tst_controls soakround.h boxcatcher.h tst_mainwindow_fixture.h)
 target_link_libraries(tst_controls PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
 set_target_properties(tst_controls PROPERTIES AUTOUIC OFF)
+# The mouse wheel and controls without focus: a plain scroll area, the
+# control panel and a profile page against the emulated module.
+zvo_add_qtest(tst_wheelguard connectedwindow.h soakround.h boxcatcher.h tst_mainwindow_fixture.h)
+target_link_libraries(tst_wheelguard PRIVATE zvo_app zvo_editor zvo_simcore zvo_resources Qt5::Widgets)
+set_target_properties(tst_wheelguard PROPERTIES AUTOUIC OFF)

@@ -17,6 +17,7 @@ struct CaughtBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;   // the text of the button Enter presses
+    QString escapeButton;    // the text of the button Escape presses, when the box names one
 };
 
 class BoxCatcher : public QObject
@@ -46,6 +47,8 @@ private:
         c.icon = box->icon();
         if (box->defaultButton())
             c.defaultButton = box->defaultButton()->text();
+        if (box->escapeButton())
+            c.escapeButton = box->escapeButton()->text();
         QAbstractButton *chosen = nullptr;
         for (QAbstractButton *b : box->buttons()) {
             c.buttons << b->text();

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -37,6 +38,8 @@ private slots:
     void refusedModule_data();
     void refusedModule();
     void carSelectionReconnects();
+    void placeholderCarIsNeverStored();
+    void refusedCarStoreOpensOnce();
     void moduleFactoryDefaultsReconnect();
     void driveSelectTableStoredWithoutDuplicates();
     void selectorStoreGivesOneBox_data();
@@ -214,6 +217,71 @@ void TestConnection::carSelectionReconnects()
     QVERIFY(m_sim.requests().contains(QStringLiteral("0x001 0 00")));
     for (const CaughtBox &box : catcher.boxes)
         QVERIFY2(!box.text.contains(QStringLiteral("did not acknowledge")), qPrintable(box.text));
+}
+
+// The first entry of the car list only asks for a choice: choosing it
+// again after a car takes the store button away, and the store itself
+// refuses it.
+void TestConnection::placeholderCarIsNeverStored()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    QComboBox *cars = w<QComboBox>("comboBox_manual_supportedCars");
+    auto *store = w<QPushButton>("ManualSet_Button");
+    cars->setCurrentIndex(cars->findText(QStringLiteral("VW Touareg 7P")));
+    QVERIFY(store->isEnabled());
+    cars->setCurrentIndex(0);
+    QVERIFY(!store->isEnabled());
+
+    m_sim.forgetRequests();
+    BoxCatcher catcher;
+    QMetaObject::invokeMethod(m_window.get(), "on_ManualSet_Button_pressed");
+    QVERIFY(sentNothingMore(m_sim));
+    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
+    QVERIFY(catcher.boxes.isEmpty());
+}
+
+// A store the module refuses still ends in a new connection; its box stays
+// open while the connection comes back, and the new connection's requests
+// go out once each.
+void TestConnection::refusedCarStoreOpensOnce()
+{
+    QVERIFY(m_sim.start({}));
+    connectToSim();
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    m_sim.forgetRequests();
+
+    QStringList whileOpen;
+    bool readWhileOpen = false;
+    QString boxText;
+    QTimer holder;
+    holder.setInterval(5);
+    QElapsedTimer open;
+    connect(&holder, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!open.isValid())
+            open.start();
+        // held until the new connection has been read, as a user reading it would
+        readWhileOpen = panelComplete() && m_sim.requests().contains(QStringLiteral("0x206 0 00"));
+        if (!readWhileOpen && open.elapsed() < 8000)
+            return;
+        boxText = box->text();
+        whileOpen = m_sim.requests();
+        box->buttons().first()->click();
+    });
+    holder.start();
+    m_window->messageLayer()->send(zvoEncodeCarSelectionStore(0xFFFE));
+    m_window->messageLayer()->requestClose(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxText.isEmpty(), 15000);
+    QVERIFY2(boxText.contains(QStringLiteral("Error on transfer")), qPrintable(boxText));
+    QVERIFY2(readWhileOpen, "the new connection was not read while the box was open");
+    QTRY_VERIFY_WITH_TIMEOUT(panelComplete(), 10000);
+    QCOMPARE(w<QPushButton>("Connect_Button")->text(), QStringLiteral("Dis&connect"));
+    QCOMPARE(whileOpen.count(QStringLiteral("0x001 0 00")), 1);
+    QCOMPARE(m_sim.requests().count(QStringLiteral("0x001 0 00")), 1);
 }
 
 void TestConnection::moduleFactoryDefaultsReconnect()

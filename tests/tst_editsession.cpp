@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUndoStack>
@@ -117,6 +118,8 @@ private slots:
     void keptPageMeetsAnotherModule_data();
     void keptPageMeetsAnotherModule();
     void closingOverKeptPagesAsks();
+    void questionsDefaultToTheSafeAnswer_data();
+    void questionsDefaultToTheSafeAnswer();
 };
 
 void TestEditSession::markerAppearsAndClearsOnStore()
@@ -952,6 +955,96 @@ void TestEditSession::closingOverKeptPagesAsks()
     QVERIFY(c.w().isVisible());
     c.catcher.setAnswer(QStringLiteral("&Discard"));
     QVERIFY(c.w().close());
+}
+
+// Every question that may write to the module or lose edits has the answer
+// that does neither as its default (Enter) and Escape button; answered with
+// it, the edits stay and the module keeps what it holds.
+void TestEditSession::questionsDefaultToTheSafeAnswer_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("buttons");   // sorted
+    QTest::addColumn<QString>("safe");
+    const QStringList module{ "&Cancel", "&Discard", "&Save to module" };
+    const QStringList yesNo{ "&No", "&Yes" };
+    QTest::newRow("disconnect over edits") << "disconnect" << module << "&Cancel";
+    QTest::newRow("load over edits") << "load" << module << "&Cancel";
+    QTest::newRow("closing the window over edits") << "close window" << module << "&Cancel";
+    QTest::newRow("closing an edited file page")
+        << "close file page" << QStringList{ "&Cancel", "&Discard", "&Save" } << "&Cancel";
+    QTest::newRow("closing an edited page kept without its module")
+        << "close kept page" << QStringList{ "&Cancel", "&Discard" } << "&Cancel";
+    QTest::newRow("the module back under edits") << "module back" << QStringList{ "&Not now", "&Store" }
+                                                 << "&Not now";
+    QTest::newRow("factory defaults") << "factory defaults" << yesNo << "&No";
+    QTest::newRow("update mode") << "update mode" << yesNo << "&No";
+}
+
+void TestEditSession::questionsDefaultToTheSafeAnswer()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, safe);
+
+    Connected c;
+    QVERIFY2(c.failure.isEmpty(), qPrintable(c.failure));
+    c.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.w()));
+    auto *tabs = soak::child<QTabWidget>(c.w(), "tabWidget");
+    c.catcher.setAnswer(safe);
+    QWidget *edited = page(c.w(), 2);
+    c.edit(2);
+    QTemporaryDir dir;
+    if (action == QLatin1String("close kept page") || action == QLatin1String("module back")) {
+        c.module.toolEnd->unplug();
+        QVERIFY2(c.runUntil(15000, [&] { return !soak::connected(c.w()); }), "still connected 15 s after the pull");
+        QCOMPARE(page(c.w(), 2), edited);
+    }
+    if (action == QLatin1String("close file page")) {
+        const QString path = dir.filePath(QStringLiteral("safe.zvp"));
+        QVERIFY(zvoWriteProfileFile(path, zvoPageEditor::of(page(c.w(), 1))->profile()).ok());
+        edited = c.session()->openProfileFile(path);
+        QVERIFY(edited);
+        QInteractivePlot *plot = edited->findChild<QInteractivePlot *>(QStringLiteral("PlotVolume"));
+        plot->movePoint(1, plot->pointAt(1).x(), plot->pointAt(1).y() >= 50 ? 10 : 90);
+    }
+
+    const int before = c.boxes();
+    if (action == QLatin1String("disconnect")) {
+        QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    } else if (action == QLatin1String("load")) {
+        edited->findChild<QPushButton *>(QStringLiteral("download"))->click();
+    } else if (action == QLatin1String("close window")) {
+        QVERIFY(!c.w().close());
+    } else if (action == QLatin1String("close file page") || action == QLatin1String("close kept page")) {
+        auto *close = qobject_cast<QAbstractButton *>(
+            tabs->tabBar()->tabButton(tabs->indexOf(edited), QTabBar::RightSide));
+        QVERIFY(close);
+        close->click();
+    } else if (action == QLatin1String("module back")) {
+        QVERIFY2(c.module.replug(), qPrintable(c.module.error));
+        c.w().useDevice(c.module.toolEnd);
+        QMetaObject::invokeMethod(&c.w(), "on_Connect_Button_clicked");
+    } else if (action == QLatin1String("factory defaults")) {
+        QMetaObject::invokeMethod(&c.w(), "on_FactoryDefault_Button_pressed");
+    } else if (action == QLatin1String("update mode")) {
+        QMetaObject::invokeMethod(&c.w(), "on_Update_Button_clicked");
+    }
+    QVERIFY2(c.runUntil(15000, [&] { return c.boxes() > before; }), "no question 15 s later");
+    const CaughtBox asked = c.catcher.boxes.at(before);
+    QStringList shown = asked.buttons;
+    shown.sort();
+    QCOMPARE(shown, buttons);
+    QCOMPARE(asked.defaultButton, safe);
+    QCOMPARE(asked.escapeButton, safe);
+
+    // answered with it: nothing stored, nothing lost
+    QVERIFY(c.waitIdle());
+    QCoreApplication::processEvents();
+    QCOMPARE(tabs->indexOf(edited) >= 0, true);
+    QVERIFY2(tabs->tabText(tabs->indexOf(edited)).contains(QLatin1Char('*')), qPrintable(tabs->tabText(tabs->indexOf(edited))));
+    if (action != QLatin1String("close kept page"))
+        QVERIFY(soak::connected(c.w()));
 }
 
 ZVO_ISOLATED_TEST_MAIN(TestEditSession, )

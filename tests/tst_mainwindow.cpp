@@ -985,6 +985,8 @@ void TestMainWindow::moduleBoxes()
     deliver(w.get(), messages);
     if (failedCommand >= 0)
         emit w->messageLayer()->session()->messageFailed(ZVO_OBJ_DRIVE_SELECT, failedCommand);
+    // a box asked for by an answer's handler opens once the handler has returned
+    QCoreApplication::processEvents();
     QCOMPARE(catcher.boxes.size(), icon < 0 ? 0 : 1);
     if (icon >= 0) {
         QCOMPARE(int(catcher.boxes[0].icon), icon);

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -87,6 +88,8 @@ private slots:
     void modulePageKeepsTheMapRules();
     void closingAsksAboutFiles_data();
     void closingAsksAboutFiles();
+    void closingAFilePageAsks_data();
+    void closingAFilePageAsks();
     void changedOnDisk_data();
     void changedOnDisk();
 };
@@ -569,6 +572,40 @@ void TestProfileFiles::closingAsksAboutFiles()
     QStringList buttons = catcher.boxes[0].buttons;
     buttons.sort();
     QCOMPARE(buttons, (QStringList{ "&Cancel", "&Discard", "&Save" }));
+    QCOMPARE(bytesOf(path) != before, written);
+}
+
+// The close button of an edited file page offers to save it to its file
+// first; Cancel (the default) keeps the page and its edit.
+void TestProfileFiles::closingAFilePageAsks_data()
+{
+    closingAsksAboutFiles_data();
+}
+
+void TestProfileFiles::closingAFilePageAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    zvoProfile profile;
+    profile.maps[zvoMapVolume] = { { 600, 20 }, { 7200, 90 } };
+    const QString path = dir.filePath(QStringLiteral("edit.zvp"));
+    QVERIFY(zvoWriteProfileFile(path, profile).ok());
+    const QByteArray before = bytesOf(path);
+    std::unique_ptr<MainWindow> w = windowIn(QStringLiteral("en"));
+    QPointer<QWidget> page = sessionOf(*w)->openProfileFile(path);
+    QVERIFY(page);
+    plotOf(page)->movePoint(1, 7200, 70);
+    BoxCatcher catcher(answer);
+    QCOMPARE(sessionOf(*w)->closePage(page), closed);
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("edit.zvp: the changes are not saved. Save them first?"));
+    QCOMPARE(catcher.boxes[0].defaultButton, QStringLiteral("&Cancel"));
+    QStringList buttons = catcher.boxes[0].buttons;
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{ "&Cancel", "&Discard", "&Save" }));
+    QCOMPARE(page.isNull(), closed);
     QCOMPARE(bytesOf(path) != before, written);
 }
 
