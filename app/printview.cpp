@@ -53,6 +53,10 @@ zvoSetupSheet MainWindow::setupSheet() const
         sheet.title = title;
         zvoSetupSheet::Profile p;
         p.title = title;
+        // not what a module holds: said on the page
+        p.note = document->isFileDocument()
+                     ? tr("From the file %1").arg(QDir::toNativeSeparators(document->filePath()))
+                     : tr("Not connected: as shown on the page, not read from the module now.");
         p.profile = editor->profile();
         p.maps = zvoProfileDocument::mapMaskOf(caps);
         p.options = caps.optionBoxes();
@@ -71,6 +75,11 @@ zvoSetupSheet MainWindow::setupSheet() const
             continue;
         zvoSetupSheet::Profile p;
         p.title = tr("Profile %1").arg(n);
+        // The page as shown; where it differs from what the module holds
+        // (edited, only tested, or not known since a refused store), said.
+        if (page->document()->isModified())
+            p.note = tr("Not stored on the module: this page differs from what the module holds (changed or only "
+                        "tested).");
         p.profile = page->profile();
         p.maps = zvoProfileDocument::mapMaskOf(caps);
         p.options = caps.optionBoxes();

@@ -177,6 +177,17 @@ bool zvoRenderSetupSheet(QPagedPaintDevice *device, const zvoSetupSheet &sheet, 
         font.setBold(true);
         p.setFont(font);
         p.drawText(QRect(0, top, kWidth, 60), Qt::AlignLeft | Qt::AlignVCenter, profile.title);
+        // Where the page's values come from when the module does not hold them.
+        const int noteHeight = profile.note.isEmpty() ? 0 : 50;
+        if (noteHeight) {
+            font.setPointSizeF(8);
+            font.setBold(true);
+            p.setFont(font);
+            const QPen pen = p.pen();
+            p.setPen(QColor(0xa0, 0x10, 0x10));
+            p.drawText(QRect(0, top + 60, kWidth, noteHeight), Qt::AlignLeft | Qt::AlignVCenter, profile.note);
+            p.setPen(pen);
+        }
         QStringList on;
         for (quint8 bit = 1; bit && bit <= 0x08; bit = quint8(bit << 1))
             if (profile.options & bit)
@@ -186,13 +197,13 @@ bool zvoRenderSetupSheet(QPagedPaintDevice *device, const zvoSetupSheet &sheet, 
         font.setPointSizeF(8);
         font.setBold(false);
         p.setFont(font);
-        p.drawText(QRect(0, top + 60, kWidth, 45), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(0, top + 60 + noteHeight, kWidth, 45), Qt::AlignLeft | Qt::AlignVCenter,
                    on.isEmpty() ? QString() : on.join(QStringLiteral("   ")));
         QList<int> types;
         for (int type = zvoMapTypeFirst; type <= zvoMapTypeLast; ++type)
             if (profile.maps & (1u << type))
                 types << type;
-        const int gridTop = top + 120;
+        const int gridTop = top + 120 + noteHeight;
         const int rows = std::max(1, int(std::ceil(types.size() / 2.0)));
         const int cellHeight = (kHeight - gridTop) / rows;
         for (int k = 0; k < types.size(); ++k) {

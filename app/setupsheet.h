@@ -21,6 +21,10 @@ struct zvoListEntry;
 struct zvoSetupSheet {
     struct Profile {
         QString title;          // "Profile 1", or the file's name
+        // Where what is printed comes from when it is not what the module
+        // holds ("From the file …", "Not stored on the module …"); empty
+        // for a profile the module holds as printed.
+        QString note;
         zvoProfile profile;
         quint32 maps = 0;       // bit (1 << type) per map shown
         quint8 options = 0;     // the switches shown

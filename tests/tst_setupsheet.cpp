@@ -5,6 +5,8 @@
 #include "tst_mainwindow_fixture.h"
 #include "setupsheet.h"
 #include "zvoeditsession.h"
+#include "zvopageeditor.h"
+#include "zvoprofiledocument.h"
 #include "zvoprofilefile.h"
 
 #include <QFile>
@@ -78,11 +80,26 @@ void TestSetupSheet::moduleSheet()
     QCOMPARE(sheet.facts.first().first, article);
     QCOMPARE(sheet.facts.first().second, QStringLiteral("64358"));
     QCOMPARE(sheet.driveSelect.size(), 7);
+    for (const zvoSetupSheet::Profile &p : sheet.profiles)
+        QVERIFY2(p.note.isEmpty(), qPrintable(p.note));   // what the module holds
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
     QString error;
     QVERIFY2(w->writeSetupSheet(path, &error), qPrintable(error));
     QCOMPARE(pdfPages(path), 6);
+    // a page that differs from what the module holds (edited, or only
+    // tested) is marked as not stored
+    const auto *editing = w->findChild<zvoEditSession *>(QStringLiteral("EditSession"));
+    zvoProfileDocument *second = zvoPageEditor::of(editing->modulePage(2))->document();
+    QMap<double, double> volume = second->profile().maps[zvoMapVolume];
+    if (volume.isEmpty())
+        volume.insert(1000, 50);
+    else
+        volume.insert(volume.firstKey(), volume.first() + 1);
+    second->setMap(zvoMapVolume, volume);
+    const zvoSetupSheet edited = w->setupSheet();
+    QVERIFY(edited.profiles.at(0).note.isEmpty());
+    QVERIFY2(!edited.profiles.at(1).note.isEmpty(), "an edited page printed as the module's");
     QMetaObject::invokeMethod(w.get(), "on_Connect_Button_clicked");
 }
 
@@ -99,6 +116,7 @@ void TestSetupSheet::filePageSheet()
     const zvoSetupSheet sheet = w->setupSheet();
     QCOMPARE(sheet.profiles.size(), 1);
     QCOMPARE(sheet.profiles.first().title, QStringLiteral("car.zvp"));
+    QVERIFY2(sheet.profiles.first().note.contains(QStringLiteral("car.zvp")), qPrintable(sheet.profiles.first().note));
     QVERIFY(sheet.facts.isEmpty());
     QCOMPARE(sheet.profiles.first().profile.maps[zvoMapVolume], profile.maps[zvoMapVolume]);
     const QString path = dir.filePath(QStringLiteral("car.pdf"));

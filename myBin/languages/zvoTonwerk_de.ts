@@ -427,6 +427,18 @@ Bitte prüfen Sie das USB-Kabel und die Zündung, suchen Sie dann das Modul und 
         <source>The shared settings in %1 cannot be read; they were left as they are and are not used.</source>
         <translation>Die gemeinsamen Einstellungen in %1 können nicht gelesen werden; sie bleiben, wie sie sind, und werden nicht verwendet.</translation>
     </message>
+    <message>
+        <source>From the file %1</source>
+        <translation>Aus der Datei %1</translation>
+    </message>
+    <message>
+        <source>Not connected: as shown on the page, not read from the module now.</source>
+        <translation>Nicht verbunden: wie auf der Seite gezeigt, nicht jetzt aus dem Modul gelesen.</translation>
+    </message>
+    <message>
+        <source>Not stored on the module: this page differs from what the module holds (changed or only tested).</source>
+        <translation>Nicht im Modul gespeichert: diese Seite weicht von dem ab, was das Modul hat (geändert oder nur getestet).</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>

@@ -419,6 +419,18 @@ Please check the USB cable and the ignition, then search for the module and conn
         <source>The shared settings in %1 cannot be read; they were left as they are and are not used.</source>
         <translation>The shared settings in %1 cannot be read; they were left as they are and are not used.</translation>
     </message>
+    <message>
+        <source>From the file %1</source>
+        <translation>From the file %1</translation>
+    </message>
+    <message>
+        <source>Not connected: as shown on the page, not read from the module now.</source>
+        <translation>Not connected: as shown on the page, not read from the module now.</translation>
+    </message>
+    <message>
+        <source>Not stored on the module: this page differs from what the module holds (changed or only tested).</source>
+        <translation>Not stored on the module: this page differs from what the module holds (changed or only tested).</translation>
+    </message>
 </context>
 <context>
     <name>zvoRemoteMessage</name>
