@@ -58,12 +58,16 @@ void MainWindow::connectDiagnosticsView()
     connect(m, &zvoRemoteMessage::streamFileDialogRequested, this, [this](const QString &start) {
         const QString answer = m_saveFileQuestion(ui->tabWidget, zvoRemoteMessage::streamFileTitle(), start,
                                                   zvoRemoteMessage::streamFileFilter());
-        if (!answer.isEmpty())
-            m_messages->openStreamFile(answer);
+        const bool opened = !answer.isEmpty() && m_messages->openStreamFile(answer);
+        // No file chosen, or one that does not open: nothing records, and the
+        // box does not say otherwise.
+        if (!opened && m_streamBox && m_streamBox->isChecked() && !m_messages->isStreaming()) {
+            const QSignalBlocker quiet(m_streamBox.data());
+            m_streamBox->setChecked(false);
+        }
     });
     // The check box follows the recording when it starts from the file
-    // button or ends by a failed write. A file that does not open leaves the
-    // box as the user set it.
+    // button or ends by a failed write.
     connect(m, &zvoRemoteMessage::streamingChanged, this, [this](bool on) {
         if (!m_streamBox || m_streamBox->isChecked() == on)
             return;

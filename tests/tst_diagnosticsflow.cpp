@@ -205,16 +205,15 @@ void TestDiagnosticsFlow::terminalAndStreamLog()
              qPrintable(terminal(window)));
     QVERIFY(terminal(window).contains(QLatin1String("commands:\n  help ")));
 
-    // "stream" checked, dialog cancelled: no recording, the box stays checked.
+    // "stream" checked, dialog cancelled: no recording, and the box is not
+    // left ticked as if it recorded.
     save.answer.clear();
     stream->click();
     QCOMPARE(save.asked, 1);
     QCOMPARE(save.caption, QStringLiteral("Export data"));
     QCOMPARE(save.start, QStringLiteral("stream.zvs"));
     QCOMPARE(save.filter, QStringLiteral("*.zvs"));
-    QVERIFY(stream->isChecked());
-    QVERIFY(!window.messageLayer()->isStreaming());
-    stream->click();   // unchecked: nothing to close
+    QVERIFY(!stream->isChecked());
     QVERIFY(!window.messageLayer()->isStreaming());
 
     // Recording: the chunks as the receive path leaves them, frames zeroed.
