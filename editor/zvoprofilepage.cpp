@@ -403,7 +403,9 @@ QWidget *buildProfileTab(QTabWidget *tabs, QWidget *existing, int profileIndex, 
         slider->setToolTip(tx(kSliderTip));
         slider->setFocusPolicy(Qt::StrongFocus);
         slider->setTickPosition(QSlider::TicksBothSides);
-        slider->setPageStep(20);
+        // Page Up/Down move a tenth of the range (20 rpm a press went
+        // nowhere on a range of 7200).
+        slider->setPageStep(720);
         slider->setValue(800);   // the page is not in the tab widget yet: the slot finds nothing
         auto *sliderGrid = new QGridLayout;
         auto *label = new QLabel(QStringLiteral("-"));

@@ -246,7 +246,7 @@ void TestProfilePage::widgetsPerCapabilities()
         QCOMPARE(s->orientation(), Qt::Horizontal);
         QCOMPARE(s->minimum(), 0);
         QCOMPARE(s->maximum(), 7200);
-        QCOMPARE(s->pageStep(), 20);
+        QCOMPARE(s->pageStep(), 720);   // a tenth of the range
         QCOMPARE(s->value(), 800);
         QCOMPARE(s->tickPosition(), QSlider::TicksBothSides);
         QCOMPARE(s->focusPolicy(), Qt::StrongFocus);
