@@ -139,7 +139,7 @@ void TestLanguage::chooseLanguage_data()
     QTest::newRow("german to english") << "de"
                                        << "en" << true << "Language set to English" << "Device:";
     QTest::newRow("english to german") << "en"
-                                       << "de" << true << "Sprache umgestellt zu Deutsch" << QStringLiteral("Gerät:");
+                                       << "de" << true << "Sprache: Deutsch" << QStringLiteral("Gerät:");
 }
 
 void TestLanguage::chooseLanguage()
@@ -263,7 +263,7 @@ void TestLanguage::switchKeepsEditedPage_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("status");
     QTest::newRow("german to english") << "de" << "en" << "Language set to English";
-    QTest::newRow("english to german") << "en" << "de" << "Sprache umgestellt zu Deutsch";
+    QTest::newRow("english to german") << "en" << "de" << "Sprache: Deutsch";
 }
 
 void TestLanguage::switchKeepsEditedPage()

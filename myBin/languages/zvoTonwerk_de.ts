@@ -181,7 +181,7 @@
     </message>
     <message>
         <source>Sprache umgestellt zu %1</source>
-        <translation>Sprache umgestellt zu %1</translation>
+        <translation>Sprache: %1</translation>
     </message>
     <message>
         <source>&lt;p&gt;Are you sure that you want to load the factory defaults of profile %1?&lt;/p&gt;The profile stored in the module is overwritten; the page then shows the defaults.</source>
