@@ -810,7 +810,6 @@ int zvoCli::run(const QStringList &arguments)
     m_json = o.json || arguments.contains(QStringLiteral("--json"));
     m_command = commands().contains(o.command) ? o.command : QString();
     m_quiet = o.quiet;
-    m_verbose = o.verbose && !o.quiet;
     m_progress = !o.quiet && !m_json ? (o.progress || o.verbose || m_env.errorIsTerminal()) : o.progress;
     QString language = o.lang;
     if (language.isEmpty())
@@ -1365,11 +1364,6 @@ void zvoCli::deadlinePassed()
     for (const QPointer<zvoCliModule> &m : running)
         if (m)
             m->interrupt(1, 0, true);
-}
-
-bool zvoCli::progressShown() const
-{
-    return m_progress;
 }
 
 void zvoCli::note(const QString &text)

@@ -100,7 +100,6 @@ private:
     QJsonObject envelope(int exitCode, const QList<zvoCliMessage> &errors) const;
     // Progress of waits over a second on standard error.
     void showProgress();
-    bool progressShown() const;
     void note(const QString &text);
     QStringList modulePorts() const;
     // The entry of the port `name` in the environment's list (empty if none).
@@ -169,7 +168,6 @@ private:
     QString m_command;
     bool m_json = false;
     bool m_quiet = false;
-    bool m_verbose = false;
     bool m_progress = false;
     // The waits shown as progress: the module's wait and since when.
     struct Wait {
